@@ -1,0 +1,287 @@
+// The shop and the second-hand market: lists of goods or holdings, a confirmation, the deal.
+#include "activities/computer/UI_Shop.hpp"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "core/App.hpp"
+#include "core/table_schema.hpp"
+
+namespace dl {
+
+namespace {
+
+constexpr int kIngredientPack = 10;  // goods 0 and 1, the stall's ingredients, come in packs
+
+App& app() {
+  return App::share();
+}
+
+// A table by its file name: the tables sit in load order.
+DataTable& table(const std::string& file) {
+  const auto& schemas = tableSchemas();
+  for (std::size_t i = 0; i < schemas.size(); ++i) {
+    if (schemas[i].file == file) return app().tables[i];
+  }
+  throw std::logic_error("no table " + file);
+}
+
+DataTable& shop_data() {
+  return table("shop_data.csv");
+}
+
+// Goods beyond the held counts have nowhere to be counted, so they are never offered.
+int goodCount() {
+  return std::min(shop_data().rowCount(), static_cast<int>(app().state.good_buy_num.size()));
+}
+
+int packOf(int good) {
+  return good == 0 || good == 1 ? kIngredientPack : 1;
+}
+
+std::string goodName(int good) {
+  return shop_data().cell(0, good);
+}
+
+// One offer: a pack of ingredients or a single good.
+std::string offerName(int good) {
+  return goodName(good) + (packOf(good) == kIngredientPack ? "x10" : "");
+}
+std::int32_t offerPrice(int good) {
+  return satMul(shop_data().cellInt(1, good), packOf(good));
+}
+
+std::string yuan(std::int32_t money) {
+  return App::getMoneyStr(money) + "元";
+}
+
+// What a sell code names: its count in the state, its key, its name and unit price.
+struct Holding {
+  std::int32_t* count = nullptr;  // null: the code names nothing
+  std::string key;
+  std::string name;
+  std::int32_t price = 0;
+};
+
+template <std::size_t N>
+Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int i, const std::string& file,
+                int nameColumn, int priceColumn, int firstRow) {
+  if (i < 0 || i >= static_cast<int>(N)) return {};
+  const DataTable& t = table(file);
+  return {&counts[static_cast<std::size_t>(i)], key + std::to_string(i), t.cell(nameColumn, i + firstRow),
+          t.cellInt(priceColumn, i + firstRow)};
+}
+
+// Codes: good i, 100 + fish i, 200 + insect i, 300 + mined thing i.
+Holding holdingOf(std::int32_t code) {
+  GameState& s = app().state;
+  if (code < 0) return {};
+  const int i = code % 100;
+  switch (code / 100) {
+    case 0:
+      return inArray(s.good_buy_num, "good_buy_num", i, "shop_data.csv", 0, 1, 0);
+    case 1:
+      return inArray(s.fish_num, "fish_num", i, "fish_data.csv", 0, 4, 5);
+    case 2:
+      return inArray(s.catch_num, "catch_num", i, "catch_data.csv", 0, 4, 5);
+    case 3:
+      return inArray(s.dig_num, "dig_num", i, "dig_data.csv", 0, 2, 5);
+    default:
+      return {};
+  }
+}
+
+template <std::size_t N>
+void appendHeld(std::vector<std::int32_t>& list, const std::array<std::int32_t, N>& counts, std::int32_t base) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (counts[i] >= 1) list.push_back(base + static_cast<std::int32_t>(i));
+  }
+}
+
+}  // namespace
+
+UI_Shop::UI_Shop(Node& node)
+    : Panel(node, "UI_Shop"),
+      list_(node, "ui_layer", "ui_content"),
+      ui_info0(node.named("ui_info0")),
+      ui_info1(node.named("ui_info1")),
+      txt_question(ui_info0.named("txt")),
+      txt_ask_name(ui_info0.named("txt_name")),
+      txt_ask_price(ui_info0.named("txt_price")),
+      txt_bought(ui_info1.named("txt_name")) {
+  bindings_.add("btnShop", [this](int i) { btnShop(i); });
+  bindings_.add("btnSell", [this](int i) { btnSell(i); });
+  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
+  bindings_.add("btnPress", [this](int i) { btnPress(i); });
+}
+
+void UI_Shop::init() {
+  ui_step = 0;
+  ui_info0.setActive(false);
+  ui_info1.setActive(false);
+  refrushUI();
+}
+
+void UI_Shop::refrushUI() {
+  const std::int32_t mode = app().state.game_work_type;
+  if (ui_step != 0 || (mode != WORK_SHOP && mode != WORK_SELL)) {
+    list_.rebuild(ui_step != 0 ? ui_step : -1, "", kGoodsItems, {});  // the reset alone, no list
+    return;
+  }
+  if (mode == WORK_SHOP) {
+    showList("购物", shopItems());
+  } else {
+    showList("二手交易", sellItems());
+  }
+}
+
+// The content grows with the list, from a floor of 500.
+void UI_Shop::showList(const std::string& title, const std::vector<ListItem>& items) {
+  ListShape shape = kGoodsItems;
+  shape.height = std::max(shape.height, shape.pitch * static_cast<float>(items.size()));
+  list_.rebuild(ui_step, title, shape, items);
+}
+
+std::vector<ListItem> UI_Shop::shopItems() {
+  shop_list.clear();
+  for (int r = 0; r < goodCount(); ++r) {
+    if (shop_data().cellInt(3, r) == 1) shop_list.push_back(r);
+  }
+  std::vector<ListItem> items;
+  for (std::int32_t r : shop_list) items.push_back({WORK_SHOP, r, offerName(r), yuan(offerPrice(r)), false});
+  return items;
+}
+
+std::vector<ListItem> UI_Shop::sellItems() {
+  const GameState& s = app().state;
+  sell_list.clear();
+  appendHeld(sell_list, s.good_buy_num, 0);
+  appendHeld(sell_list, s.fish_num, 100);
+  appendHeld(sell_list, s.catch_num, 200);
+  appendHeld(sell_list, s.dig_num, 300);
+  std::vector<ListItem> items;
+  for (std::size_t i = 0; i < sell_list.size(); ++i) {
+    const int pos = static_cast<int>(i);
+    items.push_back({WORK_SELL, pos, getSell_name(pos) + "x" + std::to_string(getSell_num(pos)),
+                     yuan(satMul(getSell_value(pos), getSell_num(pos))), false});
+  }
+  return items;
+}
+
+std::int32_t UI_Shop::sellCode(int index) const {
+  if (index < 0 || index >= static_cast<int>(sell_list.size())) return -1;
+  return sell_list[static_cast<std::size_t>(index)];
+}
+
+std::string UI_Shop::getSell_name(int index) {
+  return holdingOf(sellCode(index)).name;
+}
+
+std::int32_t UI_Shop::getSell_num(int index) {
+  const Holding h = holdingOf(sellCode(index));
+  return h.count ? *h.count : 0;
+}
+
+std::int32_t UI_Shop::getSell_value(int index) {
+  return holdingOf(sellCode(index)).price;
+}
+
+void UI_Shop::askQuestion(const std::string& question, const std::string& name, std::int32_t money) {
+  ui_info0.setActive(true);
+  txt_question.setText(question);
+  txt_ask_name.setText(name);
+  txt_ask_price.setText(yuan(money));
+}
+
+void UI_Shop::btnShop(int index) {
+  app().clickSound();
+  if (ui_step != 0) return;
+  select_index = index;
+  app().services().log->info("select_index = " + std::to_string(index));
+  askQuestion("你确定购买吗?", offerName(index), offerPrice(index));
+}
+
+void UI_Shop::btnSell(int index) {
+  app().clickSound();
+  if (ui_step != 0) return;
+  select_index = index;
+  app().services().log->info("select_index = " + std::to_string(index));
+  const std::string name = getSell_name(index);
+  const std::int32_t count = getSell_num(index);
+  askQuestion("你要卖掉所有" + name + "吗?", name + "x" + std::to_string(count), satMul(getSell_value(index), count));
+}
+
+void UI_Shop::btnInfo(int index) {
+  app().clickSound();
+  const std::int32_t mode = app().state.game_work_type;
+  switch (index) {
+    case 0:
+      ui_info0.setActive(false);
+      break;
+    case 1:
+      if (mode == WORK_SHOP) confirmPurchase();
+      if (mode == WORK_SELL) confirmSale();
+      break;
+    case 10:
+      ui_info1.setActive(false);
+      if (mode == WORK_SHOP) refrushStall();
+      break;
+    default:
+      break;
+  }
+}
+
+// Short of money the confirmation stays open behind the prompt, so the player may try again.
+void UI_Shop::confirmPurchase() {
+  App& a = app();
+  const int good = select_index;
+  if (good < 0 || good >= goodCount()) return;
+  const std::int32_t cost = offerPrice(good);
+  a.services().log->info("need_money = " + std::to_string(cost));
+  if (a.state.total_money < cost) {
+    a.makeMoney_no();
+    return;
+  }
+  a.dealMoney(-cost);
+  std::int32_t& held = a.state.good_buy_num[static_cast<std::size_t>(good)];
+  held = satAdd(held, packOf(good));
+  a.save("good_buy_num" + std::to_string(good), held);
+  ui_info0.setActive(false);
+  ui_info1.setActive(true);
+  txt_bought.setText(goodName(good));
+}
+
+// The whole holding goes at the full unit price.
+void UI_Shop::confirmSale() {
+  App& a = app();
+  ui_info0.setActive(false);
+  const Holding h = holdingOf(sellCode(select_index));
+  const std::int32_t amount = h.count ? satMul(h.price, *h.count) : 0;
+  a.dealMoney(amount);
+  if (h.count) {
+    *h.count = 0;
+    a.save(h.key, 0);
+  }
+  a.makeTS("你成功出售了物品\n\n<color=#0096E5>获得" + App::getMoneyStr(amount) + "元</color>", 0);
+  refrushUI();
+}
+
+// The stall opens the shop when its ingredients run short; its counts must be current when
+// the player returns to it. The stall offers its rebuild as the operation "refrushUI".
+void UI_Shop::refrushStall() {
+  Bindings* stall = app().widget("ui_baitan").bindings();
+  const Bindings::Handler* refrush = stall ? stall->find("refrushUI") : nullptr;
+  if (refrush) (*refrush)(0);
+}
+
+void UI_Shop::btnPress(int index) {
+  app().clickSound();
+  if (index == 0) node_.setActive(false);
+  if (index == 1) {
+    ui_step -= 1;
+    refrushUI();
+  }
+}
+
+}  // namespace dl

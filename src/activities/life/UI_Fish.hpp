@@ -1,0 +1,91 @@
+// Fishing and insect catching: one panel's rules over two sets of data, and the two panels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/ListPanel.hpp"
+#include "core/Panel.hpp"
+#include "core/data_table.hpp"
+#include "core/game_state.hpp"
+
+namespace dl {
+
+class App;
+
+// What tells the fishing panel from the insect panel: its table, its state, its keys and texts.
+struct GatherKind {
+  const char* panelClass;    // "UI_Fish"
+  const char* title;         // "钓鱼"
+  const char* pressHandler;  // the list items' operation: "btnFish"
+  std::int32_t workKind;     // WORK_FISH
+  DataTable& (App::*table)();
+  std::array<std::int32_t, 3> GameState::*open;  // one per place
+  std::array<std::int32_t, 7> GameState::*num;   // one per kind
+  const char* openKey;                           // "fish_open"
+  const char* numKey;                            // "fish_num"
+  const char* indexLog;                          // "fish_index = "
+  const char* countLog;                          // "fish_count = "
+  const char* emptyText;                         // the empty-handed message
+};
+
+// Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
+class GatherPanel : public Panel, public MenuEntry {
+ public:
+  GatherPanel(Node& node, const GatherKind& kind);
+
+  void openFromMenu() override { init(); }
+  void init();
+  void refrushUI();
+  void btnPlace(int index);
+  void dealPlace();
+  void btnInfo(int index);
+  void btnTop(int index);
+
+  std::int32_t ui_step = 0;
+  std::int32_t select_index0 = 0;
+
+ protected:
+  std::int32_t drawn_index_ = 0;  // 0 to 6 a kind, 7 nothing
+  std::int32_t drawn_count_ = 0;
+
+ private:
+  DataTable& table();
+  bool placeOpen(int place);
+  ListItem placeItem(int place);
+  void attempt(int place);
+  void offerTool(int place);
+  std::int32_t drawOutcome(int column);
+  void showCatch();
+  void buyTool();
+
+  const GatherKind& kind_;
+  ListView list_;
+  Node& ui_info0;
+  Node& ui_info1;
+  Node& ui_info2;
+  Node& txt_info;
+  Node& txt_info0;
+  Node& txt_info1;
+};
+
+class UI_Fish : public GatherPanel {
+ public:
+  explicit UI_Fish(Node& node);
+  void btnFish(int index) { btnPlace(index); }
+  void dealFish() { dealPlace(); }
+  std::int32_t fish_index() const { return drawn_index_; }
+  std::int32_t fish_count() const { return drawn_count_; }
+};
+
+class UI_Catch : public GatherPanel {
+ public:
+  explicit UI_Catch(Node& node);
+  void btnCatch(int index) { btnPlace(index); }
+  void dealCatch() { dealPlace(); }
+  std::int32_t catch_index() const { return drawn_index_; }
+  std::int32_t catch_count() const { return drawn_count_; }
+};
+
+}  // namespace dl

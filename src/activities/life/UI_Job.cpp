@@ -1,0 +1,313 @@
+// The job panel: one list, one press and one result flow, fed by the delivery or brick data.
+#include "activities/life/UI_Job.hpp"
+
+#include "core/App.hpp"
+
+namespace dl {
+
+struct UI_Job::JobKind {
+  std::int32_t work;        // the activity kind of the list items
+  const char* title;        // the list title
+  const char* itemSuffix;   // after the level name in an item
+  int openRow;              // jobs at the level below that open a level
+  int powerRow;             // power per job
+  int penaltyRow;           // the fine or the hospital bill
+  int failRow;              // chance of that failure, percent
+  std::size_t countBase;    // first job_count entry of this kind
+  const char* levelTooLow;  // the refusal when a level is still closed
+  const char* failTitle;
+  const char* failStory;
+  const char* penaltyPrefix;
+  int video;                         // the video kind of the bonus
+  void (UI_Job::*earn)(int column);  // draws the pay and shows it
+  void (UI_Job::*pay)();             // adds the pay to the savings
+};
+
+namespace {
+
+constexpr int kLevels = 3;
+// A step that no list belongs to: the rebuild only clears the old items.
+constexpr int kNoList = -1;
+
+App& app() {
+  return App::share();
+}
+// job_data: one column per level, the first column holds the row labels.
+std::int32_t cell(int column, int row) {
+  return app().job_data().cellInt(column, row);
+}
+std::string num(std::int32_t n) {
+  return std::to_string(n);
+}
+
+}  // namespace
+
+const UI_Job::JobKind UI_Job::kDelivery{
+    .work = WORK_JOB_WM,
+    .title = "送外卖",
+    .itemSuffix = "外卖",
+    .openRow = 0,
+    .powerRow = 1,
+    .penaltyRow = 5,
+    .failRow = 6,
+    .countBase = 0,
+    .levelTooLow = "当前外卖等级不足",
+    .failTitle = "送货失败",
+    .failStory = "你送外卖严重超时了！客人放弃外卖并投诉了你！",
+    .penaltyPrefix = "你被罚了",
+    .video = 1,
+    .earn = &UI_Job::earnDelivery,
+    .pay = &UI_Job::payDelivery,
+};
+
+const UI_Job::JobKind UI_Job::kBricks{
+    .work = WORK_JOB_BZ,
+    .title = "搬砖",
+    .itemSuffix = "搬砖",
+    .openRow = 8,
+    .powerRow = 9,
+    .penaltyRow = 13,
+    .failRow = 14,
+    .countBase = 3,
+    .levelTooLow = "当前搬砖等级不足",
+    .failTitle = "搬砖失败",
+    .failStory = "你搬砖不小心砸伤了自己！",
+    .penaltyPrefix = "被送往医院救护花了",
+    .video = 2,
+    .earn = &UI_Job::earnBricks,
+    .pay = &UI_Job::payBricks,
+};
+
+UI_Job::UI_Job(Node& node)
+    : Panel(node, "UI_Job"),
+      list_(node, "ui_step0", "ui_content0"),
+      ui_info0(node.named("ui_info0")),
+      ui_info1(node.named("ui_info1")),
+      ui_info2(node.named("ui_info2")),
+      info0_txt(ui_info0.named("txt")),
+      info0_txt_info(ui_info0.named("txt_info")),
+      info0_btn_ok(ui_info0.named("btn_ok")),
+      info0_btn_close(ui_info0.named("btn_close")),
+      info0_btn_video(ui_info0.named("btn_video")),
+      info1_txt(ui_info1.named("txt")),
+      info1_txt_info0(ui_info1.named("txt_info0")),
+      info1_txt_info1(ui_info1.named("txt_info1")),
+      info2_txt_info0(ui_info2.named("txt_info0")),
+      info2_txt_info1(ui_info2.named("txt_info1")) {
+  info0_btn_video.find("txt");
+  ui_info1.named("btn_info10");
+  ui_info2.named("btn_info20");
+  bindings_.add("btnJob_wm", [this](int i) { btnJob_wm(i); });
+  bindings_.add("btnJob_bz", [this](int i) { btnJob_bz(i); });
+  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
+  bindings_.add("btnTop", [this](int i) { btnTop(i); });
+  App& a = app();
+  a.registerVideoReward(1, [this] { getVideo_wm(app().state.bmob_free_bs); });
+  a.registerVideoReward(2, [this] { getVideo_bz(app().state.bmob_free_bs); });
+}
+
+const UI_Job::JobKind* UI_Job::currentKind() {
+  const std::int32_t type = app().state.game_work_type;
+  if (type == WORK_JOB_WM) return &kDelivery;
+  if (type == WORK_JOB_BZ) return &kBricks;
+  return nullptr;
+}
+
+void UI_Job::init() {
+  ui_step = 0;
+  ui_info0.setActive(false);
+  ui_info1.setActive(false);
+  ui_info2.setActive(false);
+  info0_btn_video.find("txt").setText(num(app().state.bmob_free_bs) + "倍收入");
+  refrushUI();
+}
+
+// --- the list of levels
+
+std::int32_t UI_Job::count(const JobKind& kind, int level) {
+  return app().state.job_count[kind.countBase + static_cast<std::size_t>(level)];
+}
+
+bool UI_Job::levelOpen(const JobKind& kind, int level) {
+  return level == 0 || count(kind, level - 1) >= cell(level + 1, kind.openRow);
+}
+
+std::string UI_Job::progressText(const JobKind& kind, int level) const {
+  return "（需" + str_level[static_cast<std::size_t>(level - 1)] + num(count(kind, level - 1)) + "/" +
+         num(cell(level + 1, kind.openRow)) + "次开启）";
+}
+
+ListItem UI_Job::levelItem(const JobKind& kind, int level) const {
+  std::string name = str_level[static_cast<std::size_t>(level)] + kind.itemSuffix;
+  if (!levelOpen(kind, level)) return {kind.work, level, name, progressText(kind, level), false};
+  return {kind.work, level, name, "（体力-" + num(cell(level + 1, kind.powerRow)) + "）", true};
+}
+
+void UI_Job::refrushUI() {
+  const JobKind* kind = currentKind();
+  if (!kind) {
+    list_.rebuild(kNoList, "", kLargeItems, {});
+    return;
+  }
+  std::vector<ListItem> items;
+  for (int level = 0; level < kLevels; ++level) items.push_back(levelItem(*kind, level));
+  list_.rebuild(ui_step, kind->title, kLargeItems, items);
+}
+
+// --- a job
+
+void UI_Job::btnJob_wm(int index) {
+  doJob(kDelivery, index);
+}
+
+void UI_Job::btnJob_bz(int index) {
+  doJob(kBricks, index);
+}
+
+void UI_Job::doJob(const JobKind& kind, int index) {
+  App& a = app();
+  a.clickSound();
+  if (ui_step != 0 || index < 0 || index >= kLevels) return;
+  select_index0 = index;
+  const int column = index + 1;
+  const std::int32_t cost = cell(column, kind.powerRow);
+  if (!levelOpen(kind, index)) {
+    showLevelTooLow(kind, index);
+    return;
+  }
+  if (a.state.power_num < cost) {
+    a.makePower_no();
+    return;
+  }
+  a.usePower(satMul(-1, cost));
+  a.services().log->info("select_index0 = " + num(index));
+  if (a.services().random->range(0, 99) < cell(column, kind.failRow)) {
+    showFailure(kind, column);
+    return;
+  }
+  countSuccess(kind, index);
+  (this->*kind.earn)(column);
+  offerVideo();
+  (this->*kind.pay)();
+  a.playSound_value(1);
+  refrushUI();  // a level that has just reached its threshold opens at once
+}
+
+void UI_Job::showLevelTooLow(const JobKind& kind, int index) {
+  ui_info2.setActive(true);
+  info2_txt_info0.setText(kind.levelTooLow);
+  info2_txt_info1.setText(progressText(kind, index));
+}
+
+// A failed job costs its power and the penalty, and does not count toward the next level.
+void UI_Job::showFailure(const JobKind& kind, int column) {
+  const std::int32_t penalty = cell(column, kind.penaltyRow);
+  ui_info1.setActive(true);
+  info1_txt.setText(kind.failTitle);
+  info1_txt_info0.setText(kind.failStory);
+  info1_txt_info1.setText(kind.penaltyPrefix + num(penalty) + "元！");
+  app().dealMoney(satMul(-1, penalty));
+  app().playSound_value(-1);
+}
+
+void UI_Job::countSuccess(const JobKind& kind, int index) {
+  const std::size_t entry = kind.countBase + static_cast<std::size_t>(index);
+  GameState& s = app().state;
+  s.job_count[entry] = satAdd(s.job_count[entry], 1);
+  app().save("job_count" + num(static_cast<std::int32_t>(entry)), s.job_count[entry]);
+}
+
+void UI_Job::earnDelivery(int column) {
+  job_money0 = cell(column, 2);
+  job_money1 = app().services().random->range(cell(column, 3), cell(column, 4));
+  ui_info0.setActive(true);
+  info0_txt.setText("你准时送到顾客手中");
+  info0_txt_info.setText("获得" + num(job_money0) + "元收入和" + num(job_money1) + "元提成");
+}
+
+void UI_Job::earnBricks(int column) {
+  const std::int32_t wage = cell(column, 10);
+  const std::int32_t bricks = app().services().random->range(cell(column, 11), cell(column, 12));
+  job_money0 = satMul(wage, bricks);
+  job_money1 = bricks;
+  ui_info0.setActive(true);
+  info0_txt.setText("你今天搬了" + num(bricks) + "块砖，每块砖工钱" + num(wage) + "元。");
+  info0_txt_info.setText("搬砖获得了" + num(job_money0) + "元");
+}
+
+void UI_Job::payDelivery() {
+  app().dealMoney(job_money0);
+  app().dealMoney(job_money1);
+}
+
+void UI_Job::payBricks() {
+  app().dealMoney(job_money0);
+}
+
+// The result offers the video instead of the OK button, by chance.
+void UI_Job::offerVideo() {
+  const GameState& s = app().state;
+  info0_btn_ok.setActive(true);
+  info0_btn_video.setActive(false);
+  info0_btn_close.setActive(false);
+  if (s.bmob_onoff != 1) return;
+  if (app().services().random->range(0, 99) < s.bmob_rand) {
+    info0_btn_ok.setActive(false);
+    info0_btn_video.setActive(true);
+    info0_btn_close.setActive(true);
+  }
+}
+
+// --- the video bonus: the pay once more (bs - 1) times, and the offer is gone
+
+void UI_Job::getVideo_wm(std::int32_t bs) {
+  const std::int32_t more = satAdd(bs, -1);
+  info0_txt_info.setText("获得" + num(satMul(bs, job_money0)) + "元收入和" + num(satMul(bs, job_money1)) + "元提成");
+  app().dealMoney(satMul(job_money0, more));
+  app().dealMoney(satMul(more, job_money1));
+  info0_btn_video.setActive(false);
+}
+
+void UI_Job::getVideo_bz(std::int32_t bs) {
+  info0_txt_info.setText("搬砖获得了" + num(satMul(bs, job_money0)) + "元");
+  app().dealMoney(satMul(job_money0, satAdd(bs, -1)));
+  info0_btn_video.setActive(false);
+}
+
+// --- the dialogs and the header
+
+void UI_Job::btnInfo(int index) {
+  App& a = app();
+  a.clickSound();
+  switch (index) {
+    case 0:
+      ui_info0.setActive(false);
+      break;
+    case 1:
+      if (const JobKind* kind = currentKind()) {
+        a.stopMusic(snd::as_game);
+        a.seeVideo(kind->video);
+      }
+      break;
+    case 10:
+      ui_info1.setActive(false);
+      break;
+    case 20:
+      ui_info2.setActive(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void UI_Job::btnTop(int index) {
+  app().clickSound();
+  if (index == 0) {
+    node_.setActive(false);
+  } else if (index == 1) {
+    ui_step -= 1;
+    refrushUI();
+  }
+}
+
+}  // namespace dl

@@ -1,0 +1,148 @@
+// The controller's creation, its panels and handlers, and the frame and fixed-step hooks.
+#include "core/App.hpp"
+
+#include <stdexcept>
+
+#include "core/Panel.hpp"
+#include "core/UI_Menu.hpp"
+#include "core/panel_registry.hpp"
+#include "story/UI_Cg.hpp"
+#include "story/UI_Game.hpp"
+#include "story/UI_Result.hpp"
+#include "story/UI_Talk.hpp"
+
+namespace dl {
+
+App* App::instance = nullptr;
+
+App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings)
+    : services_(services), scene_(std::move(scene)), layouts_(layouts), settings_(std::move(settings)) {
+  services_.platform->setFrameRate(60);
+  instance = this;
+  state.ads_game_id = settings_.ads_game_id;
+  state.bmob_onoff = 1;
+  state.bmob_rand = 50;
+  state.bmob_free_bs = 3;
+  requireWidgets();
+  makePanels();
+  registerHandlers();
+  bindButtons(*scene_, bindings_);
+  registerVideoReward(0, [this] { getFreeMoney(); });
+  registerVideoReward(6, [this] { getPowerStep(); });
+  ads1_isload = ads2_isload = false;
+  services_.ads->initialize(state.ads_game_id, false, this);
+}
+
+App::~App() {
+  panels_.clear();
+  if (instance == this) instance = nullptr;
+}
+
+App& App::share() {
+  if (!instance) throw std::logic_error("the controller has not been created");
+  return *instance;
+}
+
+bool App::exists() { return instance != nullptr; }
+
+MenuEntry* App::menuEntry(const std::string& name) {
+  auto it = panels_.find(name);
+  return it == panels_.end() ? nullptr : dynamic_cast<MenuEntry*>(it->second.get());
+}
+
+Node& App::widget(const std::string& name) {
+  for (auto& c : scene_->children()) {
+    if (c->name() == name) return *c;
+  }
+  throw LayoutError("layout " + scene_->origin() + ": the scene has no widget \"" + name + "\"");
+}
+
+// The controller's widgets, looked up once so a layout that lacks one fails at start-up.
+void App::requireWidgets() {
+  const char* const names[] = {
+      "txt_dai_kuan", "txt_name",    "txt_age",  "txt_power",     "img_power",  "txt_money",  "img_task",
+      "btn_repay",    "ui_computer", "ui_set",   "ui_live",       "ui_sleep",   "ui_ts_money", "ui_ts_info",
+      "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work", "ui_baitan", "ui_shop",    "ui_rubbish",
+      "ui_fish",      "ui_catch",    "ui_offer", "ui_job",        "ui_car",     "ui_truck",   "ui_video",
+      "ui_cg",        "ui_dig",      "ui_bank",  "ui_cai_piao",   "ui_talk",    "ui_result",  "ui_end",
+      "ui_game",      "ui_load",     "ui_repay"};
+  for (const char* n : names) widget(n);
+  for (const char* p : {"txt_task", "btn_ok"}) widget("img_task").find(p);
+  struct Need {
+    const char* widget;
+    std::vector<const char*> children;
+  };
+  const Need needs[] = {
+      {"ui_set", {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12"}},
+      {"ui_load", {"txt_info"}},
+      {"ui_ts_info", {"txt_info"}},
+      {"ui_ts_info2", {"txt_info"}},
+      {"ui_ts_money", {"btn_video", "btn_ok", "btn_close", "txt_count"}},
+      {"ui_power_video", {"btn_video", "txt_num", "txt_up"}},
+      {"ui_end", {"img_end", "img_lose", "img_win", "btn_close"}},
+  };
+  for (const Need& n : needs) {
+    for (const char* child : n.children) widget(n.widget).named(child);
+  }
+  for (const char* p : {"btn_press0", "btn_press1"}) widget("ui_set").named(p).find("img");
+  widget("ui_ts_money").named("btn_video").find("txt");
+  for (const char* p : {"txt_num", "txt_up"}) widget("ui_power_video").named("btn_video").find(p);
+  for (const char* p : {"ui_info0/txt_info", "ui_info0/btn_no/txt", "ui_info0/btn_ok/txt", "ui_info1/txt_info"}) {
+    widget("ui_repay").find(p);
+  }
+}
+
+// Each panel node names its class; the class looks up the children it needs right away.
+void App::makePanels() {
+  for (auto& c : scene_->children()) {
+    const std::string& cls = c->panelClass();
+    if (cls.empty()) continue;
+    auto it = panelClasses().find(cls);
+    if (it == panelClasses().end()) {
+      throw LayoutError("layout " + c->origin() + ": " + c->path() + ": no panel class \"" + cls + "\"");
+    }
+    panels_[c->name()] = it->second(*c);
+  }
+}
+
+void App::registerHandlers() {
+  bindings_.add("btnMain", [this](int i) { btnMain(i); });
+  bindings_.add("btnSet", [this](int i) { btnSet(i); });
+  bindings_.add("btnRepay", [this](int i) { btnRepay(i); });
+  bindings_.add("btnRepay_ok", [this](int i) { btnRepay_ok(i); });
+  bindings_.add("btnMoney_no", [this](int i) { btnMoney_no(i); });
+  bindings_.add("btnPower_no", [this](int i) { btnPower_no(i); });
+  bindings_.add("btnPower_video", [this](int i) { btnPower_video(i); });
+  bindings_.add("btnTS", [this](int i) { btnTS(i); });
+  bindings_.add("btnTS_ex", [this](int i) { btnTS_ex(i); });
+  bindings_.add("btnSleep", [this](int i) { btnSleep(i); });
+  bindings_.add("btnEnd", [this](int i) { btnEnd(i); });
+  bindings_.add("btnTask", [this](int i) { btnTask(i); });
+  bindings_.add("showInterstitial", [this](int) { showInterstitial(); });
+}
+
+void App::start() {
+  widget("ui_load").setActive(true);
+  readCSV();
+}
+
+void App::frame() { scene_->collectGarbage(); }
+
+void App::fixedStep(float dt) {
+  if (services_.tween) services_.tween->step(dt);
+  if (services_.animator) services_.animator->step(dt);
+  services_.ads->step(dt);
+  if (!loaded_) return;
+  if (widget("ui_result").activeInHierarchy()) panel<UI_Result>("ui_result").onFixedStep(dt);
+  if (widget("ui_game").activeInHierarchy()) panel<UI_Game>("ui_game").onFixedStep(dt);
+}
+
+DataTable& App::all_data() { return tables[6]; }
+DataTable& App::catch_data() { return tables[0]; }
+DataTable& App::fish_data() { return tables[5]; }
+DataTable& App::job_data() { return tables[3]; }
+DataTable& App::power_data() { return tables[11]; }
+DataTable& App::task_data() { return tables[15]; }
+DataTable& App::talk_data() { return tables[16]; }
+
+}  // namespace dl

@@ -1,0 +1,201 @@
+// The controller: owns the game state, the tables, the scene and the panels; runs the rules.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data_table.hpp"
+#include "core/game_state.hpp"
+#include "core/settings.hpp"
+#include "platform/layout.hpp"
+#include "platform/prefs.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+
+namespace dl {
+
+class Panel;
+class MenuEntry;
+class UI_Cg;
+
+// Sound sources by name.
+namespace snd {
+inline const std::string as_btn = "as_btn";
+inline const std::string as_game = "as_game";
+inline const std::string as_win = "as_win";
+inline const std::string as_lose = "as_lose";
+inline const std::string as_sleep = "as_sleep";
+inline const std::string as_gameover = "as_gameover";
+inline const std::string as_opening = "as_opening";
+inline const std::string as_speed_down = "as_speed_down";
+inline const std::string as_speed_up = "as_speed_up";
+inline const std::string as_zhui = "as_zhui";
+}  // namespace snd
+
+class App : public AdsListener {
+ public:
+  // Creation: frame rate, the single instance, the video switches, tweens and adverts.
+  App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  static App& share();
+  static bool exists();
+
+  // Before the first frame: the loading screen and the start of the loading task.
+  void start();
+  void frame();
+  void fixedStep(float dt);
+
+  GameState state;
+  std::array<DataTable, 17> tables;  // load order; talk_data last
+  DataTable& all_data();
+  DataTable& catch_data();
+  DataTable& fish_data();
+  DataTable& job_data();
+  DataTable& power_data();
+  DataTable& task_data();
+  DataTable& talk_data();
+
+  // --- start-up and main screen
+  void readCSV();
+  void readCSV_talk(int index);
+  void startGame();
+  void initGame();
+  void refrushTop();
+  void refrushPower();
+  void btnMain(int index);
+  void refrushSet();
+  void btnSet(int index);
+  void playSound_value(int t_value);
+  int getRand_index(const std::vector<int>& temp_rand);
+  // A shuffled copy: each element in turn goes to a random place among those already taken.
+  template <class T>
+  std::vector<T> RandomSortList(const std::vector<T>& ListT) {
+    std::vector<T> result;
+    for (const T& item : ListT) {
+      const int at = services_.random->range(0, static_cast<int>(result.size()));
+      result.insert(result.begin() + at, item);
+    }
+    return result;
+  }
+
+  // --- money, mortgage and power
+  static std::string getMoneyStr(std::int32_t t_num);
+  void dealMoney(std::int32_t num);
+  void dealLoan(std::int32_t num);
+  void usePower(std::int32_t num);
+  std::int32_t maxPower();
+
+  // --- early repayment and the shortage prompts
+  void btnRepay(int index);
+  void btnRepay_ok(int index);
+  void makeMoney_no();
+  void refrushMoney_no();
+  void btnMoney_no(int index);
+  void makePower_no();
+  void btnPower_no(int index);
+  void makePower_video();
+  void btnPower_video(int index);
+
+  // --- message popups
+  void makeTS(const std::string& t_str, int color_index);
+  void btnTS(int index);
+  void makeTS_ex(const std::string& t_str, int color_index);
+  void btnTS_ex(int index);
+
+  // --- rewarded video; panels register the reward of their kind
+  void registerVideoReward(int kind, std::function<void()> reward);
+  void seeVideo(int index);
+  void ShowRewardBasedVideo(int index);
+  void rewaredVideo();
+  void showInterstitial();
+  void seeVideoSuccess();
+  void seeVideoWarn(const std::string& t_str);
+  void onAdsInitialized() override;
+  void onAdsInitFailed(const std::string& error, const std::string& message) override;
+  void onAdLoaded(const std::string& placement) override;
+  void onAdLoadFailed(const std::string& placement, const std::string& error, const std::string& message) override;
+  void onAdShowComplete(const std::string& placement, AdCompletion completion) override;
+  void onAdShowFailed(const std::string& placement, const std::string& error, const std::string& message) override;
+  void onAdShowStart(const std::string& placement) override;
+  void onAdShowClick(const std::string& placement) override;
+
+  // --- day cycle, endings and tasks
+  void resetDay();
+  void btnSleep(int index);
+  void dealEnd(int index);
+  void btnEnd(int index);
+  void dealGameEnd();
+  void refrushTask();
+  void btnTask(int index);
+
+  // --- persistence
+  void loadState();
+  void newGameReset();
+  void save(const std::string& key, std::int32_t value);
+
+  // --- sounds, obeying the switches
+  void clickSound();
+  void playEffect(const std::string& source);
+  void playMusic(const std::string& source);
+  void stopMusic(const std::string& source);
+
+  // --- scene
+  Node& root() { return *scene_; }
+  Node& widget(const std::string& name);  // a panel or main-screen widget under the root
+  Layouts& layouts() { return layouts_; }
+  template <class T>
+  T& panel(const std::string& name) {
+    return dynamic_cast<T&>(*panels_.at(name));
+  }
+  // The panel a menu entry opens, or null while that panel is not in the game.
+  MenuEntry* menuEntry(const std::string& name);
+  const Services& services() const { return services_; }
+  const Settings& settings() const { return settings_; }
+
+  bool loading() const { return load_state_ >= 0 && load_state_ <= 16 && !loaded_; }
+  bool loaded() const { return loaded_; }
+  const std::string& loadError() const { return load_error_; }
+  std::string filepath;
+  std::int32_t success_repay_index = 0;
+  std::int32_t end_state = 0;
+  std::int32_t video_index = 0;
+  std::int32_t read_talk_index = 0;
+  bool ads1_isload = false;
+  bool ads2_isload = false;
+
+ private:
+  void showRepayMessage(int k);
+  void getFreeMoney();
+  void getPowerStep();
+  void requireWidgets();
+  void makePanels();
+  void registerHandlers();
+  void readCSV_path();
+  void readData_talk(const std::string& file, const FileReply& reply);
+  void requestTable(int order);
+  void readDataStep(const FileReply& reply);
+  void failLoading(const std::string& message);
+
+  Services services_;
+  std::unique_ptr<Node> scene_;
+  Layouts& layouts_;
+  Settings settings_;
+  Bindings bindings_{"App"};
+  std::map<std::string, std::unique_ptr<Panel>> panels_;
+
+  int load_state_ = -1;
+  bool loaded_ = false;
+  std::string load_error_;
+  std::map<int, std::function<void()>> videoRewards_;
+
+  static App* instance;
+};
+
+}  // namespace dl

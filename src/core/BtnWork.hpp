@@ -1,0 +1,24 @@
+// A list item's kind and index, and the press that hands the index to the panel of its kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/scene.hpp"
+
+namespace dl {
+
+class BtnWork : public Component {
+ public:
+  void init(std::int32_t type, std::int32_t index) {
+    btn_type = type;
+    btn_index = index;
+  }
+  void btnPress();
+  std::unique_ptr<Component> clone() const override { return std::make_unique<BtnWork>(*this); }
+
+  std::int32_t btn_type = 0;
+  std::int32_t btn_index = 0;
+};
+
+}  // namespace dl

@@ -1,0 +1,48 @@
+// The list that most activity panels show: items from a template, one per place, level or good.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/layout.hpp"
+#include "platform/scene.hpp"
+
+namespace dl {
+
+struct ListItem {
+  int kind;
+  int index;
+  std::string txt0;   // the item's name
+  std::string txt1;   // a detail in brackets: a power cost, a requirement, a price
+  bool txt1Red;       // a power cost is red; a requirement or a note is black
+};
+
+struct ListShape {
+  std::string templ;  // "pre/btn_work0"
+  float y0;           // the first item's y in the content area
+  float pitch;        // distance between items
+  float height;       // the content area's height
+};
+
+inline const ListShape kLargeItems{"pre/btn_work0", -80, 160, 500};
+inline const ListShape kSmallItems{"pre/btn_work1", -50, 100, 500};
+inline const ListShape kGoodsItems{"pre/btn_work2", -50, 100, 500};
+
+// The widgets of a list panel, found once when the panel is built.
+class ListView {
+ public:
+  // layer: "ui_step0" or "ui_layer"; content: "ui_content" or "ui_content0".
+  ListView(Node& panel, const std::string& layer, const std::string& content);
+
+  // Shows the layer, removes the old items, and unless a sub-view is open (step != 0) puts
+  // the title and the items in, scrolled to the top.
+  void rebuild(int ui_step, const std::string& title, const ListShape& shape, const std::vector<ListItem>& items);
+
+  Node& layer;
+  Node& content;
+  Node& txt_name;
+  Node& bn_back;
+  Node& bn_close;
+};
+
+}  // namespace dl

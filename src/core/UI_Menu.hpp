@@ -1,0 +1,42 @@
+// The life and computer menus: each entry opens an activity panel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Panel.hpp"
+
+namespace dl {
+
+struct MenuRoute {
+  const char* panel;          // the panel the entry shows
+  std::int32_t workType;      // game_work_type set first, or -1 to leave it
+};
+
+// The part both menus share; each menu is this with its own table of entries.
+class MenuPanel : public Panel {
+ public:
+  MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes);
+  void btnPress(int index);
+
+ protected:
+  // An entry whose panel is not in the game yet stands in the menu but cannot be pressed.
+  void enableBuiltEntries();
+
+ private:
+  std::vector<MenuRoute> routes_;
+};
+
+class UI_Live : public MenuPanel {
+ public:
+  explicit UI_Live(Node& node);
+  void init();
+};
+
+class UI_Computer : public MenuPanel {
+ public:
+  explicit UI_Computer(Node& node);
+  void init();
+};
+
+}  // namespace dl

@@ -1,0 +1,137 @@
+// The loading tasks: the tables one per file reply, checked as they arrive, then the game
+// starts; and a dialogue file when a conversation opens.
+#include "core/App.hpp"
+#include "core/table_schema.hpp"
+#include "story/UI_Talk.hpp"
+
+namespace dl {
+
+void App::readCSV() {
+  readCSV_path();
+  load_state_ = 0;
+  requestTable(0);
+}
+
+void App::readCSV_path() {
+  const std::string path = services_.platform->dataPath();
+  switch (services_.platform->kind()) {
+    case PlatformKind::IPhone:
+      filepath = "file://" + path + "/Raw/";
+      break;
+    case PlatformKind::Android:
+      filepath = "jar:file://" + path + "!/assets/";
+      break;
+    case PlatformKind::Other:
+      filepath = "file://" + path + "/StreamingAssets/";
+      break;
+    case PlatformKind::Desktop:
+      // The desktop ships the data folder itself, not a StreamingAssets folder inside it.
+      filepath = "file://" + path + "/";
+      break;
+  }
+}
+
+void App::requestTable(int order) {
+  const std::string& file = tableSchemas()[static_cast<std::size_t>(order)].file;
+  services_.files->fetch(filepath + file, [this](const FileReply& r) { readDataStep(r); });
+}
+
+void App::failLoading(const std::string& message) {
+  load_error_ = message;
+  services_.log->error("data error: " + message);
+  Node& load = widget("ui_load");
+  load.setActive(true);
+  Node& info = load.find("txt_info");
+  info.setText("数据文件有误，游戏无法开始：\n" + message);
+  info.setTextColor({255, 0, 0, 255});
+}
+
+// State k takes the reply for table k, then asks for table k + 1; the last one starts the game.
+void App::readDataStep(const FileReply& reply) {
+  const int k = load_state_;
+  const TableSchema& schema = tableSchemas()[static_cast<std::size_t>(k)];
+  if (!reply.ok) {
+    failLoading(schema.file + ": cannot be read (" + reply.error + ")");
+    return;
+  }
+  DataTable& table = tables[static_cast<std::size_t>(k)];
+  table.parse(reply.text);
+  if (k == 0) {
+    services_.log->info("length1 = " + std::to_string(table.lineCount()));
+    services_.log->info("length2 = " + std::to_string(table.columnCount()));
+  }
+  if (auto error = checkTable(table, schema)) {
+    failLoading(*error);
+    return;
+  }
+  if (k < 15) {
+    load_state_ = k + 1;
+    requestTable(k + 1);
+    return;
+  }
+  load_state_ = 16;
+  loaded_ = true;
+  widget("ui_load").setActive(false);
+  startGame();
+}
+
+}  // namespace dl
+
+namespace dl {
+
+namespace {
+
+// Beyond the declared cells: a choice row needs a line before it and two rows to go to.
+std::optional<std::string> checkChoices(const DataTable& t, const std::string& file) {
+  for (int r = 0; r < t.rowCount(); ++r) {
+    if (t.cell(0, r) != "选项") continue;
+    const std::string at = file + ", line " + std::to_string(r + 3) + ": ";
+    if (r == 0) return at + "a choice cannot be the first line";
+    if (splitOn(t.cell(1, r), "|").size() != 2) return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
+    std::vector<std::string> targets = splitOn(t.cell(5, r), "|");
+    if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + t.cell(5, r) + "\"";
+    for (const std::string& target : targets) {
+      auto row = parseInt(target);
+      if (!row || *row < 0 || *row >= t.rowCount()) {
+        return at + "column 6: expected a line number from 0 to " + std::to_string(t.rowCount() - 1) + ", found \"" +
+               target + "\"";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void App::readCSV_talk(int index) {
+  readCSV_path();
+  read_talk_index = index;
+  const std::string file = "talk_data" + std::to_string(read_talk_index) + ".csv";
+  services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readData_talk(file, r); });
+}
+
+void App::readData_talk(const std::string& file, const FileReply& reply) {
+  std::optional<std::string> error;
+  DataTable& talk = talk_data();
+  if (!reply.ok) {
+    error = file + ": cannot be read (" + reply.error + ")";
+  } else {
+    talk.parse(reply.text);
+    TableSchema schema = talkSchema();
+    schema.file = file;
+    error = checkTable(talk, schema);
+    if (!error) error = checkChoices(talk, file);
+  }
+  widget("ui_load").setActive(false);
+  if (error) {
+    // The task stays where it is; the player is told and the game goes on.
+    talk.clear();
+    services_.log->error("dialogue error: " + *error);
+    widget("ui_talk").setActive(false);
+    makeTS("这段剧情的文件有误，暂时无法播放：\n" + *error, 0);
+    return;
+  }
+  panel<UI_Talk>("ui_talk").startTalk();
+}
+
+}  // namespace dl

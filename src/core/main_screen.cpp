@@ -1,0 +1,164 @@
+// Start of the game, the main screen's top bar and buttons, settings and the sound rules.
+#include "core/App.hpp"
+#include "core/UI_Menu.hpp"
+#include "story/UI_Cg.hpp"
+
+namespace dl {
+
+namespace {
+
+const char* const kHiddenAtStart[] = {
+    "ui_computer", "ui_set",   "ui_live", "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
+    "ui_sleep",    "ui_work",  "ui_baitan", "ui_shop",   "ui_rubbish", "ui_fish",     "ui_catch",    "ui_offer",
+    "ui_job",      "ui_car",   "ui_truck", "ui_video",   "ui_dig",     "ui_bank",     "ui_cai_piao", "ui_result",
+    "ui_end",      "ui_cg",    "ui_talk",  "ui_game",    "ui_load",    "ui_repay"};
+
+}  // namespace
+
+void App::startGame() {
+  loadState();
+  for (const char* name : kHiddenAtStart) widget(name).setActive(false);
+  resetDay();
+  refrushPower();
+  refrushTop();
+  if (state.first_game == 0) {
+    widget("ui_cg").setActive(true);
+    panel<UI_Cg>("ui_cg").init();
+    playMusic(snd::as_opening);
+  } else {
+    playMusic(snd::as_game);
+  }
+}
+
+void App::initGame() {
+  newGameReset();
+  refrushPower();
+  refrushTop();
+  services_.sound->stop(snd::as_game);
+  widget("ui_cg").setActive(true);
+  panel<UI_Cg>("ui_cg").init();
+  playMusic(snd::as_opening);
+}
+
+void App::refrushTop() {
+  Node& txt_dai_kuan = widget("txt_dai_kuan");
+  Node& btn_repay = widget("btn_repay");
+  if (state.total_loan_num != 0) {
+    btn_repay.setActive(true);
+    txt_dai_kuan.setText("房贷: " + getMoneyStr(state.total_loan_num) + "元");
+  } else {
+    btn_repay.setActive(false);
+    txt_dai_kuan.setText("房贷: 已还清");
+  }
+  widget("txt_money").setText("存款: " + getMoneyStr(state.total_money) + "元");
+  refrushTask();
+}
+
+std::int32_t App::maxPower() { return power_data().cellInt(1, state.power_level); }
+
+void App::refrushPower() {
+  const std::int32_t max = maxPower();
+  widget("txt_power").setText(std::to_string(state.power_num) + "." + std::to_string(max));
+  // The loader refuses a maximum below 1; the guard keeps a bad table from dividing by 0.
+  widget("img_power").setFillAmount(max > 0 ? static_cast<float>(state.power_num) / static_cast<float>(max) : 0.0f);
+}
+
+void App::btnMain(int index) {
+  clickSound();
+  switch (index) {
+    case 0:
+      widget("ui_sleep").setActive(true);
+      break;
+    case 1:
+      widget("ui_live").setActive(true);
+      panel<UI_Live>("ui_live").init();
+      break;
+    case 2:
+      widget("ui_computer").setActive(true);
+      panel<UI_Computer>("ui_computer").init();
+      break;
+    case 3:
+      widget("ui_set").setActive(true);
+      refrushSet();
+      break;
+    default:
+      break;
+  }
+}
+
+// The settings buttons may sit inside a frame, so they are found by name below the panel.
+void App::refrushSet() {
+  Node& set = widget("ui_set");
+  set.named("btn_press0").find("img").setSprite(state.is_music == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  set.named("btn_press1").find("img").setSprite(state.is_sound == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  set.named("btn_press10").setActive(false);
+  set.named("btn_press11").setActive(false);
+  set.named("btn_press12").setActive(false);
+}
+
+void App::btnSet(int index) {
+  clickSound();
+  switch (index) {
+    case 0:
+      widget("ui_set").setActive(false);
+      break;
+    case 1:
+      if (state.is_music == 1) {
+        state.is_music = 0;
+        save("is_music", 0);
+        services_.sound->stop(snd::as_game);
+      } else {
+        state.is_music = 1;
+        save("is_music", 1);
+        services_.sound->play(snd::as_game);
+      }
+      refrushSet();
+      break;
+    case 2:
+      state.is_sound = state.is_sound == 1 ? 0 : 1;
+      save("is_sound", state.is_sound);
+      refrushSet();
+      break;
+    case 3:
+      services_.browser->open(settings_.review_url);
+      break;
+    case 10:
+    case 11:
+    case 12:
+      services_.browser->open(settings_.store_urls[static_cast<std::size_t>(index - 10)]);
+      break;
+    default:
+      break;
+  }
+}
+
+void App::clickSound() {
+  if (state.is_sound == 1) services_.sound->play(snd::as_btn);
+}
+
+void App::playEffect(const std::string& source) {
+  if (state.is_sound == 1) services_.sound->play(source);
+}
+
+void App::playMusic(const std::string& source) {
+  if (state.is_music == 1) services_.sound->play(source);
+}
+
+void App::stopMusic(const std::string& source) { services_.sound->stop(source); }
+
+void App::playSound_value(int t_value) { playEffect(t_value < 1 ? snd::as_lose : snd::as_win); }
+
+int App::getRand_index(const std::vector<int>& temp_rand) {
+  const int r = services_.random->range(0, 99);
+  int lower = 0;
+  for (std::size_t i = 0; i < temp_rand.size(); ++i) {
+    const int w = temp_rand[i];
+    if (w < 1) continue;
+    const int upper = satAdd(lower, w);
+    if (lower <= r && r < upper) return static_cast<int>(i);
+    lower = upper;
+  }
+  return -1;
+}
+
+}  // namespace dl

@@ -1,0 +1,76 @@
+// The task banner, its OK button once the task can be done, and the final reckoning.
+#include "core/App.hpp"
+#include "story/UI_Talk.hpp"
+
+namespace dl {
+
+namespace {
+
+bool taskConditionMet(const GameState& s, std::int32_t kind, std::int32_t amount) {
+  switch (kind) {
+    case 1:
+      return s.good_buy_num[2] >= amount;
+    case 2:
+      return s.total_money >= 20000;
+    case 4:
+      return s.catch_num[3] >= amount;
+    case 6:
+    case 12:
+      return s.total_money >= amount;
+    case 8:
+      return s.cook_food_num[1] >= amount;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void App::refrushTask() {
+  Node& img_task = widget("img_task");
+  if (state.task_index >= 14) {
+    img_task.setActive(false);
+    return;
+  }
+  img_task.setActive(true);
+  img_task.find("txt_task").setText(task_data().cell(1, state.task_index));
+  Node& btn_ok = img_task.find("btn_ok");
+  btn_ok.setActive(false);
+  const std::int32_t amount = task_data().cellInt(2, state.task_index);
+  const std::int32_t kind = task_data().cellInt(0, state.task_index);
+  if (amount != 0) {
+    if (taskConditionMet(state, kind, amount)) btn_ok.setActive(true);
+  } else if (!(kind == 10 && state.total_loan_num > 0)) {
+    btn_ok.setActive(true);
+  }
+}
+
+}  // namespace dl
+
+namespace dl {
+
+void App::btnTask(int) {
+  clickSound();
+  const std::int32_t kind = task_data().cellInt(0, state.task_index);
+  if (kind == 12) {
+    dealGameEnd();
+  } else if (kind == 10) {
+    state.task_index = satAdd(state.task_index, 1);
+    save("task_index", state.task_index);
+    refrushTask();
+  } else {
+    widget("ui_talk").setActive(true);
+    panel<UI_Talk>("ui_talk").init(0);
+  }
+}
+
+// The final reckoning: the savings against the last task's target open one of two endings.
+void App::dealGameEnd() {
+  widget("img_task").setActive(false);
+  const std::int32_t target = task_data().cellInt(2, 13);
+  state.game_is_win = state.total_money >= target ? 1 : 0;
+  widget("ui_talk").setActive(true);
+  panel<UI_Talk>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);
+}
+
+}  // namespace dl

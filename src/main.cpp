@@ -1,0 +1,85 @@
+// The dalang program: reads the flags, picks the window or the headless services, and plays.
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "scenario/engine.hpp"
+#include "scenario/script.hpp"
+
+#ifdef DALANG_WITH_SDL
+#include "platform/sdl/frontend.hpp"
+#endif
+
+namespace {
+
+int runHeadless(const std::string& data, const std::string& save, const std::string& script, unsigned seed) {
+  std::ifstream in(script, std::ios::binary);
+  if (!in) {
+    std::cerr << "dalang: cannot read the script " << script << "\n";
+    return 2;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    dl::GameOptions o;
+    o.dataDir = data;
+    o.saveDir = save;
+    o.seed = seed;
+    dl::Game game(o);
+    if (!game.app().loadError().empty()) {
+      std::cerr << "dalang: " << game.app().loadError() << "\n";
+      return 1;
+    }
+    return dl::runScript(game, ss.str(), std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "dalang: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"大朗 (dalang): a game about making ends meet"};
+  bool headless = false;
+  std::string data, save, script, font, window = "450x800", screenshot;
+  bool fullscreen = false;
+  unsigned seed = 0;
+  cli.add_flag("--headless", headless, "play without a window (needs --script)");
+  cli.add_option("--data", data, "the game's data folder");
+  cli.add_option("--save", save, "the folder that holds the save");
+  cli.add_option("--script", script, "a scenario file to play");
+  cli.add_option("--seed", seed, "seed of the random draws that no script gave");
+  cli.add_option("--font", font, "a font file with Chinese characters");
+  cli.add_option("--window", window, "window size as WxH");
+  cli.add_flag("--fullscreen", fullscreen, "start in full screen");
+  cli.add_option("--screenshot", screenshot, "write the canvas to this PNG after the script");
+  CLI11_PARSE(cli, argc, argv);
+
+  if (data.empty()) data = dl::findDataDir(argv[0]);
+  if (seed == 0) seed = static_cast<unsigned>(std::random_device{}());
+  if (headless) {
+    if (script.empty()) {
+      std::cerr << "dalang: --headless needs --script FILE\n";
+      return 2;
+    }
+    return runHeadless(data, save, script, seed);
+  }
+  if (save.empty()) save = dl::defaultSaveFolder();
+#ifdef DALANG_WITH_SDL
+  dl::WindowOptions w;
+  w.dataDir = data;
+  w.saveDir = save;
+  w.script = script;
+  w.font = font;
+  w.window = window;
+  w.fullscreen = fullscreen;
+  w.screenshot = screenshot;
+  w.seed = seed;
+  return dl::runWindow(w);
+#else
+  std::cerr << "dalang: this build has no window; use --headless --script FILE\n";
+  return 2;
+#endif
+}

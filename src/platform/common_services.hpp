@@ -1,0 +1,44 @@
+// Services both frontends share: files from disk by URL, and tweens on fixed steps.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services.hpp"
+
+namespace dl {
+
+// Serves "file://" URLs; a request made in one frame is answered in the next pump.
+class DiskFiles : public Files {
+ public:
+  void fetch(const std::string& url, std::function<void(const FileReply&)> done) override;
+  void pump() override;
+  bool busy() const override { return !queue_.empty(); }
+  void cancelAll() { queue_.clear(); }  // the asker is going away
+
+  static FileReply readUrl(const std::string& url);
+
+ private:
+  std::deque<std::pair<std::string, std::function<void(const FileReply&)>>> queue_;
+};
+
+class StepTween : public Tween {
+ public:
+  void moveTo(Node& node, Vec2 to, float seconds, std::function<void()> done) override;
+  void cancel(Node& node) override;
+  void step(float dt) override;
+  bool running() const override { return !moves_.empty(); }
+
+ private:
+  struct Move {
+    Node* node;
+    Vec2 from, to;
+    float seconds, elapsed;
+    std::function<void()> done;
+  };
+  std::vector<Move> moves_;
+};
+
+}  // namespace dl

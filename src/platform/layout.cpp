@@ -1,0 +1,213 @@
+// Layout loader: every key checked, every mistake reported with the file and the node path.
+#include "platform/layout.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/rich_text.hpp"
+
+namespace dl {
+
+using nlohmann::json;
+
+namespace {
+
+const std::set<std::string> kKeys = {
+    "name", "panel",  "tag",   "active",    "pos",   "size",  "anchor", "pivot",       "stretch",
+    "clip", "scroll", "sprite", "color",    "fill",  "filled", "text",  "font",        "textColor",
+    "align", "click", "interactable", "children", "include", "comment"};
+
+[[noreturn]] void fail(const std::string& origin, const std::string& path, const std::string& what) {
+  throw LayoutError("layout " + origin + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what);
+}
+
+Vec2 readVec(const json& j, const char* key, const std::string& origin, const std::string& path) {
+  const json& v = j.at(key);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    fail(origin, path, std::string("\"") + key + "\" must be two numbers");
+  }
+  return {v[0].get<float>(), v[1].get<float>()};
+}
+
+Color readColor(const json& j, const char* key, const std::string& origin, const std::string& path) {
+  if (!j.at(key).is_string()) fail(origin, path, std::string("\"") + key + "\" must be a colour like \"#0096E5\"");
+  auto c = parseHexColor(j.at(key).get<std::string>());
+  if (!c) fail(origin, path, std::string("\"") + key + "\" must be a colour like \"#0096E5\"");
+  return *c;
+}
+
+template <class T>
+T readAs(const json& j, const char* key, const std::string& origin, const std::string& path, const char* what) {
+  try {
+    return j.at(key).get<T>();
+  } catch (const json::exception&) {
+    fail(origin, path, std::string("\"") + key + "\" must be " + what);
+  }
+}
+
+Align readAlign(const json& j, const std::string& origin, const std::string& path) {
+  std::string a = readAs<std::string>(j, "align", origin, path, "a text");
+  if (a == "left") return Align::Left;
+  if (a == "center") return Align::Center;
+  if (a == "right") return Align::Right;
+  fail(origin, path, "\"align\" must be left, center or right");
+}
+
+void applyLooks(Node& n, const json& j, const std::string& origin, const std::string& path) {
+  if (j.contains("sprite")) n.setSprite(readAs<std::string>(j, "sprite", origin, path, "a text"));
+  if (j.contains("color")) n.setFillColor(readColor(j, "color", origin, path));
+  if (j.contains("fill")) n.setFillAmount(readAs<float>(j, "fill", origin, path, "a number"));
+  if (j.contains("filled")) n.setFilled(readAs<bool>(j, "filled", origin, path, "true or false"));
+  if (j.contains("text")) n.setText(readAs<std::string>(j, "text", origin, path, "a text"));
+  if (j.contains("font")) n.setFontSize(readAs<int>(j, "font", origin, path, "a whole number"));
+  if (j.contains("textColor")) n.setTextColor(readColor(j, "textColor", origin, path));
+  if (j.contains("align")) n.setAlign(readAlign(j, origin, path));
+}
+
+void applyGeometry(Node& n, const json& j, const std::string& origin, const std::string& path) {
+  if (j.contains("pos")) n.setPosition(readVec(j, "pos", origin, path));
+  if (j.contains("size")) {
+    Vec2 s = readVec(j, "size", origin, path);
+    n.setSize(s.x, s.y);
+  }
+  if (j.contains("anchor")) n.setAnchor(readVec(j, "anchor", origin, path));
+  if (j.contains("pivot")) n.setPivot(readVec(j, "pivot", origin, path));
+  if (j.contains("stretch")) {
+    if (j.at("stretch") != "x") fail(origin, path, "\"stretch\" can only be \"x\"");
+    n.setStretchX(true);
+  }
+  if (j.contains("clip")) n.setClip(readAs<bool>(j, "clip", origin, path, "true or false"));
+  if (j.contains("scroll")) n.setScrolls(readAs<bool>(j, "scroll", origin, path, "true or false"));
+}
+
+void applyButton(Node& n, const json& j, const std::string& origin, const std::string& path) {
+  if (j.contains("click")) {
+    std::string b = readAs<std::string>(j, "click", origin, path, "a text");
+    std::string name;
+    int arg = 0;
+    if (!parseBinding(b, name, arg)) fail(origin, path, "binding \"" + b + "\" is not of the form handler(N)");
+    n.setBinding(b);
+  }
+  if (j.contains("interactable")) n.setInteractable(readAs<bool>(j, "interactable", origin, path, "true or false"));
+}
+
+}  // namespace
+
+Layouts::Layouts(std::string sceneDir) : dir_(std::move(sceneDir)) {}
+
+std::string Layouts::readFile(const std::string& file) const {
+  std::ifstream in(dir_ + "/" + file, std::ios::binary);
+  if (!in) throw LayoutError("layout " + file + ": cannot be read from " + dir_);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::unique_ptr<Node> Layouts::load(const std::string& file) {
+  json j;
+  try {
+    j = json::parse(readFile(file));
+  } catch (const json::parse_error& e) {
+    throw LayoutError("layout " + file + ": not valid JSON: " + e.what());
+  }
+  auto origin = std::make_shared<const std::string>(file);
+  auto node = build(&j, origin, "", 0);
+  node->setOrigin(origin);
+  return node;
+}
+
+std::unique_ptr<Node> Layouts::build(const void* raw, const std::shared_ptr<const std::string>& origin,
+                                     const std::string& parentPath, int depth) {
+  const json& j = *static_cast<const json*>(raw);
+  const std::string& o = *origin;
+  if (!j.is_object()) fail(o, parentPath, "a node must be a JSON object");
+  if (depth > 64) fail(o, parentPath, "nodes nested too deep (an include loop?)");
+  if (j.contains("include")) {
+    if (j.size() != 1) fail(o, parentPath, "\"include\" stands alone in its node");
+    std::string f = readAs<std::string>(j, "include", o, parentPath, "a file name");
+    if (f.find("..") != std::string::npos) fail(o, parentPath, "include \"" + f + "\" leaves the scene folder");
+    return load(f);
+  }
+  if (!j.contains("name") || !j.at("name").is_string() || j.at("name").get<std::string>().empty()) {
+    fail(o, parentPath, "a node needs a \"name\"");
+  }
+  std::string name = j.at("name").get<std::string>();
+  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!kKeys.count(it.key())) fail(o, path, "unknown key \"" + it.key() + "\"");
+  }
+  auto n = std::make_unique<Node>(name);
+  if (j.contains("panel")) n->setPanelClass(readAs<std::string>(j, "panel", o, path, "a class name"));
+  if (j.contains("tag")) n->setTag(readAs<std::string>(j, "tag", o, path, "a text"));
+  if (j.contains("active")) n->setActive(readAs<bool>(j, "active", o, path, "true or false"));
+  applyGeometry(*n, j, o, path);
+  applyLooks(*n, j, o, path);
+  applyButton(*n, j, o, path);
+  if (j.contains("children")) {
+    const json& kids = j.at("children");
+    if (!kids.is_array()) fail(o, path, "\"children\" must be a list");
+    std::set<std::string> seen;
+    for (const json& k : kids) {
+      Node* child = n->addChild(build(&k, origin, path, depth + 1));
+      if (!seen.insert(child->name()).second) fail(o, path, "two children are named \"" + child->name() + "\"");
+    }
+  }
+  return n;
+}
+
+Node& Layouts::instantiate(const std::string& templ, Node& parent) {
+  auto it = templates_.find(templ);
+  if (it == templates_.end()) it = templates_.emplace(templ, load(templ + ".json")).first;
+  Node* copy = parent.addChild(it->second->cloneTree());
+  Bindings* nearest = nullptr;
+  for (Node* p = &parent; p && !nearest; p = p->parent()) nearest = p->bindings();
+  if (nearest) bindButtons(*copy, *nearest);
+  return *copy;
+}
+
+bool parseBinding(const std::string& binding, std::string& name, int& arg) {
+  std::size_t open = binding.find('(');
+  arg = 0;
+  if (open == std::string::npos) {
+    name = binding;
+    return !name.empty();
+  }
+  if (binding.back() != ')' || open == 0) return false;
+  name = binding.substr(0, open);
+  std::string inner = binding.substr(open + 1, binding.size() - open - 2);
+  if (inner.empty()) return true;
+  std::size_t used = 0;
+  try {
+    arg = std::stoi(inner, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == inner.size();
+}
+
+namespace {
+
+void bindWith(Node& node, Bindings& table) {
+  Bindings& use = node.bindings() ? *node.bindings() : table;
+  if (!node.binding().empty()) {
+    std::string name;
+    int arg = 0;
+    parseBinding(node.binding(), name, arg);
+    const Bindings::Handler* h = use.find(name);
+    if (!h) {
+      throw LayoutError("layout " + node.origin() + ": " + node.path() + ": binding \"" + node.binding() +
+                        "\" names no handler of " + use.owner());
+    }
+    Bindings::Handler f = *h;
+    node.setOnClick([f, arg] { f(arg); });
+  }
+  for (auto& c : node.children()) bindWith(*c, use);
+}
+
+}  // namespace
+
+void bindButtons(Node& node, Bindings& controller) { bindWith(node, controller); }
+
+}  // namespace dl

@@ -1,0 +1,39 @@
+// JSON layouts from the scene folder into node trees; templates; button bindings.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/scene.hpp"
+
+namespace dl {
+
+class Layouts {
+ public:
+  explicit Layouts(std::string sceneDir);
+
+  // Reads one layout file ("main.json"); its "include" entries pull in other files.
+  std::unique_ptr<Node> load(const std::string& file);
+  // Copies a template ("pre/btn_work0") under parent and binds its buttons there.
+  Node& instantiate(const std::string& templ, Node& parent);
+
+  const std::string& sceneDir() const { return dir_; }
+
+ private:
+  std::unique_ptr<Node> build(const void* json, const std::shared_ptr<const std::string>& origin,
+                              const std::string& path, int depth);
+  std::string readFile(const std::string& file) const;
+
+  std::string dir_;
+  std::map<std::string, std::unique_ptr<Node>> templates_;
+};
+
+// Splits "btnSet(1)" into the handler name and its argument; false when it is not of that form.
+bool parseBinding(const std::string& binding, std::string& name, int& arg);
+
+// Resolves every button below node against the bindings of its nearest panel (or the
+// controller's at the root); a binding that names no handler is a LayoutError.
+void bindButtons(Node& node, Bindings& controller);
+
+}  // namespace dl

@@ -1,0 +1,262 @@
+// The widget tree: hierarchy, lookups by path, geometry and change tracking.
+#include "platform/scene.hpp"
+
+#include <algorithm>
+
+namespace dl {
+
+void Bindings::add(const std::string& name, Handler h) { handlers_.emplace_back(name, std::move(h)); }
+
+const Bindings::Handler* Bindings::find(const std::string& name) const {
+  for (auto& [n, h] : handlers_) {
+    if (n == name) return &h;
+  }
+  return nullptr;
+}
+
+Node::Node(std::string name) : name_(std::move(name)) {}
+
+Node* Node::addChild(std::unique_ptr<Node> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  touch();
+  return children_.back().get();
+}
+
+void Node::destroyChildrenWithTag(const std::string& tag) {
+  Node* top = this;
+  while (top->parent_) top = top->parent_;
+  std::vector<std::unique_ptr<Node>> kept;
+  bool removed = false;
+  for (auto& c : children_) {
+    if (c->tag() == tag) {
+      c->parent_ = nullptr;
+      top->graveyard_.push_back(std::move(c));
+      removed = true;
+    } else {
+      kept.push_back(std::move(c));
+    }
+  }
+  children_.swap(kept);
+  if (removed) touch();
+}
+
+void Node::collectGarbage() { graveyard_.clear(); }
+
+Node* Node::tryFind(const std::string& path) {
+  Node* at = this;
+  std::size_t start = 0;
+  while (at && start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    Node* next = nullptr;
+    for (auto& c : at->children_) {
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    }
+    at = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+Node& Node::find(const std::string& path) {
+  Node* n = tryFind(path);
+  if (!n) {
+    throw LayoutError("layout " + origin() + ": " + this->path() + " has no child \"" + path + "\"");
+  }
+  return *n;
+}
+
+Node* Node::findDeep(const std::string& name) {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+    if (Node* n = c->findDeep(name)) return n;
+  }
+  return nullptr;
+}
+
+Node& Node::named(const std::string& name) {
+  Node* n = findDeep(name);
+  if (!n) throw LayoutError("layout " + origin() + ": " + path() + " has no child named \"" + name + "\"");
+  return *n;
+}
+
+std::string Node::path() const {
+  if (!parent_) return name_.empty() ? std::string("(root)") : name_;
+  if (!parent_->parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+const std::string& Node::origin() const {
+  static const std::string none = "(scene)";
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->origin_) return *n->origin_;
+  }
+  return none;
+}
+
+std::unique_ptr<Node> Node::cloneTree() const {
+  auto n = std::make_unique<Node>(name_);
+  n->tag_ = tag_;
+  n->origin_ = origin_;
+  n->active_ = active_;
+  n->pos_ = pos_;
+  n->size_ = size_;
+  n->anchor_ = anchor_;
+  n->pivot_ = pivot_;
+  n->stretchX_ = stretchX_;
+  n->clip_ = clip_;
+  n->scroll_ = scroll_;
+  n->sprite_ = sprite_;
+  n->hasFillColor_ = hasFillColor_;
+  n->fillColor_ = fillColor_;
+  n->fillAmount_ = fillAmount_;
+  n->filled_ = filled_;
+  n->hasText_ = hasText_;
+  n->text_ = text_;
+  n->textColor_ = textColor_;
+  n->fontSize_ = fontSize_;
+  n->align_ = align_;
+  n->isButton_ = isButton_;
+  n->interactable_ = interactable_;
+  n->binding_ = binding_;
+  n->panelClass_ = panelClass_;
+  if (component_) n->component_ = component_->clone();
+  for (auto& c : children_) n->addChild(c->cloneTree());
+  return n;
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_) {
+    if (!n->active_) return false;
+  }
+  return true;
+}
+
+void Node::setActive(bool on) {
+  if (active_ != on) {
+    active_ = on;
+    touch();
+  }
+}
+
+void Node::setPosition(Vec2 p) {
+  pos_ = p;
+  touch();
+}
+
+void Node::setSize(float w, float h) {
+  size_ = {w, h};
+  touch();
+}
+
+void Node::setAnchor(Vec2 a) {
+  anchor_ = a;
+  touch();
+}
+
+void Node::setPivot(Vec2 p) {
+  pivot_ = p;
+  touch();
+}
+
+void Node::setStretchX(bool s) {
+  stretchX_ = s;
+  touch();
+}
+
+void Node::setClip(bool c) {
+  clip_ = c;
+  touch();
+}
+
+void Node::setScrollOffset(float y) {
+  scrollOffset_ = y;
+  touch();
+}
+
+Vec2 Node::effectiveSize() const {
+  Vec2 s = size_;
+  if (stretchX_ && parent_) s.x = parent_->effectiveSize().x;
+  return s;
+}
+
+Vec2 Node::canvasOrigin() const {
+  Vec2 s = effectiveSize();
+  if (!parent_) return {pos_.x - pivot_.x * s.x, pos_.y - pivot_.y * s.y};
+  Vec2 po = parent_->canvasOrigin();
+  Vec2 ps = parent_->effectiveSize();
+  float ax = po.x + anchor_.x * ps.x + pos_.x;
+  float ay = po.y + anchor_.y * ps.y + pos_.y + parent_->scrollOffset_;
+  return {ax - pivot_.x * s.x, ay - pivot_.y * s.y};
+}
+
+void Node::setSprite(const std::string& s) {
+  if (sprite_ != s) {
+    sprite_ = s;
+    touch();
+  }
+}
+
+void Node::setFillColor(Color c) {
+  hasFillColor_ = true;
+  fillColor_ = c;
+  touch();
+}
+
+void Node::setFillAmount(float f) {
+  fillAmount_ = std::clamp(f, 0.0f, 1.0f);
+  touch();
+}
+
+void Node::setText(const std::string& t) {
+  hasText_ = true;
+  if (text_ != t) {
+    text_ = t;
+    touch();
+  }
+}
+
+void Node::setTextColor(Color c) {
+  textColor_ = c;
+  touch();
+}
+
+void Node::setFontSize(int s) {
+  fontSize_ = s;
+  touch();
+}
+
+void Node::setAlign(Align a) {
+  align_ = a;
+  touch();
+}
+
+void Node::setInteractable(bool on) {
+  if (interactable_ != on) {
+    interactable_ = on;
+    touch();
+  }
+}
+
+void Node::click() {
+  if (onClick_) onClick_();
+}
+
+const Node* Node::root() const {
+  const Node* n = this;
+  while (n->parent_) n = n->parent_;
+  return n;
+}
+
+void Node::touch() {
+  Node* n = this;
+  while (n->parent_) n = n->parent_;
+  ++n->revision_;
+}
+
+}  // namespace dl

@@ -1,0 +1,210 @@
+// The widget tree: named nodes on a 720 x 1280 canvas (y up), with texts, sprites and buttons.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dl {
+
+struct Vec2 {
+  float x = 0;
+  float y = 0;
+};
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Color&) const = default;
+};
+
+// Thrown for a layout that does not fit the code: names the file and the path at fault.
+class LayoutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Something a node can carry for the rules (a list item's kind and index).
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::unique_ptr<Component> clone() const = 0;
+};
+
+// A component that follows the finger on its node (a touch area): positions in canvas units.
+class PointerHandler : public Component {
+ public:
+  virtual void onPointerDown(Vec2 pos) = 0;
+  virtual void onPointerMove(Vec2 pos) = 0;
+  virtual void onPointerUp() = 0;
+  virtual void onPointerExit() = 0;
+};
+
+enum class Align { Left, Center, Right };
+
+// The handlers one panel (or the controller) offers to its buttons, by name: "btnSet" -> f(int).
+class Bindings {
+ public:
+  using Handler = std::function<void(int)>;
+  explicit Bindings(std::string owner) : owner_(std::move(owner)) {}
+  void add(const std::string& name, Handler h);
+  const Handler* find(const std::string& name) const;
+  const std::string& owner() const { return owner_; }
+
+ private:
+  std::string owner_;
+  std::vector<std::pair<std::string, Handler>> handlers_;
+};
+
+class Node {
+ public:
+  explicit Node(std::string name = "");
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // --- identity and hierarchy
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  Node* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  Node* addChild(std::unique_ptr<Node> child);
+  // Detaches them at once; they are deleted at the next collectGarbage() of the root, so a
+  // handler may rebuild the list its own button belongs to.
+  void destroyChildrenWithTag(const std::string& tag);
+  void collectGarbage();
+  // Exact path of names below this node ("btn_video/txt"); throws LayoutError naming it.
+  Node& find(const std::string& path);
+  Node* tryFind(const std::string& path);
+  // First node of this name at any depth below, in creation order (depth first).
+  Node* findDeep(const std::string& name);
+  // The same, for a child a panel needs: throws LayoutError naming it when it is missing.
+  Node& named(const std::string& name);
+  std::string path() const;  // names from the root, joined by "/"
+  std::unique_ptr<Node> cloneTree() const;
+
+  // Layout file the node came from, for error messages.
+  const std::string& origin() const;
+  void setOrigin(std::shared_ptr<const std::string> o) { origin_ = std::move(o); }
+
+  // --- visibility
+  bool active() const { return active_; }
+  void setActive(bool on);
+  bool activeInHierarchy() const;
+
+  // --- geometry (pivot placed at anchor of parent + position)
+  Vec2 position() const { return pos_; }
+  void setPosition(Vec2 p);
+  Vec2 size() const { return size_; }
+  void setSize(float w, float h);  // a stretched width keeps its stretch
+  Vec2 anchor() const { return anchor_; }
+  void setAnchor(Vec2 a);
+  Vec2 pivot() const { return pivot_; }
+  void setPivot(Vec2 p);
+  bool stretchX() const { return stretchX_; }
+  void setStretchX(bool s);
+  bool clip() const { return clip_; }
+  void setClip(bool c);
+  bool scrolls() const { return scroll_; }
+  void setScrolls(bool s) { scroll_ = s; }
+  float scrollOffset() const { return scrollOffset_; }
+  void setScrollOffset(float y);
+  Vec2 effectiveSize() const;     // size with the stretch applied
+  Vec2 canvasOrigin() const;      // bottom-left corner on the canvas
+
+  // --- looks
+  const std::string& sprite() const { return sprite_; }
+  void setSprite(const std::string& s);
+  bool hasFill() const { return hasFillColor_; }
+  Color fillColor() const { return fillColor_; }
+  void setFillColor(Color c);
+  float fillAmount() const { return fillAmount_; }
+  void setFillAmount(float f);
+  bool filled() const { return filled_; }  // draws only the left fillAmount of itself
+  void setFilled(bool f) { filled_ = f; }
+
+  // --- text
+  bool hasText() const { return hasText_; }
+  const std::string& text() const { return text_; }
+  void setText(const std::string& t);
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color c);
+  int fontSize() const { return fontSize_; }
+  void setFontSize(int s);
+  Align align() const { return align_; }
+  void setAlign(Align a);
+
+  // --- button
+  bool isButton() const { return isButton_; }
+  bool interactable() const { return interactable_; }
+  void setInteractable(bool on);
+  const std::string& binding() const { return binding_; }
+  void setBinding(std::string b) {
+    binding_ = std::move(b);
+    isButton_ = true;
+  }
+  void setOnClick(std::function<void()> f) { onClick_ = std::move(f); }
+  bool hasHandler() const { return static_cast<bool>(onClick_); }
+  void click();  // runs the bound handler
+
+  // --- panels: the class named in the layout and the handlers it registered
+  const std::string& panelClass() const { return panelClass_; }
+  void setPanelClass(std::string c) { panelClass_ = std::move(c); }
+  Bindings* bindings() const { return bindings_; }
+  void setBindings(Bindings* b) { bindings_ = b; }
+
+  // --- rules' component
+  Component* component() const { return component_.get(); }
+  template <class T>
+  T* componentAs() const {
+    return dynamic_cast<T*>(component_.get());
+  }
+  void setComponent(std::unique_ptr<Component> c) { component_ = std::move(c); }
+
+  // Rises on every change below the root, so a frontend redraws only when needed.
+  std::uint64_t revision() const { return root()->revision_; }
+  void touch();
+
+ private:
+  const Node* root() const;
+
+  std::string name_;
+  std::string tag_;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::shared_ptr<const std::string> origin_;
+
+  bool active_ = true;
+  Vec2 pos_{}, size_{}, anchor_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
+  bool stretchX_ = false, clip_ = false, scroll_ = false;
+  float scrollOffset_ = 0;
+
+  std::string sprite_;
+  bool hasFillColor_ = false;
+  Color fillColor_{};
+  float fillAmount_ = 1;
+  bool filled_ = false;
+
+  bool hasText_ = false;
+  std::string text_;
+  Color textColor_{0, 0, 0, 255};
+  int fontSize_ = 30;
+  Align align_ = Align::Center;
+
+  bool isButton_ = false;
+  bool interactable_ = true;
+  std::string binding_;
+  std::function<void()> onClick_;
+
+  std::string panelClass_;
+  Bindings* bindings_ = nullptr;
+
+  std::unique_ptr<Component> component_;
+  std::uint64_t revision_ = 0;
+  std::vector<std::unique_ptr<Node>> graveyard_;
+};
+
+}  // namespace dl

@@ -1,0 +1,159 @@
+// The interfaces through which the rules reach sound, files, chance, the date, time, adverts,
+// the host, the browser and the log. Each frontend brings its own set.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/scene.hpp"
+
+namespace dl {
+
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  virtual void play(const std::string& source) = 0;  // music sources loop
+  virtual void stop(const std::string& source) = 0;
+  virtual bool isPlaying(const std::string& source) const = 0;
+};
+
+struct FileReply {
+  bool ok = false;
+  std::string text;
+  std::string error;  // why it could not be read
+};
+
+// Reads a file by URL without blocking; the reply arrives on a later frame through pump().
+class Files {
+ public:
+  virtual ~Files() = default;
+  virtual void fetch(const std::string& url, std::function<void(const FileReply&)> done) = 0;
+  virtual void pump() = 0;  // delivers finished replies; the platform calls it every frame
+  virtual bool busy() const = 0;
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual int range(int lo, int hi) = 0;  // both ends included
+  virtual double unit() = 0;              // in [0, 1)
+  std::vector<int> shuffled(std::vector<int> list);
+};
+
+struct Date {
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+};
+
+class Calendar {
+ public:
+  virtual ~Calendar() = default;
+  virtual Date today() const = 0;
+};
+
+// Moves a node to a local position over a time on fixed steps, then calls back.
+class Tween {
+ public:
+  virtual ~Tween() = default;
+  virtual void moveTo(Node& node, Vec2 to, float seconds, std::function<void()> done) = 0;
+  virtual void cancel(Node& node) = 0;
+  virtual void step(float dt) = 0;
+  virtual bool running() const = 0;
+};
+
+// Plays a named animation (a list of frames) on a node.
+class Animator {
+ public:
+  virtual ~Animator() = default;
+  virtual void play(Node& node, const std::string& animation) = 0;
+  virtual void step(float dt) = 0;
+};
+
+// How a shown advert ended.
+enum class AdCompletion { Completed, Skipped, Unknown };
+
+// What the advertising service reports back, on the main thread.
+class AdsListener {
+ public:
+  virtual ~AdsListener() = default;
+  virtual void onAdsInitialized() = 0;
+  virtual void onAdsInitFailed(const std::string& error, const std::string& message) = 0;
+  virtual void onAdLoaded(const std::string& placement) = 0;
+  virtual void onAdLoadFailed(const std::string& placement, const std::string& error, const std::string& message) = 0;
+  virtual void onAdShowComplete(const std::string& placement, AdCompletion completion) = 0;
+  virtual void onAdShowFailed(const std::string& placement, const std::string& error, const std::string& message) = 0;
+  virtual void onAdShowStart(const std::string& placement) = 0;
+  virtual void onAdShowClick(const std::string& placement) = 0;
+};
+
+class Ads {
+ public:
+  virtual ~Ads() = default;
+  virtual void initialize(const std::string& gameId, bool testMode, AdsListener* listener) = 0;
+  virtual void load(const std::string& placement, AdsListener* listener) = 0;
+  virtual void show(const std::string& placement, AdsListener* listener) = 0;
+  virtual void step(float dt) = 0;
+};
+
+// The application around the game; on the desktop there is none and every call fails.
+// The host answers later through the controller's seeVideoSuccess and seeVideoWarn.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Throws HostError when the class, the running activity or the method cannot be reached.
+  virtual void callStatic(const std::string& className, const std::string& method, int arg) = 0;
+};
+
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Browser {
+ public:
+  virtual ~Browser() = default;
+  virtual void open(const std::string& address) = 0;
+};
+
+enum class LogLevel { Info, Error };
+
+class Log {
+ public:
+  virtual ~Log() = default;
+  virtual void write(LogLevel level, const std::string& line) = 0;
+  void info(const std::string& line) { write(LogLevel::Info, line); }
+  void error(const std::string& line) { write(LogLevel::Error, line); }
+};
+
+enum class PlatformKind { Desktop, IPhone, Android, Other };
+
+// Facts of the platform the rules ask for.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual PlatformKind kind() const = 0;
+  virtual std::string dataPath() const = 0;
+  virtual void setFrameRate(int fps) = 0;
+};
+
+class PrefStore;
+
+// One set of services, chosen by the program, the play engine or a test.
+struct Services {
+  Sound* sound = nullptr;
+  Files* files = nullptr;
+  Random* random = nullptr;
+  Calendar* calendar = nullptr;
+  Tween* tween = nullptr;
+  Animator* animator = nullptr;
+  Ads* ads = nullptr;
+  Host* host = nullptr;
+  Browser* browser = nullptr;
+  Log* log = nullptr;
+  Platform* platform = nullptr;
+  PrefStore* prefs = nullptr;
+};
+
+}  // namespace dl

@@ -1,0 +1,243 @@
+// The play engine: boot, restart, presses by path, time, and what a test reads back.
+#include "scenario/engine.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/data_table.hpp"
+
+#ifndef DALANG_SOURCE_DATA
+#define DALANG_SOURCE_DATA ""
+#endif
+#ifndef DALANG_INSTALL_DATA
+#define DALANG_INSTALL_DATA ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace dl {
+
+std::string findDataDir(const std::string& programPath) {
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("DALANG_DATA"); env && *env) candidates.emplace_back(env);
+  if (!programPath.empty()) {
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(fs::path(programPath), ec);
+    candidates.push_back(exe.parent_path() / "data");
+    candidates.push_back(exe.parent_path().parent_path() / "share" / "dalang" / "data");
+  }
+  candidates.emplace_back(DALANG_INSTALL_DATA);
+  candidates.emplace_back(DALANG_SOURCE_DATA);
+  for (const fs::path& c : candidates) {
+    std::error_code ec;
+    if (!c.empty() && fs::exists(c / "scene" / "main.json", ec)) return fs::absolute(c).string();
+  }
+  return DALANG_SOURCE_DATA;
+}
+
+Settings readSettings(const std::string& dataDir) {
+  const std::string file = dataDir + "/settings.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("settings " + file + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseSettings(ss.str(), file);
+}
+
+std::unique_ptr<Node> loadScene(Layouts& layouts) { return layouts.load("main.json"); }
+
+Game::Game(GameOptions options) : random(options.seed), options_(options) {
+  sound.forward = options.soundOut;
+  calendar.date = options.date;
+  dataDir_ = options.dataDir.empty() ? findDataDir() : options.dataDir;
+  saveDir_ = options.saveDir;
+  if (saveDir_.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "dalang-save-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary save folder");
+    saveDir_ = tmpl;
+    ownsSaveDir_ = true;
+  }
+  platform = std::make_unique<HeadlessPlatform>(dataDir_);
+  if (options.boot) boot();
+}
+
+Game::~Game() {
+  shutdown();
+  if (ownsSaveDir_) {
+    std::error_code ec;
+    fs::remove_all(saveDir_, ec);
+  }
+}
+
+Services Game::services() {
+  Services s;
+  s.sound = &sound;
+  s.files = &files;
+  s.random = &random;
+  s.calendar = options_.calendar && !dateFromScript ? options_.calendar : &calendar;
+  s.tween = &tween;
+  s.animator = &animator;
+  s.ads = options_.ads ? options_.ads : &ads;
+  s.host = &host;
+  s.browser = options_.browser ? options_.browser : &browser;
+  s.log = options_.log ? options_.log : &log;
+  s.platform = options_.platform ? options_.platform : platform.get();
+  s.prefs = prefs.get();
+  return s;
+}
+
+void Game::boot() {
+  shutdown();
+  prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
+  animator.loadFile(dataDir_ + "/scene/animations.json");
+  auto scene = loadScene(*layouts_);
+  app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_));
+  app_->start();
+  if (!options_.runLoading) return;
+  for (int i = 0; i < 64 && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
+}
+
+void Game::shutdown() {
+  files.cancelAll();
+  tween = StepTween();
+  animator.clear();
+  app_.reset();
+  layouts_.reset();
+  prefs.reset();
+  sound.reset();
+}
+
+void Game::restart() { boot(); }
+
+App& Game::app() {
+  if (!app_) throw ScenarioError("the game is not running");
+  return *app_;
+}
+
+Node* resolvePath(Node& root, const std::string& path, std::string* why) {
+  std::vector<std::string> parts = splitOn(path, "/");
+  Node* at = nullptr;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& p = parts[i];
+    Node* next = nullptr;
+    if (i == 0) {
+      for (auto& c : root.children()) {
+        if (c->name() == p) {
+          next = c.get();
+          break;
+        }
+      }
+    } else if (!p.empty() && p[0] == '#') {
+      auto n = parseInt(p.substr(1));
+      int seen = 0;
+      for (auto& c : at->children()) {
+        if (c->component() && n && seen++ == *n) {
+          next = c.get();
+          break;
+        }
+      }
+    } else {
+      next = at->findDeep(p);
+    }
+    if (!next) {
+      if (why) *why = "no \"" + p + "\"" + (at ? " below " + at->path() : std::string(" on the screen"));
+      return nullptr;
+    }
+    at = next;
+  }
+  return at;
+}
+
+std::string pressRefusal(Node& node) {
+  for (Node* n = &node; n && n->parent(); n = n->parent()) {
+    if (!n->active()) return n == &node ? node.path() + " is hidden" : node.path() + ": " + n->path() + " is hidden";
+  }
+  if (!node.isButton()) return node.path() + " is not a button";
+  if (!node.interactable()) return node.path() + " is not interactable";
+  if (!node.hasHandler()) return node.path() + " has no handler bound";
+  return "";
+}
+
+Node* Game::tryNode(const std::string& path) { return resolvePath(app().root(), path); }
+
+Node& Game::node(const std::string& path) {
+  std::string why;
+  Node* n = resolvePath(app().root(), path, &why);
+  if (!n) throw ScenarioError("cannot find " + path + ": " + why);
+  return *n;
+}
+
+void Game::press(const std::string& path) {
+  Node& n = node(path);
+  std::string refusal = pressRefusal(n);
+  if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
+  n.click();
+  app().root().collectGarbage();
+}
+
+std::string Game::text(const std::string& path) { return node(path).text(); }
+
+bool Game::shown(const std::string& path) { return node(path).activeInHierarchy(); }
+
+namespace {
+
+std::string hex(Color c) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s = "#";
+  for (int v : {c.r, c.g, c.b}) {
+    s += d[v / 16];
+    s += d[v % 16];
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string dumpTree(const Node& node, int depth) {
+  if (!node.active()) return "";
+  std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+  line += node.name().empty() ? "(root)" : node.name();
+  if (node.hasText()) line += " \"" + node.text() + "\" " + hex(node.textColor());
+  if (!node.sprite().empty()) line += " [" + node.sprite() + "]";
+  if (node.isButton() && !node.interactable()) line += " (disabled)";
+  std::string out = line + "\n";
+  for (auto& c : node.children()) out += dumpTree(*c, depth + 1);
+  return out;
+}
+
+std::string Game::dump(const std::string& path) { return dumpTree(path.empty() ? app().root() : node(path)); }
+
+void Game::frames(int n) {
+  for (int i = 0; i < n; ++i) {
+    files.pump();
+    if (app_) app_->frame();
+  }
+}
+
+void Game::fixedSteps(int n) {
+  for (int i = 0; i < n; ++i) {
+    if (app_) app_->fixedStep(0.02f);
+  }
+}
+
+void Game::setPref(const std::string& key, std::int32_t value) {
+  if (!prefs) prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  prefs->set(key, value);
+}
+
+std::int32_t Game::pref(const std::string& key, std::int32_t fallback) {
+  if (!prefs) prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  return prefs->get(key, fallback);
+}
+
+bool Game::hasPref(const std::string& key) {
+  auto all = prefs ? prefs->all() : std::map<std::string, std::int32_t>();
+  return all.count(key) > 0;
+}
+
+}  // namespace dl

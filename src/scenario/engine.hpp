@@ -1,0 +1,114 @@
+// The play engine: boots the real game on headless services and plays it as a person would.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/App.hpp"
+#include "platform/common_services.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/layout.hpp"
+#include "platform/prefs.hpp"
+#include "platform/sprite_animator.hpp"
+
+namespace dl {
+
+// A step a player could not take, or an expectation that did not hold.
+class ScenarioError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct GameOptions {
+  std::string dataDir;  // empty: the data folder found beside the program or the sources
+  std::string saveDir;  // empty: a fresh temporary folder, removed afterwards
+  unsigned seed = 1;
+  Date date{6, 15};
+  bool boot = true;
+  bool runLoading = true;  // false: boot stops after the first request; frames() go on
+  // A frontend's own services in place of the headless ones (null: headless). Sounds are
+  // still recorded, then passed on to soundOut.
+  Sound* soundOut = nullptr;
+  Calendar* calendar = nullptr;
+  Ads* ads = nullptr;
+  Browser* browser = nullptr;
+  Log* log = nullptr;
+  Platform* platform = nullptr;
+};
+
+class Game {
+ public:
+  explicit Game(GameOptions options = {});
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Creation, the loading frames and the start of the game; throws LayoutError or PrefError.
+  void boot();
+  // A new controller over the same save and data, as after quitting and starting again.
+  void restart();
+  void shutdown();
+
+  void press(const std::string& path);
+  Node& node(const std::string& path);
+  Node* tryNode(const std::string& path);
+  std::string text(const std::string& path);
+  bool shown(const std::string& path);
+  std::string dump(const std::string& path = "");
+
+  void frames(int n);
+  void fixedSteps(int n);
+
+  void setPref(const std::string& key, std::int32_t value);
+  std::int32_t pref(const std::string& key, std::int32_t fallback = 0);
+  bool hasPref(const std::string& key);
+
+  App& app();
+  bool booted() const { return app_ != nullptr; }
+  const std::string& dataDir() const { return dataDir_; }
+  const std::string& saveDir() const { return saveDir_; }
+  std::string saveFile() const { return saveFileIn(saveDir_); }
+
+  RecordingSound sound;
+  DiskFiles files;
+  ScriptedRandom random;
+  FixedCalendar calendar;
+  StepTween tween;
+  SpriteAnimator animator;
+  ScriptedAds ads;
+  ScriptedHost host;
+  RecordingBrowser browser;
+  CapturingLog log;
+  std::unique_ptr<HeadlessPlatform> platform;
+  std::unique_ptr<SqlitePrefStore> prefs;
+
+  // Set by the "date" command: the script's calendar wins over a frontend's real one.
+  bool dateFromScript = false;
+
+ private:
+  Services services();
+  GameOptions options_;
+
+  std::string dataDir_;
+  std::string saveDir_;
+  bool ownsSaveDir_ = false;
+  std::unique_ptr<Layouts> layouts_;
+  std::unique_ptr<App> app_;
+};
+
+// The data folder: $DALANG_DATA, beside the program, under the install prefix or the sources.
+std::string findDataDir(const std::string& programPath = "");
+// Reads the settings file of a data folder.
+Settings readSettings(const std::string& dataDir);
+// Builds the scene from the data folder's layouts.
+std::unique_ptr<Node> loadScene(Layouts& layouts);
+
+// Resolves a scenario path: a root widget, then names at any depth, "#N" the N-th list item.
+Node* resolvePath(Node& root, const std::string& path, std::string* why = nullptr);
+// Why a player could not press this node; empty when they could.
+std::string pressRefusal(Node& node);
+std::string dumpTree(const Node& node, int depth = 0);
+
+}  // namespace dl

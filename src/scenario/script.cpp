@@ -1,0 +1,249 @@
+// The scenario commands and their checks.
+#include "scenario/script.hpp"
+
+#include "platform/rich_text.hpp"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace dl {
+
+std::vector<std::string> tokenize(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      std::string w;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          w += e == 'n' ? '\n' : e;
+        } else {
+          w += d;
+        }
+      }
+      if (!closed) throw ScenarioError("a quoted text is not closed");
+      words.push_back(w);
+    } else {
+      std::size_t end = line.find_first_of(" \t\r", i);
+      if (end == std::string::npos) end = line.size();
+      std::string w = line.substr(i, end - i);
+      words.push_back(w);
+      i = end;
+    }
+  }
+  return words;
+}
+
+namespace {
+
+std::string shown(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string colorHex(Color c) {
+  static const char* d = "0123456789ABCDEF";
+  std::string s = "#";
+  for (int v : {c.r, c.g, c.b}) {
+    s += d[v / 16];
+    s += d[v % 16];
+  }
+  if (c.a != 255) {
+    s += d[c.a / 16];
+    s += d[c.a % 16];
+  }
+  return s;
+}
+
+void need(const std::vector<std::string>& w, std::size_t n, const char* usage) {
+  if (w.size() != n) throw ScenarioError(std::string("usage: ") + usage);
+}
+
+std::int32_t integer(const std::string& word) {
+  auto v = parseInt(word);
+  if (!v) throw ScenarioError("\"" + word + "\" is not a whole number");
+  return *v;
+}
+
+void expectPlayed(Game& g, const std::string& source) {
+  std::vector<std::string> played = g.sound.take();
+  if (std::find(played.begin(), played.end(), source) == played.end()) {
+    std::string list;
+    for (auto& p : played) list += (list.empty() ? "" : ", ") + p;
+    throw ScenarioError("expected " + source + " to have played; played: " + (list.empty() ? "nothing" : list));
+  }
+}
+
+using Command = void (*)(Game&, const std::vector<std::string>&, std::ostream&);
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> table = {
+      {"press",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "press PATH");
+         g.press(w[1]);
+       }},
+      {"draw",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         if (w.size() < 2) throw ScenarioError("usage: draw N ...");
+         std::vector<int> draws;
+         for (std::size_t i = 1; i < w.size(); ++i) draws.push_back(integer(w[i]));
+         g.random.push(draws);
+       }},
+      {"steps",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "steps N");
+         g.fixedSteps(integer(w[1]));
+       }},
+      {"frames",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "frames N");
+         g.frames(integer(w[1]));
+       }},
+      {"date",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "date MONTH DAY");
+         int m = integer(w[1]), d = integer(w[2]);
+         if (m < 1 || m > 12 || d < 1 || d > 31) throw ScenarioError("no such date: " + w[1] + " " + w[2]);
+         g.calendar.date = {m, d};
+         g.dateFromScript = true;
+       }},
+      {"pref",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "pref KEY VALUE");
+         g.setPref(w[1], integer(w[2]));
+       }},
+      {"restart",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 1, "restart");
+         g.restart();
+       }},
+      {"expect-text",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "expect-text PATH \"TEXT\"");
+         std::string found = g.text(w[1]);
+         if (found != w[2]) throw ScenarioError("expected " + w[1] + " to read " + shown(w[2]) + ", found " + shown(found));
+       }},
+      {"expect-color",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "expect-color PATH RRGGBB");
+         auto want = parseHexColor(w[2].empty() || w[2][0] != '#' ? "#" + w[2] : w[2]);
+         if (!want) throw ScenarioError("\"" + w[2] + "\" is not a colour like FF0000");
+         Color found = g.node(w[1]).textColor();
+         if (!(found == *want)) throw ScenarioError("expected " + w[1] + " in " + w[2] + ", found " + colorHex(found));
+       }},
+      {"expect-shown",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-shown PATH");
+         if (!g.shown(w[1])) throw ScenarioError("expected " + w[1] + " to be shown, it is hidden");
+       }},
+      {"expect-hidden",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-hidden PATH");
+         if (g.shown(w[1])) throw ScenarioError("expected " + w[1] + " to be hidden, it is shown");
+       }},
+      {"expect-pref",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "expect-pref KEY VALUE");
+         if (!g.hasPref(w[1])) throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", the save has no such key");
+         std::int32_t found = g.pref(w[1]);
+         if (found != integer(w[2])) {
+           throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", found " + std::to_string(found));
+         }
+       }},
+      {"expect-played",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-played SOUND");
+         expectPlayed(g, w[1]);
+       }},
+      {"expect-playing",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-playing SOUND");
+         if (!g.sound.isPlaying(w[1])) throw ScenarioError("expected the music " + w[1] + " to be playing, it is not");
+       }},
+      {"ad",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "ad load|complete|skip|fail");
+         if (w[1] == "load") {
+           g.ads.reportLoaded();
+         } else if (w[1] == "complete") {
+           g.ads.reportShowEnd(AdCompletion::Completed);
+         } else if (w[1] == "skip") {
+           g.ads.reportShowEnd(AdCompletion::Skipped);
+         } else if (w[1] == "fail") {
+           g.ads.reportShowFailed();
+         } else {
+           throw ScenarioError("usage: ad load|complete|skip|fail");
+         }
+       }},
+      {"host",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         if (w.size() == 2 && w[1] == "success") {
+           g.app().seeVideoSuccess();
+         } else if (w.size() == 3 && w[1] == "warn") {
+           g.app().seeVideoWarn(w[2]);
+         } else {
+           throw ScenarioError("usage: host success|warn CODE");
+         }
+       }},
+      {"dump",
+       [](Game& g, const std::vector<std::string>& w, std::ostream& out) {
+         if (w.size() > 2) throw ScenarioError("usage: dump [PATH]");
+         out << g.dump(w.size() == 2 ? w[1] : "");
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void runCommand(Game& game, const std::vector<std::string>& words, std::ostream& out) {
+  auto it = commands().find(words[0]);
+  if (it == commands().end()) throw ScenarioError("unknown command \"" + words[0] + "\"");
+  if (words[0] != "restart" && words[0] != "pref" && words[0] != "draw" && words[0] != "date" && !game.booted()) {
+    throw ScenarioError("the game is not running");
+  }
+  it->second(game, words, out);
+  if (game.booted() && !game.app().loadError().empty()) throw ScenarioError(game.app().loadError());
+  if (!game.random.problems.empty()) {
+    std::string p = game.random.problems.front();
+    game.random.problems.clear();
+    throw ScenarioError(p);
+  }
+}
+
+int runScript(Game& game, const std::string& script, std::ostream& out, std::ostream& err) {
+  std::istringstream in(script);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    try {
+      std::vector<std::string> words = tokenize(line);
+      if (words.empty()) continue;
+      runCommand(game, words, out);
+    } catch (const std::exception& e) {
+      err << "line " << number << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace dl

@@ -1,0 +1,66 @@
+// The chase through the streets: the player's runner after the son, three heats.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/Panel.hpp"
+#include "platform/contacts.hpp"
+
+namespace dl {
+
+class GameSp;
+
+class UI_Game : public Panel {
+ public:
+  explicit UI_Game(Node& node);
+  ~UI_Game() override;
+
+  static constexpr std::array<float, 5> PLACE_OFFX{-260, -130, 0, 130, 260};
+
+  void init();
+  void btnStart();
+  void addThingAll(float offy);
+  void addThing(int kind, Vec2 position);
+  static Vec2 worldToCanvasPosition(Vec2 canvasSize, Vec2 world);
+  void onFixedStep(float dt);
+  void roleMoveOver();
+
+  // The touch area's reports.
+  void onPointerDown(Vec2 pos);
+  void onPointerUp();
+  void onPointerExit();
+  void onPointerMove(Vec2 pos);
+
+  GameSp& role();
+  GameSp& son();
+
+  float game_move_offy = 0;
+  float move_add = 0;
+  bool pressBtn = false;
+  Vec2 start_press_pos{};
+  Vec2 pointer_pos{};
+  std::int32_t move_step = 0;
+  std::int32_t img_move_index = 0;
+  float item_add_offy = 0;
+
+ private:
+  Vec2 canvasSize() const;
+  Vec2 worldPosition(const Node& n) const;
+  void scroll(float s);
+  void catchTest();
+  void steer();
+  void stepRunners(float dt);
+  void dealContacts();
+
+  Node& game_bg;
+  std::array<Node*, 4> img_bg{};
+  Node& sp_role;
+  Node& sp_son;
+  Node& item_layer;
+  Node& txt_role;
+  Contacts contacts_;
+  bool approaching_ = false;  // the final approach's tween moves the player's runner
+};
+
+}  // namespace dl

@@ -1,0 +1,257 @@
+// The dialogue panel: portraits, speech and narration boxes, choices, and the task's end.
+#include "story/UI_Talk.hpp"
+
+#include "core/App.hpp"
+#include "core/data_table.hpp"
+#include "story/UI_Game.hpp"
+
+namespace dl {
+
+namespace {
+
+App& app() { return App::share(); }
+const std::string& cell(int c, int r) { return app().talk_data().cell(c, r); }
+
+}  // namespace
+
+UI_Talk::UI_Talk(Node& node)
+    : Panel(node, "UI_Talk"),
+      img_head0(node.find("img_head0")),
+      img_head1(node.find("img_head1")),
+      img_talk0(node.find("img_talk0")),
+      img_talk1(node.find("img_talk1")),
+      btn_press(node.find("btn_press")),
+      select_layer(node.find("select_layer")) {
+  img_talk0.find("txt_info");
+  img_talk1.find("txt_name");
+  img_talk1.find("txt_info");
+  img_talk1.find("img");
+  txt_select[0] = &select_layer.find("btn_select0/txt");
+  txt_select[1] = &select_layer.find("btn_select1/txt");
+  bindings_.add("btnPress", [this](int i) { btnPress(i); });
+  bindings_.add("btnSelect", [this](int i) { btnSelect(i); });
+}
+
+std::int32_t UI_Talk::taskKind() const { return app().task_data().cellInt(0, app().state.task_index); }
+
+void UI_Talk::init(int index) {
+  talk_index = index;
+  app().readCSV_talk(taskKind());
+  app().widget("ui_load").setActive(true);
+}
+
+void UI_Talk::startTalk() {
+  talk_count = app().talk_data().rowCount();
+  refrushTalk();
+}
+
+void UI_Talk::showLine(int row) {
+  if (cell(3, row) == "x") {
+    img_talk0.setActive(true);
+    img_talk0.find("txt_info").setText(cell(1, row));
+    return;
+  }
+  img_talk1.setActive(true);
+  img_talk1.find("txt_name").setText(cell(0, row));
+  img_talk1.find("txt_info").setText(cell(1, row));
+  img_talk1.find("img").setSprite(cell(3, row));
+}
+
+void UI_Talk::showChoice(int row) {
+  select_layer.setActive(true);
+  if (row > 0) showLine(row - 1);
+  std::vector<std::string> labels = splitOn(cell(1, row), "|");
+  txt_select[0]->setText(labels[0]);
+  txt_select[1]->setText(labels.size() > 1 ? labels[1] : std::string());
+}
+
+void UI_Talk::refrushTalk() {
+  const int t = talk_index;
+  img_head0.setActive(false);
+  img_head1.setActive(false);
+  img_talk0.setActive(false);
+  img_talk1.setActive(false);
+  btn_press.setActive(false);
+  select_layer.setActive(false);
+  if (cell(0, t) == "选项") {
+    showChoice(t);
+    return;
+  }
+  btn_press.setActive(true);
+  const std::int32_t side = app().talk_data().cellInt(2, t);
+  if (cell(4, t) != "x" && (side == 0 || side == 1)) {
+    Node& head = side == 0 ? img_head0 : img_head1;
+    head.setActive(true);
+    head.setSprite(cell(4, t));
+  }
+  showLine(t);
+}
+
+void UI_Talk::btnSelect(int index) {
+  app().clickSound();
+  std::vector<std::string> targets = splitOn(cell(5, talk_index), "|");
+  if (index < 0 || index >= static_cast<int>(targets.size())) return;
+  auto row = parseInt(targets[static_cast<std::size_t>(index)]);
+  // The loader checked the targets; an unreadable one keeps the player on this choice.
+  if (!row || *row < 0 || *row >= talk_count) return;
+  goTo(*row);
+}
+
+void UI_Talk::goTo(int row) {
+  talk_index = row;
+  refrushTalk();
+}
+
+void UI_Talk::completeTask() {
+  App& a = app();
+  a.state.task_index = satAdd(a.state.task_index, 1);
+  a.save("task_index", a.state.task_index);
+  a.refrushTask();
+}
+
+void UI_Talk::hide() { node_.setActive(false); }
+
+void UI_Talk::btnPress(int) {
+  app().clickSound();
+  const int kind = taskKind();
+  const int t = talk_index;
+  if (t >= talk_count - 1) {
+    finishConversation(kind);
+    return;
+  }
+  switch (kind) {
+    case 12:
+      continueFinal(t);
+      break;
+    case 14:
+      continueTask14(t);
+      break;
+    case 9:
+      continueChase(t);
+      break;
+    default:
+      goTo(t + 1);
+      break;
+  }
+}
+
+void UI_Talk::continueFinal(int t) {
+  App& a = app();
+  if (a.state.game_is_win == 1 && t == 2) {
+    completeTask();
+    hide();
+    if (a.state.total_loan_num == 0) a.dealEnd(1);
+    return;
+  }
+  goTo(t + 1);
+}
+
+void UI_Talk::continueTask14(int t) {
+  if (cell(0, t + 1) == "结束") {
+    talk_index = t + 1;
+    dealTask14_end();
+    return;
+  }
+  goTo(t + 1);
+}
+
+void UI_Talk::continueChase(int t) {
+  App& a = app();
+  UI_Game& chase = a.panel<UI_Game>("ui_game");
+  switch (t) {
+    case 1:
+      a.state.game_step_index = 0;
+      a.widget("ui_game").setActive(true);
+      chase.init();
+      goTo(2);
+      break;
+    case 6:
+      talk_index = 7;
+      hide();
+      chase.btnStart();
+      break;
+    case 10:
+      talk_index = 11;
+      hide();
+      chase.init();
+      chase.btnStart();
+      break;
+    case 13:
+      talk_index = 14;
+      hide();
+      chase.init();
+      chase.btnStart();
+      break;
+    case 16:
+      a.widget("ui_game").setActive(false);
+      goTo(17);
+      break;
+    default:
+      goTo(t + 1);
+      break;
+  }
+}
+
+void UI_Talk::finishConversation(int kind) {
+  App& a = app();
+  if (kind == 12) {
+    completeTask();
+    hide();
+    if (a.state.total_loan_num == 0) a.dealEnd(1);
+    return;
+  }
+  if (kind == 14) {
+    dealTask14_end();
+    return;
+  }
+  takePrice(kind);
+  completeTask();
+  hide();
+}
+
+void UI_Talk::takePrice(int kind) {
+  App& a = app();
+  GameState& s = a.state;
+  const std::int32_t n = a.task_data().cellInt(2, s.task_index);
+  switch (kind) {
+    case 1:
+      s.good_buy_num[2] = satAdd(s.good_buy_num[2], -n);
+      a.save("good_buy_num2", s.good_buy_num[2]);
+      break;
+    case 2:
+    case 6:
+      a.dealMoney(satMul(n, -1));
+      break;
+    case 4:
+      s.catch_num[3] = satAdd(s.catch_num[3], -n);
+      a.save("catch_num3", s.catch_num[3]);
+      break;
+    case 8:
+      s.cook_food_num[1] = satAdd(s.cook_food_num[1], -n);
+      a.save("cook_food_num1", s.cook_food_num[1]);
+      break;
+    case 13:
+      a.usePower(-60);
+      break;
+    default:
+      break;
+  }
+}
+
+void UI_Talk::dealTask14_end() {
+  App& a = app();
+  GameState& s = a.state;
+  s.good_buy_num[3] = satAdd(s.good_buy_num[3], 9);
+  a.save("good_buy_num3", s.good_buy_num[3]);
+  a.dealMoney(-5678);
+  a.usePower(-200);
+  if (s.total_money <= 0) {
+    hide();
+    a.dealEnd(0);
+    return;
+  }
+  completeTask();
+  hide();
+}
+
+}  // namespace dl

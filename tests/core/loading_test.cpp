@@ -1,0 +1,103 @@
+// Loading: one table per frame behind the loading screen, and one clear message for a
+// broken or missing data file.
+#include "harness.hpp"
+
+namespace dl {
+namespace {
+
+using test::DataCopy;
+using test::GameFixture;
+
+struct Loading : GameFixture {};
+
+TEST_F(Loading, OneFilePerFrameWithTheLoadingScreenShown) {
+  GameOptions o;
+  o.runLoading = false;
+  Game& game = start(o);
+  EXPECT_EQ(game.platform->frameRate, 60);
+  EXPECT_EQ(game.app().filepath, "file://" + game.dataDir() + "/");
+  for (int frame = 1; frame <= 15; ++frame) {
+    game.frames(1);
+    EXPECT_TRUE(game.shown("ui_load")) << frame;
+    EXPECT_FALSE(game.app().loaded()) << frame;
+    EXPECT_GT(game.app().tables[static_cast<std::size_t>(frame - 1)].rowCount(), 0) << frame;
+    EXPECT_EQ(game.app().tables[static_cast<std::size_t>(frame)].columnCount(), 0) << "read ahead at " << frame;
+  }
+  game.frames(1);
+  EXPECT_TRUE(game.app().loaded());
+  EXPECT_FALSE(game.shown("ui_load"));
+  EXPECT_TRUE(game.shown("ui_cg"));
+}
+
+struct Broken {
+  const char* name;
+  const char* file;
+  int column, row;       // the cell rewritten, or -1 to replace the whole file
+  std::string value;     // the new cell, or the whole file
+  std::string message;   // the one message expected
+};
+
+TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
+  const Broken cases[] = {
+      {"a word where a number goes", "all_data.csv", 1, 26, "很多", "all_data.csv, line 29, column 2: expected a whole number, found \"很多\""},
+      {"a decimal with two points", "all_data.csv", 1, 49, "1.5.2",
+       "all_data.csv, line 52, column 2: expected a decimal number, found \"1.5.2\""},
+      {"too few rows", "task_data.csv", -1, 0, "kind,text,amount\r\n-\r\n6,存钱,100", "task_data.csv: expected at least 14 data rows, found 1"},
+      {"line feeds only", "power_data.csv", -1, 0, "a,b,c,d,e\n-\n100,1,2,3,4",
+       "power_data.csv, line 1: the lines end with a line feed alone; expected \\r\\n line ends"},
+      {"a final line break", "task_data.csv", -1, 0, "", "task_data.csv, line "},
+      {"a maximum power of 0", "power_data.csv", 1, 2, "0",
+       "power_data.csv, line 5, column 2: expected a whole number of at least 1, found \"0\""},
+      {"the last level still offers videos", "power_data.csv", -1, 0,
+       "level,max,videos,up,chance\r\n-\r\n0,100,3,30,30\r\n1,130,4,30,25",
+       "power_data.csv, line 4, column 5: the last power level must offer no more videos (0), found \"25\""},
+  };
+  for (const Broken& c : cases) {
+    DataCopy data;
+    if (c.column >= 0) {
+      data.setCell(c.file, c.column, c.row, c.value);
+    } else if (c.value.empty()) {
+      data.write(c.file, data.read(c.file) + "\r\n");
+    } else {
+      data.write(c.file, c.value);
+    }
+    GameOptions o;
+    o.dataDir = data.dir();
+    Game& game = start(o);
+    expectedErrors = 1;
+    const std::string& error = game.app().loadError();
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
+    EXPECT_FALSE(game.app().loaded()) << c.name;
+    EXPECT_TRUE(game.shown("ui_load")) << c.name;
+    EXPECT_NE(game.text("ui_load/txt_info").find(error), std::string::npos) << c.name;
+    ASSERT_EQ(game.log.errors.size(), 1u) << c.name;
+    EXPECT_NE(game.log.errors[0].find(error), std::string::npos) << c.name;
+    EXPECT_FALSE(game.shown("ui_cg")) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(Loading, AMissingFileIsNamed) {
+  DataCopy data;
+  data.remove("dig_data.csv");
+  GameOptions o;
+  o.dataDir = data.dir();
+  Game& game = start(o);
+  expectedErrors = 1;
+  EXPECT_EQ(game.app().loadError().rfind("dig_data.csv: cannot be read", 0), 0u) << game.app().loadError();
+  EXPECT_EQ(game.app().tables[12].columnCount(), 0);
+}
+
+TEST_F(Loading, ASaveThatIsNotOursStopsStartUpAndIsKept) {
+  GameOptions o;
+  o.boot = false;
+  Game& game = start(o);
+  { std::ofstream(game.saveFile(), std::ios::binary) << "my holiday photos"; }
+  EXPECT_THROW(game.boot(), PrefError);
+  std::ifstream in(game.saveFile(), std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "my holiday photos");
+}
+
+}  // namespace
+}  // namespace dl

@@ -1,0 +1,126 @@
+// The two menus, the list items' dispatch, the shared list rebuild and the shuffle.
+#include "core/BtnWork.hpp"
+#include "core/UI_Menu.hpp"
+#include "core/ListPanel.hpp"
+#include "harness.hpp"
+
+namespace dl {
+namespace {
+
+using test::GameFixture;
+
+struct Menus : GameFixture {
+  Game& boot() {
+    GameOptions o;
+    o.boot = false;
+    Game& game = start(o);
+    game.setPref("first_game", 1);
+    game.boot();
+    return game;
+  }
+};
+
+TEST_F(Menus, ClosingEitherMenuRefreshesTheTaskBanner) {
+  Game& game = boot();
+  for (const char* menu : {"btn_main1", "btn_main2"}) {
+    game.press(menu);
+    const std::string panel = std::string(menu) == "btn_main1" ? "ui_live" : "ui_computer";
+    EXPECT_TRUE(game.shown(panel));
+    game.app().widget("img_task").setActive(false);  // stale, as after an activity
+    game.press(panel + "/btn_press10");
+    EXPECT_FALSE(game.shown(panel));
+    EXPECT_TRUE(game.shown("img_task"));
+  }
+}
+
+TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
+  Game& game = boot();
+  game.app().widget("ui_work").setActive(true);
+  game.app().state.game_work_type = WORK_FISH;
+  game.press("btn_main2");
+  EXPECT_FALSE(game.app().widget("ui_work").active());
+  game.app().panel<UI_Computer>("ui_computer").btnPress(0);
+  EXPECT_EQ(game.app().state.game_work_type, WORK_FISH);
+}
+
+TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
+  Game& game = boot();
+  game.press("btn_main1");
+  const char* const panels[] = {"ui_rubbish", "ui_baitan", "ui_fish", "ui_catch", "ui_job",
+                                "ui_job",     "ui_car",    "ui_truck", "ui_dig"};
+  for (int i = 0; i < 9; ++i) {
+    Node& entry = game.node("ui_live/btn_press" + std::to_string(i));
+    EXPECT_EQ(entry.interactable(), game.app().menuEntry(panels[i]) != nullptr) << panels[i];
+    if (!entry.interactable()) {
+      EXPECT_THROW(game.press("ui_live/btn_press" + std::to_string(i)), ScenarioError);
+    }
+  }
+  // The indices past the entries and above the close do nothing beyond the click.
+  game.sound.take();
+  game.app().panel<UI_Live>("ui_live").btnPress(11);
+  game.app().panel<UI_Live>("ui_live").btnPress(-1);
+  game.app().panel<UI_Live>("ui_live").btnPress(9);
+  EXPECT_EQ(game.sound.take().size(), 3u);
+  EXPECT_TRUE(game.shown("ui_live"));
+}
+
+TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
+  Game& game = boot();
+  BtnWork work;
+  work.init(WORK_OFFER, 3);
+  game.sound.take();
+  work.btnPress();
+  EXPECT_EQ(game.sound.take(), std::vector<std::string>{"as_btn"});
+  work.init(15, 0);  // no activity has kind 15
+  work.btnPress();
+  EXPECT_EQ(game.sound.take(), std::vector<std::string>{"as_btn"});
+}
+
+TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
+  Game& game = boot();
+  App& app = game.app();
+  EXPECT_TRUE(app.RandomSortList(std::vector<int>{}).empty());
+  game.random.push({0});
+  EXPECT_EQ(app.RandomSortList(std::vector<int>{7}), std::vector<int>{7});
+  // 0 at 0; 1 at 0 -> [1,0]; 2 at 1 -> [1,2,0]; 3 at 3 -> [1,2,0,3]; 4 at 0 -> [4,1,2,0,3]
+  game.random.push({0, 0, 1, 3, 0});
+  EXPECT_EQ(app.RandomSortList(std::vector<int>{0, 1, 2, 3, 4}), (std::vector<int>{4, 1, 2, 0, 3}));
+  EXPECT_TRUE(game.random.problems.empty());
+  std::vector<int> counts(5, 0);
+  for (int i = 0; i < 500; ++i) counts[static_cast<std::size_t>(app.RandomSortList(std::vector<int>{0, 1, 2, 3, 4})[0])]++;
+  for (int c : counts) EXPECT_GT(c, 50);  // every element leads now and then
+}
+
+// A panel-less list on a throwaway layout: the rebuild's steps and its thousand-fold repeat.
+TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
+  Game& game = boot();
+  Node& root = game.app().root();
+  auto panel = std::make_unique<Node>("ui_demo");
+  for (const char* n : {"txt_name", "bn_back", "bn_close"}) panel->addChild(std::make_unique<Node>(n));
+  auto layer = std::make_unique<Node>("ui_step0");
+  auto content = std::make_unique<Node>("ui_content0");
+  content->setStretchX(true);
+  layer->addChild(std::move(content));
+  panel->addChild(std::move(layer));
+  Node* demo = root.addChild(std::move(panel));
+  ListView list(*demo, "ui_step0", "ui_content0");
+  std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true}, {WORK_FISH, 1, "水库", "需要鱼竿", false}};
+  for (int i = 0; i < 1000; ++i) {
+    list.rebuild(0, "钓鱼", kLargeItems, items);
+    game.frames(1);
+  }
+  ASSERT_EQ(list.content.children().size(), 2u);
+  EXPECT_EQ(list.txt_name.text(), "钓鱼");
+  EXPECT_FALSE(list.bn_back.active());
+  EXPECT_EQ(list.content.size().y, 500);
+  Node& second = *list.content.children()[1];
+  EXPECT_EQ(second.position().y, -240);
+  EXPECT_EQ(second.find("txt1").textColor(), (Color{0, 0, 0, 255}));
+  EXPECT_EQ(list.content.children()[0]->find("txt1").textColor(), (Color{255, 0, 0, 255}));
+  EXPECT_EQ(second.componentAs<BtnWork>()->btn_index, 1);
+  list.rebuild(1, "钓鱼", kLargeItems, items);  // a sub-view is open: the list stays empty
+  EXPECT_TRUE(list.content.children().empty());
+}
+
+}  // namespace
+}  // namespace dl

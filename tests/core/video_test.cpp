@@ -1,0 +1,98 @@
+// The rewarded-video flow: host first, the advert as fallback, rewards only for a full watch.
+#include "harness.hpp"
+
+namespace dl {
+namespace {
+
+using test::GameFixture;
+
+struct Video : GameFixture {
+  Game& boot() {
+    GameOptions o;
+    o.boot = false;
+    Game& game = start(o);
+    game.setPref("first_game", 1);
+    game.setPref("total_money", 100);
+    game.boot();
+    return game;
+  }
+};
+
+TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestFailsAndStartsALoad) {
+  Game& game = boot();
+  EXPECT_EQ(game.ads.gameId, game.app().settings().ads_game_id);
+  const auto loadsAtStart = game.ads.loads;  // initialisation loads both placements
+  ASSERT_EQ(loadsAtStart, (std::vector<std::string>{"Android_Interstitial", "Android_Rewarded"}));
+  game.app().makeMoney_no();
+  game.press("ui_ts_money/btn_video");
+  ASSERT_EQ(game.host.calls.size(), 1u);
+  EXPECT_EQ(game.host.calls[0], game.app().settings().host_class + ".seeVideo_game(0)");
+  EXPECT_TRUE(game.ads.shows.empty());
+  EXPECT_EQ(game.ads.loads.size(), 3u);
+  EXPECT_EQ(game.ads.loads.back(), "Android_Rewarded");
+  EXPECT_EQ(game.text("ui_ts_info/txt_info"), "观看视频失败！请检查网络！");
+  EXPECT_TRUE(game.sound.isPlaying("as_game"));
+  game.press("ui_ts_info/btn_ts0");
+  game.ads.reportLoaded();
+  game.press("ui_ts_money/btn_video");
+  EXPECT_EQ(game.ads.shows, std::vector<std::string>{"Android_Rewarded"});
+  EXPECT_FALSE(game.sound.isPlaying("as_game"));
+  game.ads.reportShowEnd(AdCompletion::Completed);
+  EXPECT_EQ(game.app().state.total_money, 5100);
+  EXPECT_EQ(game.ads.loads.back(), "Android_Rewarded");  // the next one loads at once
+}
+
+TEST_F(Video, SkippedOrFailedShowsPayNothingAndTheMusicComesBack) {
+  for (int outcome = 0; outcome < 3; ++outcome) {
+    Game& game = boot();
+    game.app().makeMoney_no();
+    game.ads.reportLoaded();
+    game.press("ui_ts_money/btn_video");
+    ASSERT_FALSE(game.sound.isPlaying("as_game"));
+    if (outcome == 0) game.ads.reportShowEnd(AdCompletion::Skipped);
+    if (outcome == 1) game.ads.reportShowEnd(AdCompletion::Unknown);
+    if (outcome == 2) game.ads.reportShowFailed();
+    EXPECT_EQ(game.app().state.total_money, 100) << outcome;
+    EXPECT_EQ(game.app().state.free_gold_count, 0) << outcome;
+    EXPECT_TRUE(game.sound.isPlaying("as_game")) << outcome;
+    EXPECT_FALSE(game.shown("ui_ts_info")) << outcome;
+  }
+}
+
+TEST_F(Video, AHostThatAnswersIsUsedInsteadOfTheAdvert) {
+  Game& game = boot();
+  game.host.reachable = true;
+  game.app().makeMoney_no();
+  game.press("ui_ts_money/btn_video");
+  EXPECT_TRUE(game.ads.shows.empty());
+  EXPECT_FALSE(game.shown("ui_ts_info"));
+  game.app().seeVideoSuccess();  // the host's report
+  EXPECT_EQ(game.app().state.total_money, 5100);
+}
+
+TEST_F(Video, ASuccessWithMusicOffPaysWithoutMusicAndUnknownKindsPayNothing) {
+  Game& game = boot();
+  game.app().state.is_music = 0;
+  game.sound.stop("as_game");
+  game.app().makeMoney_no();
+  game.app().video_index = 0;
+  game.app().seeVideoSuccess();
+  EXPECT_EQ(game.app().state.total_money, 5100);
+  EXPECT_FALSE(game.sound.isPlaying("as_game"));
+  game.app().video_index = 42;
+  game.app().seeVideoSuccess();
+  EXPECT_EQ(game.app().state.total_money, 5100);
+}
+
+TEST_F(Video, TheInterstitialShowsOnceLoadedAndLoadsBefore) {
+  Game& game = boot();
+  game.app().showInterstitial();
+  EXPECT_TRUE(game.ads.shows.empty());
+  EXPECT_EQ(game.ads.loads.back(), "Android_Interstitial");
+  game.ads.reportLoaded();
+  game.app().showInterstitial();
+  EXPECT_EQ(game.ads.shows, std::vector<std::string>{"Android_Interstitial"});
+}
+
+}  // namespace
+}  // namespace dl

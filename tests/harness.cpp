@@ -1,0 +1,79 @@
+// The harness's data copies and the fixture that checks the log.
+#include "harness.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/data_table.hpp"
+
+namespace fs = std::filesystem;
+
+namespace dl::test {
+
+DataCopy::DataCopy() {
+  std::string tmpl = (fs::temp_directory_path() / "dalang-data-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
+  dir_ = tmpl;
+  fs::copy(DALANG_TEST_DATA, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+DataCopy::~DataCopy() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void DataCopy::write(const std::string& file, const std::string& text) {
+  std::ofstream out(dir_ + "/" + file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string DataCopy::read(const std::string& file) const {
+  std::ifstream in(dir_ + "/" + file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void DataCopy::remove(const std::string& file) { fs::remove(dir_ + "/" + file); }
+
+void DataCopy::setCell(const std::string& file, int c, int r, const std::string& value) {
+  std::vector<std::string> lines = splitOn(read(file), "\r\n");
+  std::vector<std::string> cells = splitOn(lines.at(static_cast<std::size_t>(r + 2)), ",");
+  cells.at(static_cast<std::size_t>(c)) = value;
+  std::string joined;
+  for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "," : "") + cells[i];
+  lines[static_cast<std::size_t>(r + 2)] = joined;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  write(file, text);
+}
+
+std::string crlf(std::initializer_list<std::string> lines) {
+  std::string out;
+  bool first = true;
+  for (const std::string& l : lines) {
+    if (!first) out += "\r\n";
+    out += l;
+    first = false;
+  }
+  return out;
+}
+
+Game& GameFixture::start(GameOptions o) {
+  if (o.dataDir.empty()) o.dataDir = DALANG_TEST_DATA;
+  game = std::make_unique<Game>(o);
+  return *game;
+}
+
+void GameFixture::TearDown() {
+  if (game) {
+    EXPECT_EQ(static_cast<int>(game->log.errors.size()), expectedErrors)
+        << "unexpected error lines in the log, first: "
+        << (game->log.errors.empty() ? std::string() : game->log.errors.front());
+  }
+  game.reset();
+}
+
+}  // namespace dl::test

@@ -1,0 +1,649 @@
+// The chase: heats through the dialogue, rows of items, runners, contacts, touch steering, animations.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "harness.hpp"
+#include "platform/contacts.hpp"
+#include "story/GameSp.hpp"
+#include "story/UI_Game.hpp"
+#include "story/UI_Talk.hpp"
+
+namespace dl {
+namespace {
+
+using test::GameFixture;
+
+constexpr int kChaseTask = 6;  // the row of task_data whose kind is 9
+
+struct Chase : GameFixture {
+  Game& boot(const std::string& dataDir = "", unsigned seed = 1) {
+    GameOptions o;
+    o.boot = false;
+    o.dataDir = dataDir;
+    o.seed = seed;
+    Game& game = start(o);
+    game.setPref("first_game", 1);
+    game.setPref("task_index", kChaseTask);
+    game.setPref("is_sound", 1);
+    game.boot();
+    EXPECT_EQ(game.app().task_data().cellInt(0, kChaseTask), 9);
+    return game;
+  }
+  App& app() { return g().app(); }
+  UI_Game& chase() { return app().panel<UI_Game>("ui_game"); }
+  Node& role() { return g().node("ui_game/sp_role"); }
+  Node& son() { return g().node("ui_game/sp_son"); }
+  Node& items() { return g().node("ui_game/item_layer"); }
+  GameSp& roleSp() { return chase().role(); }
+  GameSp& sonSp() { return chase().son(); }
+  PointerHandler& touch() { return *g().node("ui_game/btn_touch").componentAs<PointerHandler>(); }
+
+  // Shows the chase set up for a heat, as the conversation does.
+  void setUpHeat(int heat) {
+    app().state.game_step_index = heat;
+    app().widget("ui_game").setActive(true);
+    chase().init();
+  }
+  // A heat running on an empty street, for cases that place their own items.
+  void runEmptyHeat(int heat = 0) {
+    setUpHeat(heat);
+    clearItems();
+    chase().btnStart();
+  }
+  void clearItems() {
+    for (const char* tag : {"zhui", "speed_up", "speed_down"}) items().destroyChildrenWithTag(tag);
+  }
+  // Puts an item at a position relative to a runner.
+  Node& placeNear(Node& runner, int kind, float dx, float dy) {
+    chase().addThing(kind, {runner.position().x + dx, runner.position().y + dy});
+    return *items().children().back();
+  }
+  std::vector<const Node*> itemsTagged(const std::string& tag) {
+    std::vector<const Node*> out;
+    for (auto& c : items().children()) {
+      if (c->tag() == tag) out.push_back(c.get());
+    }
+    return out;
+  }
+};
+
+// A player who keeps a finger on the street and drags toward the clearest lane ahead, taking
+// speed-ups and leaving obstacles and puddles alone.
+class Player {
+ public:
+  explicit Player(Chase& c) : c_(c) {}
+
+  void press() {
+    finger_ = 360;
+    c_.touch().onPointerDown({finger_, 400});
+  }
+  void step() {
+    const float x = c_.role().position().x;
+    const float target = pickLane(x, c_.role().position().y);
+    if (std::fabs(target - x) >= 5) finger_ += target > x ? 15.0f : -15.0f;
+    if (finger_ < 20 || finger_ > 700) {
+      // Out of room at the screen's edge: lift the finger and put it down again mid-screen.
+      c_.touch().onPointerUp();
+      press();
+    }
+    c_.touch().onPointerMove({finger_, 400});
+  }
+
+ private:
+  float pickLane(float x, float y) {
+    static const float lanes[] = {-260, -130, 0, 130, 260};
+    float best = x;
+    float bestScore = clear(x, y) ? 0 : 1e9f;
+    for (float lane : lanes) {
+      if (!clear(lane, y)) continue;
+      float score = std::fabs(lane - x) - (speedUpAt(lane, y) ? 200.0f : 0.0f);
+      if (score < bestScore) {
+        bestScore = score;
+        best = lane;
+      }
+    }
+    return best;
+  }
+  bool near(const Node& item, float lane, float y, float reach) {
+    const float dy = item.position().y - y;
+    return dy > -90 && dy < reach && std::fabs(item.position().x - lane) < 30 + item.size().x / 2 + 6;
+  }
+  bool clear(float lane, float y) {
+    for (auto& item : c_.items().children()) {
+      if (item->tag() != "speed_up" && near(*item, lane, y, 460)) return false;
+    }
+    return true;
+  }
+  bool speedUpAt(float lane, float y) {
+    for (auto& item : c_.items().children()) {
+      if (item->tag() == "speed_up" && near(*item, lane, y, 300)) return true;
+    }
+    return false;
+  }
+
+  Chase& c_;
+  float finger_ = 360;
+};
+
+// The whole task through its conversation: each heat is caught by a dragging player within a
+// bound, and each catch stops both runners together and reopens the conversation after it.
+TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
+  struct Heat {
+    int startRow;   // the row whose press starts the heat
+    int resumeRow;  // the row the catch reopens
+    int heatIndex;  // game_step_index after the catch
+    int speedRow;   // the son's speed in all_data
+  };
+  const Heat heats[] = {{6, 7, 1, 44}, {10, 11, 2, 45}, {13, 14, 2, 46}};
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    Game& game = boot("", seed);
+    auto pressTo = [&](int row) {
+      while (app().panel<UI_Talk>("ui_talk").talk_index < row) game.press("ui_talk/btn_press");
+    };
+    game.press("img_task/btn_ok");
+    game.frames(2);
+    pressTo(6);
+    for (const Heat& h : heats) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", heat from row " + std::to_string(h.startRow));
+      pressTo(h.startRow);
+      game.press("ui_talk/btn_press");
+      ASSERT_FALSE(game.shown("ui_talk"));
+      ASSERT_EQ(app().state.game_start_move, 1);
+      // Twice the steps of a straight chase on an empty street, from 490 behind to the catch.
+      const DataTable& all = app().all_data();
+      const double gain = all.cellDouble(1, 41) - all.cellDouble(1, h.speedRow);
+      ASSERT_GT(gain, 0) << "the son must be slower than the player's runner";
+      const int bound = static_cast<int>(2 * (490 - all.cellDouble(1, 49)) / gain);
+      Player player(*this);
+      player.press();
+      int steps = 0;
+      while (app().state.game_start_move == 1 && steps < bound) {
+        player.step();
+        game.fixedSteps(1);
+        ++steps;
+      }
+      touch().onPointerUp();
+      ASSERT_EQ(app().state.game_start_move, 0) << "not caught within " << bound << " steps";
+      EXPECT_EQ(sonSp().move_state, 0);
+      game.fixedSteps(26);  // the half-second approach
+      EXPECT_EQ(roleSp().move_state, 0);
+      EXPECT_FLOAT_EQ(role().position().x, son().position().x);
+      EXPECT_FLOAT_EQ(role().position().y, son().position().y);
+      EXPECT_EQ(app().state.game_step_index, h.heatIndex);
+      EXPECT_TRUE(game.shown("ui_talk"));
+      EXPECT_TRUE(game.shown("ui_game"));
+      game.frames(2);
+      EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, h.resumeRow);
+      EXPECT_TRUE(game.shown("ui_talk/btn_press"));
+    }
+    pressTo(16);
+    game.press("ui_talk/btn_press");
+    EXPECT_FALSE(game.shown("ui_game"));
+    for (int i = 0; i < 40 && game.shown("ui_talk"); ++i) game.press("ui_talk/btn_press");
+    EXPECT_EQ(app().state.task_index, kChaseTask + 1);
+    EXPECT_FALSE(game.shown("ui_talk"));
+    EXPECT_TRUE(game.log.errors.empty()) << game.log.errors.front();
+  }
+}
+
+TEST_F(Chase, SettingUpAHeatPlacesTheWorldAndTheFirstRow) {
+  boot();
+  for (int heat : {0, 1, 2}) {
+    setUpHeat(heat);
+    chase().btnStart();
+    g().fixedSteps(200);
+    setUpHeat(heat);
+    EXPECT_EQ(app().state.game_start_move, 0);
+    EXPECT_FLOAT_EQ(g().node("ui_game/game_bg").position().y, 0);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(g().node("ui_game/img_bg" + std::to_string(i)).position().y, 1300.0f * static_cast<float>(i));
+    }
+    EXPECT_FLOAT_EQ(role().position().y, -490);
+    EXPECT_FLOAT_EQ(son().position().y, 0);
+    ASSERT_FALSE(items().children().empty());
+    for (auto& item : items().children()) EXPECT_FLOAT_EQ(item->position().y, 510) << item->tag();
+    EXPECT_FLOAT_EQ(roleSp().sp_speed, static_cast<float>(app().all_data().cellDouble(1, 41)));
+    EXPECT_FLOAT_EQ(sonSp().sp_speed, static_cast<float>(app().all_data().cellDouble(1, 44 + heat)));
+    EXPECT_EQ(roleSp().move_state, 0);
+  }
+}
+
+// A row's count and special draw, then the four draws of the lane shuffle.
+TEST_F(Chase, RowsHoldTheirCountInDistinctLanesWithAtMostOneSpeedItem) {
+  struct Case {
+    const char* name;
+    int count, percent;
+    std::vector<std::string> tags;  // in lane order of the shuffle below: -130, 0, 130
+  };
+  const Case cases[] = {
+      {"one speed-up alone", 1, 5, {"speed_up"}},
+      {"one slow-down alone", 1, 25, {"speed_down"}},
+      {"one obstacle when no special", 1, 50, {"zhui"}},
+      {"speed item first, obstacles after", 3, 19, {"speed_up", "zhui", "zhui"}},
+      {"slow-down at the edge of its chance", 2, 34, {"speed_down", "zhui"}},
+      {"only obstacles", 3, 35, {"zhui", "zhui", "zhui"}},
+  };
+  boot();
+  setUpHeat(0);
+  for (const Case& c : cases) {
+    clearItems();
+    g().random.push({c.count, c.percent, 0, 0, 0, 0});  // the shuffle gives lanes 1, 2, 3, 4, 0
+    chase().addThingAll(777);
+    ASSERT_EQ(items().children().size(), c.tags.size()) << c.name;
+    for (std::size_t i = 0; i < c.tags.size(); ++i) {
+      const Node& item = *items().children()[i];
+      EXPECT_EQ(item.tag(), c.tags[i]) << c.name;
+      EXPECT_FLOAT_EQ(item.position().x, UI_Game::PLACE_OFFX[i + 1]) << c.name;
+      EXPECT_FLOAT_EQ(item.position().y, 777) << c.name;
+    }
+  }
+  EXPECT_TRUE(g().random.problems.empty());
+}
+
+// Later rows come each time the scroll since the last one reaches row 39, 1000 above the runner.
+TEST_F(Chase, LaterRowsComeAtTheRowDistanceAheadOfTheRunner) {
+  boot();
+  runEmptyHeat();
+  sonSp().sp_speed = roleSp().sp_speed;  // keeps him out of reach
+  int rows = 0;
+  float lastScroll = 0;
+  for (int step = 0; step < 600; ++step) {
+    const float roleY = role().position().y;
+    g().fixedSteps(1);
+    if (items().children().empty()) continue;
+    ++rows;
+    for (auto& item : items().children()) EXPECT_FLOAT_EQ(item->position().y, roleY + 1000);
+    const float scroll = chase().game_move_offy;
+    if (rows > 1) {
+      EXPECT_FLOAT_EQ(lastScroll - scroll, 53 * 8.0f);  // 420 reached at 8 a step
+    }
+    lastScroll = scroll;
+    clearItems();  // keeps the way clear
+  }
+  EXPECT_EQ(rows, 10);  // scrolling from the 58th step, a row each 53 steps after it
+}
+
+TEST_F(Chase, TheStreetScrollsOnceTheRunnerIsHighAndRecyclesItsTiles) {
+  boot();
+  runEmptyHeat();
+  sonSp().sp_speed = roleSp().sp_speed;  // keeps him out of reach
+  float canvasY = 0;
+  for (int step = 0; step < 900; ++step) {
+    g().fixedSteps(1);
+    clearItems();
+    canvasY = role().canvasOrigin().y + role().size().y / 2;
+    EXPECT_LT(canvasY, 600 + 8.5f);
+  }
+  EXPECT_GT(canvasY, 600 - 8.5f);
+  EXPECT_EQ(g().text("ui_game/txt_role"), "x = 360\ny = 606");
+  // 843 steps of scroll at 8: a tile goes up after each 163 of them (1304 units).
+  EXPECT_FLOAT_EQ(chase().game_move_offy, -843 * 8.0f);
+  EXPECT_EQ(chase().move_step, 5);
+  EXPECT_EQ(chase().img_move_index, 1);
+  // The four tiles stay stacked edge to edge and cover the screen.
+  std::vector<float> bottoms;
+  for (int i = 0; i < 4; ++i) bottoms.push_back(g().node("ui_game/img_bg" + std::to_string(i)).canvasOrigin().y);
+  std::sort(bottoms.begin(), bottoms.end());
+  for (int i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(bottoms[i] - bottoms[i - 1], 1300);
+  EXPECT_LE(bottoms.front(), 0);
+  EXPECT_GE(bottoms.back() + 1300, 1280);
+}
+
+TEST_F(Chase, SteeringIsClampedAtTheStreetSides) {
+  struct Case {
+    float from;
+    int index;
+    int steps;
+    float to;
+  };
+  const Case cases[] = {{270, 1, 3, 280}, {280, 1, 1, 280}, {-270, -1, 3, -280}, {-280, -1, 1, -280},
+                        {0, 1, 5, 50},    {0, 0, 5, 0},     {100, -1, 2, 80}};
+  boot();
+  for (const Case& c : cases) {
+    runEmptyHeat();
+    roleSp().sp_move_x = c.from;
+    roleSp().spMove(c.index);
+    g().fixedSteps(c.steps);
+    EXPECT_FLOAT_EQ(roleSp().sp_move_x, c.to) << c.from << " steered " << c.index;
+    EXPECT_FLOAT_EQ(role().position().x, c.to) << c.from << " steered " << c.index;
+  }
+}
+
+// The son turns away from an obstacle he touches, whatever his draw; with no draw yet he runs straight.
+TEST_F(Chase, SonSteersAwayFromAnObstacleOnEitherSide) {
+  struct Case {
+    float sonX, obstacleDx;
+    int draw;
+    int zhui, move;
+  };
+  const Case cases[] = {
+      {100, 40, 10, 1, -1},   // obstacle on his right, world x > 0: left, though the draw says right
+      {-100, -40, 90, 2, 1},  // on his left, world x < 0: right, though the draw says left
+      {-20, 20, 50, 2, 1},    // world x 0 counts as the left
+      {200, -60, 50, 1, -1},  // world x > 0 even when it is left of him
+  };
+  boot();
+  for (const Case& c : cases) {
+    runEmptyHeat();
+    sonSp().sp_move_x = c.sonX;
+    sonSp().move_index = 0;
+    sonSp().rand_ai = c.draw;
+    sonSp().counter_ai = 0;
+    g().fixedSteps(1);
+    placeNear(son(), 0, c.obstacleDx, 70);
+    g().fixedSteps(2);
+    EXPECT_EQ(sonSp().is_get_zhui, c.zhui) << c.sonX;
+    EXPECT_EQ(sonSp().move_index, c.move) << c.sonX;
+    const float x = son().position().x;
+    g().fixedSteps(3);
+    EXPECT_FLOAT_EQ(son().position().x, x + 30.0f * static_cast<float>(c.move)) << c.sonX;
+  }
+  // Once clear he follows his draw again.
+  g().fixedSteps(30);
+  EXPECT_EQ(sonSp().is_get_zhui, 0);
+  EXPECT_EQ(sonSp().move_index, 0);
+
+  runEmptyHeat();
+  sonSp().rand_ai = 0;
+  sonSp().counter_ai = 0;
+  sonSp().move_index = 0;
+  g().fixedSteps(99);
+  EXPECT_EQ(sonSp().rand_ai, 0);
+  EXPECT_FLOAT_EQ(son().position().x, 0);
+  g().random.push({15});
+  g().fixedSteps(3);
+  EXPECT_EQ(sonSp().rand_ai, 15);
+  EXPECT_EQ(sonSp().move_index, 1);
+}
+
+// An obstacle ahead holds a runner back until he steers out of it; one behind or beside does not.
+TEST_F(Chase, ObstaclesAheadHoldARunnerBack) {
+  struct Case {
+    const char* name;
+    float dx, dy;
+    bool held;
+  };
+  const Case cases[] = {
+      {"straight ahead", 0, 95, true},
+      {"ahead, half a lane over", 60, 95, true},
+      {"ahead in the next lane", 130, 95, false},
+      {"just behind", 0, -80, false},
+  };
+  boot();
+  for (const Case& c : cases) {
+    runEmptyHeat();
+    g().fixedSteps(1);
+    placeNear(role(), 0, c.dx, c.dy);
+    g().fixedSteps(3);
+    const float y = role().position().y;
+    g().fixedSteps(10);
+    EXPECT_EQ(role().position().y == y, c.held) << c.name;
+  }
+  runEmptyHeat();
+  g().fixedSteps(1);
+  g().sound.take();
+  placeNear(role(), 0, 0, 95);
+  g().fixedSteps(3);
+  EXPECT_EQ(roleSp().is_get_zhui, 2);
+  EXPECT_EQ(g().sound.take(), std::vector<std::string>{"as_zhui"});
+  const float y = role().position().y;
+  roleSp().spMove(1);
+  int steps = 0;
+  while (role().position().y == y && steps < 20) {
+    g().fixedSteps(1);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 8);  // the boxes part once he is 80 to the side: 30 + 50
+  EXPECT_EQ(roleSp().is_get_zhui, 0);
+}
+
+TEST_F(Chase, ASpeedItemReplacesTheRunningEffectWithAFullLengthOne) {
+  boot();
+  runEmptyHeat();
+  g().fixedSteps(1);
+  g().sound.take();
+  placeNear(role(), 2, 0, 80);
+  g().fixedSteps(3);
+  EXPECT_EQ(roleSp().in_speed_state, 2);
+  EXPECT_FLOAT_EQ(roleSp().sp_speed, 4.0f);
+  g().fixedSteps(60);  // 1.2 s of the 2 s slow-down
+  clearItems();
+  g().fixedSteps(1);
+  placeNear(role(), 1, 0, 70);
+  g().fixedSteps(2);
+  EXPECT_EQ(roleSp().in_speed_state, 1);
+  EXPECT_FLOAT_EQ(roleSp().sp_speed, 11.0f);
+  EXPECT_EQ(g().sound.take(), (std::vector<std::string>{"as_speed_down", "as_speed_up"}));
+  const float counted = roleSp().counter_speed_up;
+  EXPECT_LT(counted, 0.05f);
+  clearItems();
+  // The speed-up lasts its whole 2 s from the touch, not what was left of the slow-down.
+  int steps = 0;
+  while (roleSp().in_speed_state == 1 && steps < 200) {
+    clearItems();  // rows coming into view would act on him
+    g().fixedSteps(1);
+    ++steps;
+  }
+  EXPECT_NEAR(counted + 0.02f * static_cast<float>(steps), 2.0f, 0.03f);
+  EXPECT_FLOAT_EQ(roleSp().sp_speed, 8.0f);
+  // Both runners take items, and they are not used up.
+  placeNear(son(), 1, 0, 70);
+  g().fixedSteps(2);
+  EXPECT_EQ(sonSp().in_speed_state, 1);
+  EXPECT_FLOAT_EQ(sonSp().sp_speed, 9.0f);
+  EXPECT_EQ(itemsTagged("speed_up").size(), 1u);
+}
+
+// The catch compares the distance either way against row 49 (60).
+TEST_F(Chase, TheCatchTestsTheAbsoluteDistance) {
+  struct Case {
+    float dy;  // the player's runner's height above the son
+    bool caught;
+  };
+  const Case cases[] = {{-61, false}, {-59, true}, {0, true}, {59, true}, {61, false}, {300, false}};
+  boot();
+  for (const Case& c : cases) {
+    runEmptyHeat();
+    roleSp().move_state = 0;
+    sonSp().move_state = 0;
+    role().setPosition({0, son().position().y + c.dy});
+    g().fixedSteps(1);
+    EXPECT_EQ(app().state.game_start_move == 0, c.caught) << c.dy;
+  }
+}
+
+TEST_F(Chase, TheCatchHandsBackToTheConversationByHeat) {
+  struct Case {
+    int heat;
+    int next;
+    int row;  // -1: the conversation stays closed
+  };
+  const Case cases[] = {{0, 1, 7}, {1, 2, 11}, {2, 2, 14}, {3, 3, -1}};
+  boot();
+  for (const Case& c : cases) {
+    runEmptyHeat(c.heat);
+    app().widget("ui_talk").setActive(false);
+    app().panel<UI_Talk>("ui_talk").talk_index = -1;
+    chase().roleMoveOver();
+    EXPECT_EQ(app().state.game_step_index, c.next) << c.heat;
+    EXPECT_EQ(g().shown("ui_talk"), c.row >= 0) << c.heat;
+    EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, c.row) << c.heat;
+    EXPECT_EQ(roleSp().move_state, 0);
+  }
+}
+
+// Steering follows the finger's movement from one step to the next, not where it rests.
+TEST_F(Chase, TouchSteeringFollowsTheFingersMovement) {
+  struct Move {
+    std::function<void(PointerHandler&)> act;
+    int index;
+    float dx;
+  };
+  const Move moves[] = {
+      {[](PointerHandler& t) {
+         t.onPointerDown({500, 300});
+       },
+       0, 0},
+      {[](PointerHandler& t) {
+         t.onPointerMove({530, 310});
+       },
+       1, 10},
+      {[](PointerHandler&) {}, 0, 0},  // the finger rests right of where it began
+      {[](PointerHandler& t) {
+         t.onPointerMove({520, 300});
+       },
+       -1, -10},
+      {[](PointerHandler& t) {
+         t.onPointerMove({540, 300});
+       },
+       1, 10},
+      {[](PointerHandler& t) { t.onPointerUp(); }, 0, 0},
+      {[](PointerHandler& t) {
+         t.onPointerMove({600, 300});
+       },
+       0, 0},  // no finger down
+      {[](PointerHandler& t) {
+         t.onPointerDown({100, 300});
+       },
+       0, 0},
+      {[](PointerHandler& t) {
+         t.onPointerMove({90, 300});
+       },
+       -1, -10},
+      {[](PointerHandler& t) { t.onPointerExit(); }, 0, 0},
+      {[](PointerHandler& t) {
+         t.onPointerMove({50, 300});
+       },
+       0, 0},
+  };
+  boot();
+  runEmptyHeat();
+  int i = 0;
+  for (const Move& m : moves) {
+    m.act(touch());
+    const float x = role().position().x;
+    g().fixedSteps(1);
+    EXPECT_EQ(roleSp().move_index, m.index) << "move " << i;
+    EXPECT_FLOAT_EQ(role().position().x - x, m.dx) << "move " << i;
+    ++i;
+  }
+}
+
+TEST_F(Chase, RunnersPlayTheirAnimations) {
+  boot();
+  setUpHeat(0);
+  EXPECT_EQ(role().sprite(), "role1_stand0");
+  EXPECT_EQ(son().sprite(), "role2_stand0");
+  chase().btnStart();
+  EXPECT_EQ(g().animator.plays.back(), (std::pair<std::string, std::string>{"ui_game/game_bg/sp_son", "role2_run"}));
+  std::vector<std::string> seen;
+  for (int step = 0; step < 24; ++step) {
+    g().fixedSteps(1);
+    if (seen.empty() || seen.back() != role().sprite()) seen.push_back(role().sprite());
+  }
+  // 10 frames a second at 50 steps a second: a frame every 5 steps, looping.
+  EXPECT_EQ(seen, (std::vector<std::string>{"role1_run0", "role1_run1", "role1_run2", "role1_run3", "role1_run0"}));
+  sonSp().spStop();
+  g().fixedSteps(10);
+  EXPECT_EQ(son().sprite(), "role2_stand0");
+}
+
+TEST(ChaseContacts, OverlapsGiveEnterAndExitWithTheOthersTagAndWorldPosition) {
+  Node root("root");
+  root.setSize(720, 1280);
+  root.setPivot({0, 0});
+  Node* layer = root.addChild(std::make_unique<Node>("layer"));
+  layer->setSize(720, 1280);
+  Node* body = root.addChild(std::make_unique<Node>("body"));
+  body->setSize(100, 100);
+  Node* box = body->addChild(std::make_unique<Node>("box"));
+  box->setSize(40, 40);
+  auto add = [&](const std::string& tag, Vec2 pos, Vec2 size) {
+    auto n = std::make_unique<Node>(tag);
+    n->setTag(tag);
+    n->setPosition(pos);
+    n->setSize(size.x, size.y);
+    return layer->addChild(std::move(n));
+  };
+  add("zhui", {0, 45}, {100, 50});     // its bottom edge meets the box's top edge: no overlap
+  add("speed_up", {40, 0}, {30, 30});  // overlaps the body's sprite but not its box
+  add("ignored", {0, 0}, {50, 50});    // a tag that takes no part
+  Contacts contacts;
+  contacts.setWorldOrigin({360, 640});
+  contacts.setTags({"zhui"}, {"speed_up"});
+  contacts.setLayer(*layer);
+  contacts.addBody(*body);
+  EXPECT_TRUE(contacts.test().empty());
+
+  body->setPosition({0, 1});
+  std::vector<ContactEvent> e = contacts.test();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].phase, ContactPhase::Enter);
+  EXPECT_TRUE(e[0].solid);
+  EXPECT_EQ(e[0].tag, "zhui");
+  EXPECT_FLOAT_EQ(e[0].position.x, 0);
+  EXPECT_FLOAT_EQ(e[0].position.y, 45);
+  EXPECT_TRUE(contacts.blockedAhead(*body));
+  EXPECT_TRUE(contacts.test().empty());  // still touching: no new event
+
+  body->setPosition({12, 1});  // leaves nothing, reaches the speed-up
+  e = contacts.test();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].phase, ContactPhase::Enter);
+  EXPECT_FALSE(e[0].solid);
+  EXPECT_EQ(e[0].tag, "speed_up");
+
+  layer->destroyChildrenWithTag("zhui");  // gone from the layer: an exit, with what it was
+  e = contacts.test();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].phase, ContactPhase::Exit);
+  EXPECT_EQ(e[0].tag, "zhui");
+  EXPECT_FLOAT_EQ(e[0].position.y, 45);
+  EXPECT_FALSE(contacts.blockedAhead(*body));
+
+  contacts.forget();
+  e = contacts.test();
+  ASSERT_EQ(e.size(), 1u);  // the speed-up again, as new
+  EXPECT_EQ(e[0].phase, ContactPhase::Enter);
+}
+
+TEST(ChaseAnimations, ABadAnimationFileNamesTheEntry) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"run": {"frames": [], "fps": 10}})", "run: \"frames\" must be a list of sprite names"},
+      {R"({"run": {"frames": ["a"], "fps": 0}})", "run: \"fps\" must be a number above 0"},
+      {R"({"run": {"frames": ["a"]}})", "run: needs \"frames\" and \"fps\""},
+      {R"({"run": {"frames": ["a"], "fps": 5, "loop": true}})", "run: unknown key \"loop\""},
+      {R"({"run": )", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SpriteAnimator a;
+    try {
+      a.load(c.json, "anims.json");
+      ADD_FAILURE() << c.json;
+    } catch (const LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("animations anims.json: ") + c.message), std::string::npos)
+          << e.what();
+    }
+  }
+  SpriteAnimator a;
+  a.load(R"({"blink": {"frames": ["open", "shut"], "fps": 25}})", "anims.json");
+  Node n("eye");
+  EXPECT_THROW(a.play(n, "wink"), LayoutError);
+  a.play(n, "blink");
+  const std::pair<float, const char*> steps[] = {{0.03f, "open"}, {0.02f, "shut"}, {0.02f, "shut"}, {0.02f, "open"}};
+  for (auto [dt, frame] : steps) {
+    a.step(dt);
+    EXPECT_EQ(n.sprite(), frame);  // 0.04 s a frame, looping
+  }
+  a.stop(n);
+  a.step(0.04f);
+  EXPECT_EQ(n.sprite(), "open");
+}
+
+}  // namespace
+}  // namespace dl

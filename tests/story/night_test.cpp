@@ -1,0 +1,235 @@
+// The night's settlement: the order of its steps, their texts and colours, what each takes
+// or pays, the sleep animation's timing, and the endings it can lead to.
+#include "harness.hpp"
+#include "story/UI_Result.hpp"
+
+namespace dl {
+namespace {
+
+using test::GameFixture;
+
+const Color kRed{255, 0, 0, 255};
+const Color kBlack{0, 0, 0, 255};
+
+struct Night : GameFixture {
+  Game& boot(std::initializer_list<std::pair<const char*, int>> prefs) {
+    GameOptions o;
+    o.boot = false;
+    Game& game = start(o);
+    game.setPref("first_game", 1);
+    for (auto& [k, v] : prefs) game.setPref(k, v);
+    game.boot();
+    return game;
+  }
+  int row(int r) { return game->app().all_data().cellInt(1, r); }
+  UI_Result& result() { return game->app().panel<UI_Result>("ui_result"); }
+  void sleep() {
+    game->press("btn_main0");
+    game->press("ui_sleep/btn_sleep1");
+  }
+  std::string info() { return game->text("ui_result/txt_info"); }
+  Color color() { return game->node("ui_result/txt_info").textColor(); }
+  void next() { game->press("ui_result/btn_result"); }
+  // Presses through the sleep step and its animation to the wake-up.
+  void sleepThrough() {
+    ASSERT_EQ(result().result_state, 5);
+    game->fixedSteps(101);
+    ASSERT_EQ(result().result_state, 6);
+  }
+  int finalTaskRow() {
+    for (int r = 0; r < 14; ++r) {
+      if (game->app().task_data().cellInt(0, r) == 12) return r;
+    }
+    return 13;
+  }
+};
+
+TEST_F(Night, TheSleepAnimationDarkensFor26StepsStaysDarkThenBrightensFor17) {
+  Game& game = boot({{"total_loan_num", 0}});
+  sleep();
+  next();  // family costs
+  ASSERT_EQ(result().in_sleeping, 1);
+  EXPECT_EQ(game.node("ui_result/img_sleep").fillColor(), (Color{0, 0, 0, 0}));
+  game.fixedSteps(25);
+  EXPECT_EQ(result().img_tou_ming, 250);
+  EXPECT_EQ(result().in_sleeping, 1);
+  game.fixedSteps(1);
+  EXPECT_EQ(result().img_tou_ming, 255);
+  EXPECT_EQ(result().in_sleeping, 2);
+  game.fixedSteps(58);  // 59 steps of 0.02 s in the dark so far
+  EXPECT_EQ(result().in_sleeping, 2);
+  game.fixedSteps(1);  // the 60th: 1.2 s, and the first brightening in the same step
+  EXPECT_EQ(result().in_sleeping, 3);
+  EXPECT_EQ(result().img_tou_ming, 240);
+  EXPECT_EQ(game.node("ui_result/img_sleep").fillColor().a, 240);
+  game.fixedSteps(15);
+  EXPECT_EQ(result().img_tou_ming, 15);
+  EXPECT_FALSE(game.shown("ui_result/img_talk"));
+  game.fixedSteps(1);
+  EXPECT_EQ(result().in_sleeping, 0);
+  EXPECT_FALSE(game.shown("ui_result/img_sleep"));
+  EXPECT_TRUE(game.shown("ui_result/img_talk"));
+  EXPECT_EQ(result().result_state, 6);
+}
+
+TEST_F(Night, WakingUpFillsThePowerAndCountsTheDay) {
+  Game& game = boot({{"total_loan_num", 0}, {"power_num", 3}, {"game_day_num", 6}});
+  sleep();
+  EXPECT_EQ(game.pref("game_day_num"), 7);
+  next();
+  sleepThrough();
+  EXPECT_EQ(info(), "你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第8天..");
+  EXPECT_EQ(color(), kBlack);
+  EXPECT_EQ(game.app().state.power_num, game.app().maxPower());
+  EXPECT_EQ(game.pref("power_num"), game.app().maxPower());
+}
+
+// Everything pending at once, on the nights before the wage and the loan's due day.
+TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
+  const int target = 100000000;
+  Game& game = boot({{"total_money", target}, {"total_loan_num", 100000}, {"baitan_is_employ", 1},
+                     {"employ_day_baitan", 3}, {"is_petty_loan", 1}, {"petty_loan_day", 1},
+                     {"car_is_employ", 1}, {"truck_is_employ", 1}, {"rubbish_is_buy", 1}});
+  game.app().state.task_index = finalTaskRow();
+  game.app().state.get_1000W_day = 10;
+  const int term = row(34);
+  ASSERT_GT(term, 2);
+  sleep();
+  EXPECT_EQ(game.app().state.employ_day_baitan, 4);
+  EXPECT_EQ(game.app().state.petty_loan_day, 2);
+  EXPECT_EQ(game.pref("get_1000W_day"), 11);
+  EXPECT_EQ(info(), "银行扣除了你每天500元的房贷");
+  EXPECT_EQ(color(), kRed);
+  next();
+  EXPECT_EQ(game.app().state.total_loan_num, 99500);
+  EXPECT_EQ(info(), "扣除了今天家庭生活费100元");
+  next();
+  EXPECT_EQ(info(), "26天后将扣除摆摊员工的工资5000元");
+  EXPECT_EQ(color(), kBlack);
+  next();
+  EXPECT_EQ(info(), "你在银行借的小额贷款，昨天还了利息" + std::to_string(row(33)) + "元。");
+  EXPECT_EQ(color(), kRed);
+  next();
+  EXPECT_EQ(info(), "今天是第2天，第" + std::to_string(term) +
+                        "天银行自动扣钱来还款！\n请保证还款日资金充足，否则后果很严重！");
+  EXPECT_EQ(color(), kBlack);
+  const int beforeSleep = target - 600 - row(33);
+  EXPECT_EQ(game.app().state.total_money, beforeSleep);
+  next();
+  sleepThrough();
+  next();
+  EXPECT_FALSE(game.shown("ui_result/txt_info"));
+  EXPECT_EQ(game.text("ui_result/txt_other"), "父亲最后的日子还剩49天");
+  next();
+  EXPECT_EQ(info(), "你还有9万9500元的房贷要还！加油吧！奥利给！");
+  next();
+  EXPECT_EQ(info(), "昨天你的出租网约车收入为" + std::to_string(row(25)) + "元");
+  EXPECT_EQ(game.app().state.total_money, beforeSleep + row(25));  // paid on showing
+  next();
+  EXPECT_EQ(info(), "昨天你的出租货车收入为" + std::to_string(row(31)) + "元");
+  game.random.push({row(9)});
+  next();
+  EXPECT_EQ(info(), "昨天你的早点摊的盈亏为" + std::to_string(row(9)) + "元");
+  game.random.push({row(16), row(18)});  // the second range
+  next();
+  EXPECT_EQ(info(), "昨天你的垃圾回收站的盈亏为" + std::to_string(row(18)) + "元");
+  const int total = beforeSleep + row(25) + row(31) + row(9) + row(18);
+  EXPECT_EQ(game.app().state.total_money, total);
+  next();
+  EXPECT_EQ(info(), "你现在的存款为" + App::getMoneyStr(total) + "元");
+  next();
+  EXPECT_FALSE(game.shown("ui_result"));
+  EXPECT_TRUE(game.random.problems.empty());
+}
+
+// The wage night and the loan's due night: the wage and the principal are taken.
+TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
+  Game& game = boot({{"total_money", 1000000}, {"total_loan_num", 0}, {"baitan_is_employ", 1},
+                     {"employ_day_baitan", 29}, {"is_petty_loan", 1}});
+  game.app().state.petty_loan_day = row(34) - 1;
+  const int money = 1000000;
+  sleep();
+  next();  // family
+  EXPECT_EQ(info(), "扣除了摆摊员工的工资5000元");
+  EXPECT_EQ(color(), kRed);
+  next();
+  EXPECT_EQ(game.pref("employ_day_baitan"), 0);
+  EXPECT_EQ(game.app().state.total_money, money - 100 - 5000);
+  next();  // the interest still comes first
+  EXPECT_EQ(info(), "今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(row(32)) + "元完成还款。");
+  next();
+  EXPECT_EQ(game.app().state.total_money, money - 100 - 5000 - row(33) - row(32));
+  EXPECT_EQ(game.pref("is_petty_loan"), 0);
+  EXPECT_EQ(game.pref("petty_loan_day"), 0);
+  EXPECT_EQ(result().result_state, 5);
+}
+
+TEST_F(Night, ALoanDueWithTooLittleSavingsWarnsThenEndsTheGame) {
+  Game& game = boot({{"total_loan_num", 0}, {"is_petty_loan", 1}, {"is_music", 0}});
+  game.app().state.petty_loan_day = row(34) - 1;
+  game.app().state.total_money = 100 + row(33) + row(32) - 1;
+  sleep();
+  next();
+  next();
+  EXPECT_EQ(info(), "今天是小额贷款的还款日！但你的存款不足以还款...");
+  EXPECT_EQ(color(), kRed);
+  next();
+  EXPECT_EQ(game.app().state.total_money, 0);
+  EXPECT_FALSE(game.shown("ui_result"));
+  EXPECT_TRUE(game.shown("ui_end/img_end"));
+}
+
+TEST_F(Night, AMortgageOfExactly500StillShowsItsReminderWithNothingLeft) {
+  Game& game = boot({{"total_loan_num", 500}});
+  sleep();
+  next();
+  EXPECT_EQ(game.app().state.total_loan_num, 0);
+  EXPECT_EQ(info(), "房贷已经还清了，\n扣除了今天家庭生活费100元。");
+  next();
+  sleepThrough();
+  next();
+  EXPECT_EQ(info(), "你还有0元的房贷要还！加油吧！奥利给！");
+}
+
+TEST_F(Night, AnOvernightLossToZeroEndsTheGameOnlyAtTheSummary) {
+  test::DataCopy data;
+  data.setCell("all_data.csv", 1, 17, "-2000");
+  GameOptions o;
+  o.dataDir = data.dir();
+  o.boot = false;
+  start(o);
+  for (auto& [k, v] : {std::pair<const char*, int>{"first_game", 1}, {"total_money", 700}, {"total_loan_num", 0},
+                       {"rubbish_is_buy", 1}}) {
+    game->setPref(k, v);
+  }
+  game->boot();
+  Game& game = *this->game;
+  sleep();
+  next();
+  sleepThrough();
+  game.random.push({99, -2000});
+  next();  // the station's result is paid as it is shown
+  EXPECT_EQ(game.app().state.total_money, 0);
+  EXPECT_TRUE(game.shown("ui_result"));
+  EXPECT_EQ(info(), "昨天你的垃圾回收站的盈亏为-2000元");
+  next();
+  EXPECT_EQ(info(), "你现在的存款为0元");
+  next();
+  EXPECT_TRUE(game.shown("ui_end/img_end"));
+}
+
+TEST_F(Night, TheFathersLastDayShowsTheDeadline) {
+  Game& game = boot({{"total_money", 5000}, {"total_loan_num", 0}});
+  game.app().state.task_index = finalTaskRow();
+  game.app().state.get_1000W_day = 59;
+  sleep();
+  next();
+  sleepThrough();
+  next();
+  EXPECT_EQ(info(), "医生预计父亲的生命大约在今天终止...最后的期限到了...");
+  EXPECT_EQ(color(), kRed);
+  EXPECT_FALSE(game.shown("ui_result/txt_other"));
+}
+
+}  // namespace
+}  // namespace dl
