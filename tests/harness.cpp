@@ -67,6 +67,14 @@ Game& GameFixture::start(GameOptions o) {
   return *game;
 }
 
+Game& GameFixture::startWith(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o) {
+  o.boot = false;
+  Game& g = start(o);
+  for (auto& [key, value] : prefs) g.setPref(key, value);
+  g.boot();
+  return g;
+}
+
 void GameFixture::TearDown() {
   if (game) {
     EXPECT_EQ(static_cast<int>(game->log.errors.size()), expectedErrors)

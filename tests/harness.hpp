@@ -39,6 +39,8 @@ struct GameFixture : ::testing::Test {
   int expectedErrors = 0;
 
   Game& start(GameOptions o = {});
+  // Starts over a save that already holds these keys (as a player's earlier days left them).
+  Game& startWith(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o = {});
   Game& g() { return *game; }
   void TearDown() override;
 };

@@ -39,7 +39,6 @@ class Random {
   virtual ~Random() = default;
   virtual int range(int lo, int hi) = 0;  // both ends included
   virtual double unit() = 0;              // in [0, 1)
-  std::vector<int> shuffled(std::vector<int> list);
 };
 
 struct Date {

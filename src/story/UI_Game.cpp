@@ -122,7 +122,7 @@ void UI_Game::addThingAll(float offy) {
   a.services().log->info("t_num = " + std::to_string(count));
   const int special = a.getRand_index({allInt(37), allInt(38)});
   a.services().log->info("t_index = " + std::to_string(special));
-  const std::vector<int> lanes = random.shuffled({0, 1, 2, 3, 4});
+  const std::vector<int> lanes = a.RandomSortList(std::vector<int>{0, 1, 2, 3, 4});
   // One item per lane at most, whatever the table says.
   for (int i = 0; i < count && i < kLanes; ++i) {
     const int kind = i == 0 && special >= 0 ? special + 1 : 0;

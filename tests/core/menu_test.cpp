@@ -10,14 +10,7 @@ namespace {
 using test::GameFixture;
 
 struct Menus : GameFixture {
-  Game& boot() {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.boot();
-    return game;
-  }
+  Game& boot() { return startWith({{"first_game", 1}}); }
 };
 
 TEST_F(Menus, ClosingEitherMenuRefreshesTheTaskBanner) {

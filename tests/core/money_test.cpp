@@ -18,15 +18,7 @@ TEST(GetMoneyStr, TenThousandsThenTheRest) {
 
 struct Money : GameFixture {
   Game& boot(std::int32_t money, std::int32_t loan, std::int32_t power) {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("total_money", money);
-    game.setPref("total_loan_num", loan);
-    game.setPref("power_num", power);
-    game.boot();
-    return game;
+    return startWith({{"first_game", 1}, {"total_money", money}, {"total_loan_num", loan}, {"power_num", power}});
   }
 };
 

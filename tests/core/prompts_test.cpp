@@ -7,16 +7,8 @@ namespace {
 using test::GameFixture;
 
 struct Prompts : GameFixture {
-  Game& boot(std::int32_t money, std::int32_t loan, std::initializer_list<std::pair<const char*, int>> prefs = {}) {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("total_money", money);
-    game.setPref("total_loan_num", loan);
-    for (auto& [k, v] : prefs) game.setPref(k, v);
-    game.boot();
-    return game;
+  Game& boot(std::int32_t money, std::int32_t loan, std::int32_t task = 0) {
+    return startWith({{"first_game", 1}, {"total_money", money}, {"total_loan_num", loan}, {"task_index", task}});
   }
   // The video flow with no host: the advert is loaded, shown and watched to its end.
   void watchVideo(Game& game, const std::string& button) {
@@ -28,7 +20,7 @@ struct Prompts : GameFixture {
 };
 
 TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesThenWinsWhenTasksAreDone) {
-  Game& game = boot(150000, 150000, {{"task_index", 14}});
+  Game& game = boot(150000, 150000, 14);
   game.press("btn_repay");
   EXPECT_EQ(game.text("ui_repay/ui_info0/txt_info"), "你的房贷还剩15万元没还清，你要提前还贷吗?");
   EXPECT_EQ(game.text("ui_repay/btn_no/txt"), "先不还了...");
@@ -59,7 +51,7 @@ TEST_F(Prompts, RepaymentRefusedWhenShortAndClosedWithoutEndingMidStory) {
   game.press("ui_repay/btn_no");
   EXPECT_FALSE(game.shown("ui_repay"));
 
-  Game& later = boot(5000, 5000, {{"task_index", 3}});
+  Game& later = boot(5000, 5000, 3);
   later.press("btn_repay");
   later.press("ui_repay/btn_ok");
   for (int i = 0; i < 3; ++i) later.press("ui_repay/btn_repay_ok10");
@@ -120,10 +112,7 @@ TEST_F(Prompts, ThePowerPromptOffersVideosByTheLevelsChance) {
     data.setCell("power_data.csv", 4, 0, std::to_string(chance));
     GameOptions o;
     o.dataDir = data.dir();
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.boot();
+    Game& game = startWith({{"first_game", 1}}, o);
     for (int draw : {0, 50, 99}) {
       game.app().makePower_no();
       game.random.push({draw});

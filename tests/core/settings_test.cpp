@@ -8,11 +8,7 @@ using test::GameFixture;
 
 struct SettingsPanel : GameFixture {
   Game& openSettings() {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.boot();
+    Game& game = startWith({{"first_game", 1}});
     game.press("btn_main3");
     return game;
   }

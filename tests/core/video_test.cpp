@@ -7,15 +7,7 @@ namespace {
 using test::GameFixture;
 
 struct Video : GameFixture {
-  Game& boot() {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("total_money", 100);
-    game.boot();
-    return game;
-  }
+  Game& boot() { return startWith({{"first_game", 1}, {"total_money", 100}}); }
 };
 
 TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestFailsAndStartsALoad) {

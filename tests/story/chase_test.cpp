@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "harness.hpp"
+#include "story/chase_player.hpp"
 #include "platform/contacts.hpp"
 #include "story/GameSp.hpp"
 #include "story/UI_Game.hpp"
@@ -12,6 +13,7 @@
 namespace dl {
 namespace {
 
+using test::ChasePlayer;
 using test::GameFixture;
 
 constexpr int kChaseTask = 6;  // the row of task_data whose kind is 9
@@ -68,64 +70,6 @@ struct Chase : GameFixture {
   }
 };
 
-// A player who keeps a finger on the street and drags toward the clearest lane ahead, taking
-// speed-ups and leaving obstacles and puddles alone.
-class Player {
- public:
-  explicit Player(Chase& c) : c_(c) {}
-
-  void press() {
-    finger_ = 360;
-    c_.touch().onPointerDown({finger_, 400});
-  }
-  void step() {
-    const float x = c_.role().position().x;
-    const float target = pickLane(x, c_.role().position().y);
-    if (std::fabs(target - x) >= 5) finger_ += target > x ? 15.0f : -15.0f;
-    if (finger_ < 20 || finger_ > 700) {
-      // Out of room at the screen's edge: lift the finger and put it down again mid-screen.
-      c_.touch().onPointerUp();
-      press();
-    }
-    c_.touch().onPointerMove({finger_, 400});
-  }
-
- private:
-  float pickLane(float x, float y) {
-    static const float lanes[] = {-260, -130, 0, 130, 260};
-    float best = x;
-    float bestScore = clear(x, y) ? 0 : 1e9f;
-    for (float lane : lanes) {
-      if (!clear(lane, y)) continue;
-      float score = std::fabs(lane - x) - (speedUpAt(lane, y) ? 200.0f : 0.0f);
-      if (score < bestScore) {
-        bestScore = score;
-        best = lane;
-      }
-    }
-    return best;
-  }
-  bool near(const Node& item, float lane, float y, float reach) {
-    const float dy = item.position().y - y;
-    return dy > -90 && dy < reach && std::fabs(item.position().x - lane) < 30 + item.size().x / 2 + 6;
-  }
-  bool clear(float lane, float y) {
-    for (auto& item : c_.items().children()) {
-      if (item->tag() != "speed_up" && near(*item, lane, y, 460)) return false;
-    }
-    return true;
-  }
-  bool speedUpAt(float lane, float y) {
-    for (auto& item : c_.items().children()) {
-      if (item->tag() == "speed_up" && near(*item, lane, y, 300)) return true;
-    }
-    return false;
-  }
-
-  Chase& c_;
-  float finger_ = 360;
-};
-
 // The whole task through its conversation: each heat is caught by a dragging player within a
 // bound, and each catch stops both runners together and reopens the conversation after it.
 TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
@@ -155,7 +99,7 @@ TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
       const double gain = all.cellDouble(1, 41) - all.cellDouble(1, h.speedRow);
       ASSERT_GT(gain, 0) << "the son must be slower than the player's runner";
       const int bound = static_cast<int>(2 * (490 - all.cellDouble(1, 49)) / gain);
-      Player player(*this);
+      ChasePlayer player(game);
       player.press();
       int steps = 0;
       while (app().state.game_start_move == 1 && steps < bound) {
@@ -163,7 +107,7 @@ TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
         game.fixedSteps(1);
         ++steps;
       }
-      touch().onPointerUp();
+      player.release();
       ASSERT_EQ(app().state.game_start_move, 0) << "not caught within " << bound << " steps";
       EXPECT_EQ(sonSp().move_state, 0);
       game.fixedSteps(26);  // the half-second approach
@@ -228,7 +172,7 @@ TEST_F(Chase, RowsHoldTheirCountInDistinctLanesWithAtMostOneSpeedItem) {
   setUpHeat(0);
   for (const Case& c : cases) {
     clearItems();
-    g().random.push({c.count, c.percent, 0, 0, 0, 0});  // the shuffle gives lanes 1, 2, 3, 4, 0
+    g().random.push({c.count, c.percent, 0, 0, 1, 2, 3});  // the shuffle gives lanes 1, 2, 3, 4, 0
     chase().addThingAll(777);
     ASSERT_EQ(items().children().size(), c.tags.size()) << c.name;
     for (std::size_t i = 0; i < c.tags.size(); ++i) {

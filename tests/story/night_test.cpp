@@ -12,13 +12,10 @@ const Color kRed{255, 0, 0, 255};
 const Color kBlack{0, 0, 0, 255};
 
 struct Night : GameFixture {
-  Game& boot(std::initializer_list<std::pair<const char*, int>> prefs) {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
+  Game& boot(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o = {}) {
+    Game& game = startWith(prefs, o);
     game.setPref("first_game", 1);
-    for (auto& [k, v] : prefs) game.setPref(k, v);
-    game.boot();
+    game.restart();
     return game;
   }
   int row(int r) { return game->app().all_data().cellInt(1, r); }
@@ -196,14 +193,7 @@ TEST_F(Night, AnOvernightLossToZeroEndsTheGameOnlyAtTheSummary) {
   data.setCell("all_data.csv", 1, 17, "-2000");
   GameOptions o;
   o.dataDir = data.dir();
-  o.boot = false;
-  start(o);
-  for (auto& [k, v] : {std::pair<const char*, int>{"first_game", 1}, {"total_money", 700}, {"total_loan_num", 0},
-                       {"rubbish_is_buy", 1}}) {
-    game->setPref(k, v);
-  }
-  game->boot();
-  Game& game = *this->game;
+  Game& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"rubbish_is_buy", 1}}, o);
   sleep();
   next();
   sleepThrough();

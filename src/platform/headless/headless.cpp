@@ -44,8 +44,6 @@ int ScriptedRandom::range(int lo, int hi) {
 
 double ScriptedRandom::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
 
-void FrameAnimator::play(Node& node, const std::string& animation) { plays.emplace_back(node.path(), animation); }
-
 void ScriptedAds::initialize(const std::string& id, bool, AdsListener* l) {
   gameId = id;
   listener = l;

@@ -50,13 +50,6 @@ class FixedCalendar : public Calendar {
   Date date{6, 15};
 };
 
-class FrameAnimator : public Animator {
- public:
-  void play(Node& node, const std::string& animation) override;
-  void step(float) override {}
-  std::vector<std::pair<std::string, std::string>> plays;  // node path, animation
-};
-
 // The advertising service as a script drives it: it records requests, and reports only
 // when told to (ad load|complete|skip|fail).
 class ScriptedAds : public Ads {

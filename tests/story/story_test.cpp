@@ -1,0 +1,317 @@
+// The story from a new save to an ending, task by task through the layout: the banner's
+// conditions, each conversation and the price it takes, the chase, the final reckoning.
+#include "harness.hpp"
+#include "story/UI_Talk.hpp"
+#include "story/chase_player.hpp"
+
+namespace dl {
+namespace {
+
+using test::ChasePlayer;
+using test::GameFixture;
+
+struct Story : GameFixture {
+  App& app() { return game->app(); }
+  UI_Talk& talk() { return app().panel<UI_Talk>("ui_talk"); }
+  int kind() { return app().task_data().cellInt(0, app().state.task_index); }
+  int amount() { return app().task_data().cellInt(2, app().state.task_index); }
+
+  Game& newGame() {
+    GameOptions o;
+    o.seed = 5;
+    Game& g = start(o);
+    for (int i = 0; i < 11; ++i) g.press("ui_cg/btn_press");
+    return g;
+  }
+  // What a player would have earned by now, given straight to the save's fields.
+  void earnWhatTheTaskNeeds() {
+    GameState& s = app().state;
+    switch (kind()) {
+      case 1:
+        s.good_buy_num[2] = amount();
+        break;
+      case 4:
+        s.catch_num[3] = amount();
+        break;
+      case 8:
+        s.cook_food_num[1] = amount();
+        break;
+      case 2:
+      case 6:
+      case 14:
+        app().dealMoney(50000);
+        break;
+      case 10:
+        repayTheMortgage();
+        break;
+      case 12:
+        app().dealMoney(amount());
+        break;
+      default:
+        break;
+    }
+    app().refrushTask();
+  }
+  void repayTheMortgage() {
+    app().dealMoney(app().state.total_loan_num);
+    game->press("btn_repay");
+    game->press("ui_repay/btn_ok");
+    for (int i = 0; i < 3; ++i) game->press("ui_repay/btn_repay_ok10");
+  }
+  // Presses through a conversation, taking the first choice, playing any chase heat.
+  void playConversation() {
+    for (int guard = 0; guard < 200 && (game->shown("ui_talk") || game->shown("ui_load")); ++guard) {
+      game->frames(1);
+      if (!game->shown("ui_talk")) break;
+      if (game->shown("ui_talk/select_layer")) {
+        game->press("ui_talk/btn_select0");
+      } else {
+        game->press("ui_talk/btn_press");
+      }
+      if (!game->shown("ui_talk") && game->shown("ui_game")) playHeat();
+    }
+  }
+  void playHeat() {
+    ChasePlayer player(*game);
+    player.press();
+    for (int i = 0; i < 5000 && app().state.game_start_move == 1; ++i) {
+      player.step();
+      game->fixedSteps(1);
+    }
+    player.release();
+    ASSERT_EQ(app().state.game_start_move, 0) << "the son was not caught";
+    game->fixedSteps(26);
+  }
+  // One task: its banner button, its conversation and what it takes.
+  void playTask() {
+    earnWhatTheTaskNeeds();
+    ASSERT_TRUE(game->shown("img_task/btn_ok")) << "task " << app().state.task_index;
+    const int k = kind();
+    const int n = amount();
+    const GameState before = app().state;
+    game->press("img_task/btn_ok");
+    playConversation();
+    ASSERT_FALSE(game->shown("ui_talk"));
+    const GameState& s = app().state;
+    if (k == 1) {
+      EXPECT_EQ(s.good_buy_num[2], before.good_buy_num[2] - n);
+    } else if (k == 4) {
+      EXPECT_EQ(s.catch_num[3], before.catch_num[3] - n);
+    } else if (k == 8) {
+      EXPECT_EQ(s.cook_food_num[1], before.cook_food_num[1] - n);
+    } else if (k == 2 || k == 6) {
+      EXPECT_EQ(s.total_money, before.total_money - n);
+    } else if (k == 13) {
+      EXPECT_EQ(s.power_num, std::max(0, before.power_num - 60));
+    } else if (k == 14) {
+      EXPECT_EQ(s.total_money, before.total_money - 5678);
+      EXPECT_EQ(s.good_buy_num[3], before.good_buy_num[3] + 9);
+    }
+  }
+};
+
+TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
+  Game& g = newGame();
+  EXPECT_EQ(g.text("img_task/txt_task"), app().task_data().cell(1, 0));
+  while (app().state.task_index < 13) {
+    SCOPED_TRACE("task " + std::to_string(app().state.task_index));
+    const int before = app().state.task_index;
+    playTask();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(app().state.task_index, before + 1);
+    EXPECT_EQ(g.pref("task_index"), before + 1);
+  }
+  g.restart();  // the story resumes where it was
+  EXPECT_EQ(app().state.task_index, 13);
+  EXPECT_EQ(kind(), 12);
+  ASSERT_EQ(app().state.total_loan_num, 0);  // the kind-10 task had it repaid
+  earnWhatTheTaskNeeds();
+  g.press("img_task/btn_ok");
+  EXPECT_FALSE(g.shown("img_task"));
+  EXPECT_EQ(app().state.game_is_win, 1);
+  g.frames(1);
+  EXPECT_EQ(talk().talk_index, 0);
+  g.press("ui_talk/btn_press");
+  g.press("ui_talk/btn_press");
+  g.press("ui_talk/btn_press");  // the third line closes the won reckoning
+  EXPECT_FALSE(g.shown("ui_talk"));
+  EXPECT_EQ(g.pref("task_index"), 14);
+  EXPECT_TRUE(g.shown("ui_end/img_win"));
+  g.press("ui_end/img_win");
+  EXPECT_TRUE(g.shown("ui_cg"));
+  EXPECT_EQ(app().state.task_index, 0);
+}
+
+TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortgage) {
+  Game& g = startWith({{"first_game", 1}, {"task_index", 13}, {"total_money", 500000}, {"total_loan_num", 200000}, {"get_1000W_day", 59}});
+  EXPECT_FALSE(g.shown("img_task/btn_ok"));  // the target is out of reach
+  // The father's last night: the summary's press opens the final reckoning.
+  g.press("btn_main0");
+  g.press("ui_sleep/btn_sleep1");
+  for (int i = 0; i < 400 && g.shown("ui_result"); ++i) {
+    if (g.shown("ui_result/img_talk")) {
+      g.press("ui_result/btn_result");
+    } else {
+      g.fixedSteps(1);
+    }
+  }
+  EXPECT_TRUE(g.shown("ui_talk"));
+  EXPECT_EQ(app().state.game_is_win, 0);
+  g.frames(1);
+  EXPECT_EQ(talk().talk_index, 3);
+  const std::string firstLost = app().talk_data().cell(1, 3);
+  EXPECT_NE(g.text("ui_talk/img_talk0/txt_info") + g.text("ui_talk/img_talk1/txt_info"), "");
+  EXPECT_TRUE(g.text("ui_talk/img_talk0/txt_info") == firstLost || g.text("ui_talk/img_talk1/txt_info") == firstLost);
+  playConversation();
+  EXPECT_EQ(app().state.task_index, 14);
+  EXPECT_FALSE(g.shown("ui_end"));  // a mortgage is still owed: no ending yet
+  EXPECT_FALSE(g.shown("img_task"));
+  g.restart();
+  EXPECT_FALSE(g.shown("img_task"));
+  g.press("btn_repay");
+  g.press("ui_repay/btn_ok");
+  for (int i = 0; i < 3; ++i) g.press("ui_repay/btn_repay_ok10");
+  EXPECT_TRUE(g.shown("ui_end/img_win"));
+}
+
+struct Banner {
+  int kind, amount;
+  const char* state;  // what the save holds
+  bool shown;
+};
+
+TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
+  const Banner cases[] = {
+      {1, 1, "good2=1", true},       {1, 2, "good2=1", false},     {2, 6666, "money=19999", false},
+      {2, 6666, "money=20000", true}, {2, 30000, "money=20000", true}, {4, 5, "catch3=5", true},
+      {4, 5, "catch3=4", false},      {6, 3000, "money=3000", true}, {6, 3000, "money=2999", false},
+      {8, 10, "food1=10", true},      {8, 10, "food1=9", false},     {10, 0, "loan=1", false},
+      {10, 0, "loan=0", true},        {12, 900, "money=900", true},  {12, 900, "money=899", false},
+      {13, 0, "money=0", true},       {9, 0, "money=0", true},       {14, 5, "money=99999", false},
+      {7, 0, "money=0", true},
+  };
+  for (const Banner& c : cases) {
+    test::DataCopy data;
+    data.setCell("task_data.csv", 0, 0, std::to_string(c.kind));
+    data.setCell("task_data.csv", 2, 0, std::to_string(c.amount));
+    GameOptions o;
+    o.dataDir = data.dir();
+    o.boot = false;
+    Game& g = start(o);
+    g.setPref("first_game", 1);
+    const std::string st = c.state;
+    const std::string key = st.substr(0, st.find('='));
+    const int value = std::stoi(st.substr(st.find('=') + 1));
+    g.setPref("total_loan_num", key == "loan" ? value : 1000);
+    if (key == "money") g.setPref("total_money", value);
+    if (key == "good2") g.setPref("good_buy_num2", value);
+    if (key == "catch3") g.setPref("catch_num3", value);
+    if (key == "food1") g.setPref("cook_food_num1", value);
+    g.boot();
+    EXPECT_EQ(g.shown("img_task/btn_ok"), c.shown) << "kind " << c.kind << " amount " << c.amount << " " << c.state;
+  }
+}
+
+TEST_F(Story, AKindTenTaskSkipsToTheNextWithoutAConversation) {
+  Game& g = startWith({{"first_game", 1}, {"task_index", 11}, {"total_loan_num", 0}});
+  ASSERT_EQ(kind(), 10);
+  g.press("img_task/btn_ok");
+  EXPECT_FALSE(g.shown("ui_talk"));
+  EXPECT_EQ(g.pref("task_index"), 12);
+  EXPECT_EQ(g.text("img_task/txt_task"), app().task_data().cell(1, 12));
+}
+
+TEST_F(Story, AKindFourteenConversationThatEmptiesTheSavingsEndsTheGame) {
+  Game& g = startWith({{"first_game", 1}, {"task_index", 8}, {"total_money", 5678}});
+  ASSERT_EQ(kind(), 14);
+  g.press("img_task/btn_ok");
+  playConversation();
+  EXPECT_EQ(app().state.total_money, 0);
+  EXPECT_TRUE(g.shown("ui_end/img_end"));
+  EXPECT_EQ(app().state.task_index, 8);
+  // The closing row itself is never shown.
+  for (int r = 0; r < app().talk_data().rowCount(); ++r) {
+    if (app().talk_data().cell(0, r) == "结束") {
+      EXPECT_NE(g.text("ui_talk/img_talk1/txt_info"), app().talk_data().cell(1, r));
+    }
+  }
+}
+
+TEST_F(Story, AChoiceShowsThePreviousLineAndJumpsBothWays) {
+  test::DataCopy data;
+  data.write("talk_data6.csv", test::crlf({"说话人,台词,头像位置,对话框,头像,选项跳转", "-,-,-,-,-,-",
+                                          "大朗:,第零行,0,lan_man,role_man1,", "老婆:,第一行,1,lan_wife,role_wife,",
+                                          "选项,往前|往后,2,x,x,0|3", "旁白,第三行,2,x,x,"}));
+  GameOptions o;
+  o.dataDir = data.dir();
+  Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+  ASSERT_EQ(kind(), 6);
+  g.press("img_task/btn_ok");
+  g.frames(1);
+  g.press("ui_talk/btn_press");
+  g.press("ui_talk/btn_press");
+  EXPECT_TRUE(g.shown("ui_talk/select_layer"));
+  EXPECT_FALSE(g.shown("ui_talk/btn_press"));
+  EXPECT_FALSE(g.shown("ui_talk/img_head0"));
+  EXPECT_FALSE(g.shown("ui_talk/img_head1"));
+  EXPECT_EQ(g.text("ui_talk/img_talk1/txt_name"), "老婆:");
+  EXPECT_EQ(g.text("ui_talk/img_talk1/txt_info"), "第一行");
+  EXPECT_EQ(g.text("ui_talk/btn_select0/txt"), "往前");
+  EXPECT_EQ(g.text("ui_talk/btn_select1/txt"), "往后");
+  g.press("ui_talk/btn_select0");
+  EXPECT_EQ(talk().talk_index, 0);
+  EXPECT_TRUE(g.shown("ui_talk/img_head0"));
+  EXPECT_EQ(g.node("ui_talk/img_head0").sprite(), "role_man1");
+  g.press("ui_talk/btn_press");
+  g.press("ui_talk/btn_press");
+  g.press("ui_talk/btn_select1");
+  EXPECT_EQ(talk().talk_index, 3);
+  EXPECT_TRUE(g.shown("ui_talk/img_talk0"));
+  EXPECT_FALSE(g.shown("ui_talk/img_talk1"));
+  g.press("ui_talk/btn_press");
+  EXPECT_EQ(app().state.total_money, 5000 - 3000);
+  EXPECT_EQ(app().state.task_index, 3);
+}
+
+TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAndTheTaskWaits) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the file is removed
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", "", "talk_data6.csv: cannot be read"},
+      {"five columns", test::crlf({"a,b,c,d,e", "-", "大朗:,你好,0,lan_man,x"}),
+       "talk_data6.csv, line 1: expected at least 6 columns in the header, found 5"},
+      {"side not a number", test::crlf({"a,b,c,d,e,f", "-", "大朗:,你好,左,lan_man,x,"}),
+       "talk_data6.csv, line 3, column 3: expected a whole number, found \"左\""},
+      {"choice first", test::crlf({"a,b,c,d,e,f", "-", "选项,甲|乙,2,x,x,0|0"}),
+       "talk_data6.csv, line 3: a choice cannot be the first line"},
+      {"choice beyond the file", test::crlf({"a,b,c,d,e,f", "-", "大朗:,你好,0,lan_man,x,", "选项,甲|乙,2,x,x,0|9"}),
+       "talk_data6.csv, line 4: column 6: expected a line number from 0 to 1, found \"9\""},
+  };
+  for (const Case& c : cases) {
+    test::DataCopy data;
+    if (c.text.empty()) {
+      data.remove("talk_data6.csv");
+    } else {
+      data.write("talk_data6.csv", c.text);
+    }
+    GameOptions o;
+    o.dataDir = data.dir();
+    Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    g.press("img_task/btn_ok");
+    g.frames(1);
+    expectedErrors = 1;
+    EXPECT_FALSE(g.shown("ui_talk")) << c.name;
+    EXPECT_FALSE(g.shown("ui_load")) << c.name;
+    EXPECT_NE(g.text("ui_ts_info/txt_info").find(c.message), std::string::npos)
+        << c.name << ": " << g.text("ui_ts_info/txt_info");
+    EXPECT_EQ(app().state.task_index, 2) << c.name;
+    EXPECT_EQ(app().state.total_money, 5000) << c.name;
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace dl
