@@ -36,7 +36,9 @@ std::string DataCopy::read(const std::string& file) const {
   return ss.str();
 }
 
-void DataCopy::remove(const std::string& file) { fs::remove(dir_ + "/" + file); }
+void DataCopy::remove(const std::string& file) {
+  fs::remove(dir_ + "/" + file);
+}
 
 void DataCopy::setCell(const std::string& file, int c, int r, const std::string& value) {
   std::vector<std::string> lines = splitOn(read(file), "\r\n");

@@ -43,7 +43,9 @@ App& App::share() {
   return *instance;
 }
 
-bool App::exists() { return instance != nullptr; }
+bool App::exists() {
+  return instance != nullptr;
+}
 
 MenuEntry* App::menuEntry(const std::string& name) {
   auto it = panels_.find(name);
@@ -60,11 +62,11 @@ Node& App::widget(const std::string& name) {
 // The controller's widgets, looked up once so a layout that lacks one fails at start-up.
 void App::requireWidgets() {
   const char* const names[] = {
-      "txt_dai_kuan", "txt_name",    "txt_age",  "txt_power",     "img_power",  "txt_money",  "img_task",
-      "btn_repay",    "ui_computer", "ui_set",   "ui_live",       "ui_sleep",   "ui_ts_money", "ui_ts_info",
-      "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work", "ui_baitan", "ui_shop",    "ui_rubbish",
-      "ui_fish",      "ui_catch",    "ui_offer", "ui_job",        "ui_car",     "ui_truck",   "ui_video",
-      "ui_cg",        "ui_dig",      "ui_bank",  "ui_cai_piao",   "ui_talk",    "ui_result",  "ui_end",
+      "txt_dai_kuan", "txt_name",    "txt_age",        "txt_power",   "img_power", "txt_money",   "img_task",
+      "btn_repay",    "ui_computer", "ui_set",         "ui_live",     "ui_sleep",  "ui_ts_money", "ui_ts_info",
+      "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work",     "ui_baitan", "ui_shop",     "ui_rubbish",
+      "ui_fish",      "ui_catch",    "ui_offer",       "ui_job",      "ui_car",    "ui_truck",    "ui_video",
+      "ui_cg",        "ui_dig",      "ui_bank",        "ui_cai_piao", "ui_talk",   "ui_result",   "ui_end",
       "ui_game",      "ui_load",     "ui_repay"};
   for (const char* n : names) widget(n);
   for (const char* p : {"txt_task", "btn_ok"}) widget("img_task").find(p);
@@ -126,7 +128,9 @@ void App::start() {
   readCSV();
 }
 
-void App::frame() { scene_->collectGarbage(); }
+void App::frame() {
+  scene_->collectGarbage();
+}
 
 void App::fixedStep(float dt) {
   if (services_.tween) services_.tween->step(dt);
@@ -137,12 +141,26 @@ void App::fixedStep(float dt) {
   if (widget("ui_game").activeInHierarchy()) panel<UI_Game>("ui_game").onFixedStep(dt);
 }
 
-DataTable& App::all_data() { return tables[6]; }
-DataTable& App::catch_data() { return tables[0]; }
-DataTable& App::fish_data() { return tables[5]; }
-DataTable& App::job_data() { return tables[3]; }
-DataTable& App::power_data() { return tables[11]; }
-DataTable& App::task_data() { return tables[15]; }
-DataTable& App::talk_data() { return tables[16]; }
+DataTable& App::all_data() {
+  return tables[6];
+}
+DataTable& App::catch_data() {
+  return tables[0];
+}
+DataTable& App::fish_data() {
+  return tables[5];
+}
+DataTable& App::job_data() {
+  return tables[3];
+}
+DataTable& App::power_data() {
+  return tables[11];
+}
+DataTable& App::task_data() {
+  return tables[15];
+}
+DataTable& App::talk_data() {
+  return tables[16];
+}
 
 }  // namespace dl

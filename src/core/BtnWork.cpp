@@ -14,14 +14,22 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {WORK_GU_PIAO, "ui_work", "btnWork"},      {WORK_BAI_TAN, "ui_baitan", "btnBaiTan"},
-    {WORK_SHOP, "ui_shop", "btnShop"},         {WORK_SELL, "ui_shop", "btnSell"},
-    {WORK_RUBBISH, "ui_rubbish", "btnRubbish"}, {WORK_FISH, "ui_fish", "btnFish"},
-    {WORK_CATCH, "ui_catch", "btnCatch"},      {WORK_JOB_WM, "ui_job", "btnJob_wm"},
-    {WORK_JOB_BZ, "ui_job", "btnJob_bz"},      {WORK_CAR, "ui_car", "btnCar"},
-    {WORK_VIDEO, "ui_video", "btnVideo"},      {WORK_LIVE, "ui_video", "btnVideo"},
-    {WORK_TRUCK, "ui_truck", "btnTruck"},      {WORK_BANK, "ui_bank", "btnBank"},
-    {WORK_CAI_PIAO, "ui_cai_piao", "btnCaiPiao"}, {WORK_TIGER, "ui_cai_piao", "btnCaiPiao"},
+    {WORK_GU_PIAO, "ui_work", "btnWork"},
+    {WORK_BAI_TAN, "ui_baitan", "btnBaiTan"},
+    {WORK_SHOP, "ui_shop", "btnShop"},
+    {WORK_SELL, "ui_shop", "btnSell"},
+    {WORK_RUBBISH, "ui_rubbish", "btnRubbish"},
+    {WORK_FISH, "ui_fish", "btnFish"},
+    {WORK_CATCH, "ui_catch", "btnCatch"},
+    {WORK_JOB_WM, "ui_job", "btnJob_wm"},
+    {WORK_JOB_BZ, "ui_job", "btnJob_bz"},
+    {WORK_CAR, "ui_car", "btnCar"},
+    {WORK_VIDEO, "ui_video", "btnVideo"},
+    {WORK_LIVE, "ui_video", "btnVideo"},
+    {WORK_TRUCK, "ui_truck", "btnTruck"},
+    {WORK_BANK, "ui_bank", "btnBank"},
+    {WORK_CAI_PIAO, "ui_cai_piao", "btnCaiPiao"},
+    {WORK_TIGER, "ui_cai_piao", "btnCaiPiao"},
 };
 
 }  // namespace

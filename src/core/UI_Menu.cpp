@@ -10,15 +10,15 @@ namespace {
 constexpr int kClose = 10;
 
 std::vector<MenuRoute> computerRoutes() {
-  return {{"ui_work", -1},         {"ui_shop", WORK_SHOP},      {"ui_shop", WORK_SELL},
-          {"ui_offer", WORK_OFFER}, {"ui_video", WORK_VIDEO},    {"ui_video", WORK_LIVE},
+  return {{"ui_work", -1},          {"ui_shop", WORK_SHOP},         {"ui_shop", WORK_SELL},
+          {"ui_offer", WORK_OFFER}, {"ui_video", WORK_VIDEO},       {"ui_video", WORK_LIVE},
           {"ui_bank", WORK_BANK},   {"ui_cai_piao", WORK_CAI_PIAO}, {"ui_cai_piao", WORK_TIGER}};
 }
 
 std::vector<MenuRoute> liveRoutes() {
-  return {{"ui_rubbish", -1},         {"ui_baitan", -1},        {"ui_fish", -1},
-          {"ui_catch", -1},           {"ui_job", WORK_JOB_WM},  {"ui_job", WORK_JOB_BZ},
-          {"ui_car", WORK_CAR},       {"ui_truck", WORK_TRUCK}, {"ui_dig", WORK_DIG}};
+  return {{"ui_rubbish", -1},   {"ui_baitan", -1},        {"ui_fish", -1},
+          {"ui_catch", -1},     {"ui_job", WORK_JOB_WM},  {"ui_job", WORK_JOB_BZ},
+          {"ui_car", WORK_CAR}, {"ui_truck", WORK_TRUCK}, {"ui_dig", WORK_DIG}};
 }
 
 }  // namespace
@@ -58,7 +58,9 @@ void MenuPanel::btnPress(int index) {
 
 UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", liveRoutes()) {}
 
-void UI_Live::init() { enableBuiltEntries(); }
+void UI_Live::init() {
+  enableBuiltEntries();
+}
 
 UI_Computer::UI_Computer(Node& node) : MenuPanel(node, "UI_Computer", computerRoutes()) {}
 

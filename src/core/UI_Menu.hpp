@@ -9,8 +9,8 @@
 namespace dl {
 
 struct MenuRoute {
-  const char* panel;          // the panel the entry shows
-  std::int32_t workType;      // game_work_type set first, or -1 to leave it
+  const char* panel;      // the panel the entry shows
+  std::int32_t workType;  // game_work_type set first, or -1 to leave it
 };
 
 // The part both menus share; each menu is this with its own table of entries.

@@ -51,13 +51,19 @@ const std::string& DataTable::cell(int c, int r) const {
   return columns_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
 }
 
-std::int32_t DataTable::cellInt(int c, int r) const { return parseInt(cell(c, r)).value_or(0); }
+std::int32_t DataTable::cellInt(int c, int r) const {
+  return parseInt(cell(c, r)).value_or(0);
+}
 
-double DataTable::cellDouble(int c, int r) const { return parseDecimal(cell(c, r)).value_or(0.0); }
+double DataTable::cellDouble(int c, int r) const {
+  return parseDecimal(cell(c, r)).value_or(0.0);
+}
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string trimmed(const std::string& s) {
   std::size_t b = 0, e = s.size();

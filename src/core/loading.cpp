@@ -87,7 +87,8 @@ std::optional<std::string> checkChoices(const DataTable& t, const std::string& f
     if (t.cell(0, r) != "选项") continue;
     const std::string at = file + ", line " + std::to_string(r + 3) + ": ";
     if (r == 0) return at + "a choice cannot be the first line";
-    if (splitOn(t.cell(1, r), "|").size() != 2) return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
+    if (splitOn(t.cell(1, r), "|").size() != 2)
+      return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
     std::vector<std::string> targets = splitOn(t.cell(5, r), "|");
     if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + t.cell(5, r) + "\"";
     for (const std::string& target : targets) {

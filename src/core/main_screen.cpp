@@ -8,10 +8,10 @@ namespace dl {
 namespace {
 
 const char* const kHiddenAtStart[] = {
-    "ui_computer", "ui_set",   "ui_live", "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
-    "ui_sleep",    "ui_work",  "ui_baitan", "ui_shop",   "ui_rubbish", "ui_fish",     "ui_catch",    "ui_offer",
-    "ui_job",      "ui_car",   "ui_truck", "ui_video",   "ui_dig",     "ui_bank",     "ui_cai_piao", "ui_result",
-    "ui_end",      "ui_cg",    "ui_talk",  "ui_game",    "ui_load",    "ui_repay"};
+    "ui_computer", "ui_set",  "ui_live",   "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
+    "ui_sleep",    "ui_work", "ui_baitan", "ui_shop",     "ui_rubbish", "ui_fish",     "ui_catch",    "ui_offer",
+    "ui_job",      "ui_car",  "ui_truck",  "ui_video",    "ui_dig",     "ui_bank",     "ui_cai_piao", "ui_result",
+    "ui_end",      "ui_cg",   "ui_talk",   "ui_game",     "ui_load",    "ui_repay"};
 
 }  // namespace
 
@@ -54,7 +54,9 @@ void App::refrushTop() {
   refrushTask();
 }
 
-std::int32_t App::maxPower() { return power_data().cellInt(1, state.power_level); }
+std::int32_t App::maxPower() {
+  return power_data().cellInt(1, state.power_level);
+}
 
 void App::refrushPower() {
   const std::int32_t max = maxPower();
@@ -144,9 +146,13 @@ void App::playMusic(const std::string& source) {
   if (state.is_music == 1) services_.sound->play(source);
 }
 
-void App::stopMusic(const std::string& source) { services_.sound->stop(source); }
+void App::stopMusic(const std::string& source) {
+  services_.sound->stop(source);
+}
 
-void App::playSound_value(int t_value) { playEffect(t_value < 1 ? snd::as_lose : snd::as_win); }
+void App::playSound_value(int t_value) {
+  playEffect(t_value < 1 ? snd::as_lose : snd::as_win);
+}
 
 int App::getRand_index(const std::vector<int>& temp_rand) {
   const int r = services_.random->range(0, 99);

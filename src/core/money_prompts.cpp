@@ -114,7 +114,9 @@ void App::getFreeMoney() {
   makeTS("存款+" + getMoneyStr(state.free_gold_num), 0);
 }
 
-void App::makePower_no() { widget("ui_ts_power").setActive(true); }
+void App::makePower_no() {
+  widget("ui_ts_power").setActive(true);
+}
 
 void App::btnPower_no(int index) {
   clickSound();

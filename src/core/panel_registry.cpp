@@ -23,14 +23,9 @@ std::unique_ptr<Panel> make(Node& node) {
 
 const std::map<std::string, PanelFactory>& panelClasses() {
   static const std::map<std::string, PanelFactory> classes = {
-      {"UI_Cg", make<UI_Cg>},
-      {"UI_Computer", make<UI_Computer>},
-      {"UI_Catch", make<UI_Catch>}, {"UI_Fish", make<UI_Fish>},
-      {"UI_Game", make<UI_Game>},
-      {"UI_Job", make<UI_Job>},
-      {"UI_Live", make<UI_Live>},
-      {"UI_Result", make<UI_Result>},
-      {"UI_Shop", make<UI_Shop>},
+      {"UI_Cg", make<UI_Cg>},     {"UI_Computer", make<UI_Computer>}, {"UI_Catch", make<UI_Catch>},
+      {"UI_Fish", make<UI_Fish>}, {"UI_Game", make<UI_Game>},         {"UI_Job", make<UI_Job>},
+      {"UI_Live", make<UI_Live>}, {"UI_Result", make<UI_Result>},     {"UI_Shop", make<UI_Shop>},
       {"UI_Talk", make<UI_Talk>},
   };
   return classes;

@@ -15,7 +15,9 @@ void showMessage(Node& popup, const std::string& text, int color_index) {
 
 }  // namespace
 
-void App::makeTS(const std::string& t_str, int color_index) { showMessage(widget("ui_ts_info"), t_str, color_index); }
+void App::makeTS(const std::string& t_str, int color_index) {
+  showMessage(widget("ui_ts_info"), t_str, color_index);
+}
 
 void App::btnTS(int index) {
   clickSound();

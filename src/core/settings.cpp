@@ -38,7 +38,8 @@ Settings parseSettings(const std::string& content, const std::string& file) {
     s.store_urls[i] = j.at("store_urls")[i].get<std::string>();
   }
   if (j.contains("ads_enabled")) {
-    if (!j.at("ads_enabled").is_boolean()) throw std::runtime_error("settings " + file + ": \"ads_enabled\" must be true or false");
+    if (!j.at("ads_enabled").is_boolean())
+      throw std::runtime_error("settings " + file + ": \"ads_enabled\" must be true or false");
     s.ads_enabled = j.at("ads_enabled").get<bool>();
   }
   return s;

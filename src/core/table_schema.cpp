@@ -10,14 +10,37 @@ constexpr CellKind D = CellKind::Decimal;
 
 // Sizes and parsed cells per table; the README in the data folder tells what each cell means.
 const std::vector<TableSchema> kTables = {
-    {"catch_data.csv", 5, 15, {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
-    {"live_data.csv", 4, 10, {{1, 1, 3, I}, {1, 5, 5, D}, {1, 6, 8, I}, {1, 9, 9, D}, {2, 1, 3, I}, {2, 5, 5, D}, {2, 6, 8, I}, {2, 9, 9, D}, {3, 1, 3, I}, {3, 5, 5, D}, {3, 6, 8, I}, {3, 9, 9, D}}},
+    {"catch_data.csv",
+     5,
+     15,
+     {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
+    {"live_data.csv",
+     4,
+     10,
+     {{1, 1, 3, I},
+      {1, 5, 5, D},
+      {1, 6, 8, I},
+      {1, 9, 9, D},
+      {2, 1, 3, I},
+      {2, 5, 5, D},
+      {2, 6, 8, I},
+      {2, 9, 9, D},
+      {3, 1, 3, I},
+      {3, 5, 5, D},
+      {3, 6, 8, I},
+      {3, 9, 9, D}}},
     {"video_data.csv", 4, 18, {{1, 1, 17, I}, {2, 1, 17, I}, {3, 1, 17, I}}},
     {"job_data.csv", 4, 15, {{1, 0, 6, I}, {2, 0, 6, I}, {3, 0, 6, I}, {1, 8, 14, I}, {2, 8, 14, I}, {3, 8, 14, I}}},
     {"offer_data.csv", 4, 3, {{1, 0, 1, I}, {2, 0, 1, I}, {3, 0, 2, I}}},
-    {"fish_data.csv", 5, 15, {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
+    {"fish_data.csv",
+     5,
+     15,
+     {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
     {"all_data.csv", 2, 50, {{1, 0, 10, I}, {1, 12, 18, I}, {1, 20, 38, I}, {1, 39, 49, D}}},
-    {"rubbish_data.csv", 6, 7, {{1, 0, 6, I}, {2, 0, 4, I}, {3, 0, 4, I}, {2, 6, 6, I}, {3, 6, 6, I}, {4, 0, 4, I}, {5, 5, 5, I}}},
+    {"rubbish_data.csv",
+     6,
+     7,
+     {{1, 0, 6, I}, {2, 0, 4, I}, {3, 0, 4, I}, {2, 6, 6, I}, {3, 6, 6, I}, {4, 0, 4, I}, {5, 5, 5, I}}},
     {"stock_data.csv", 4, 7, {{1, 0, 6, I}, {2, 0, 6, I}, {3, 0, 6, I}}},
     {"cook_data.csv", 4, 2, {{2, 0, 1, I}, {3, 0, 1, I}}},
     {"shop_data.csv", 4, 4, {{1, 0, -1, I}, {3, 0, -1, I}}},
@@ -30,7 +53,9 @@ const std::vector<TableSchema> kTables = {
 
 const TableSchema kTalk = {"talk_data", 6, 1, {{2, 0, -1, I}}};
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 std::string at(const TableSchema& s, int line, int column) {
   return s.file + ", line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1) + ": ";
@@ -46,7 +71,7 @@ std::optional<std::string> checkShape(const DataTable& t, const TableSchema& s) 
     return s.file + ", line " + std::to_string(t.shortestRowLine() + 1) + ": expected " +
            std::to_string(t.columnCount()) + " cells as in the header, found " + std::to_string(t.shortestRow()) +
            (t.shortestRowLine() == t.lineCount() - 1 && t.shortestRow() == 1 ? " (a line break after the last row?)"
-                                                                              : "");
+                                                                             : "");
   }
   if (t.rowCount() < s.minRows) {
     return s.file + ": expected at least " + std::to_string(s.minRows) + " data rows, found " +
@@ -60,7 +85,8 @@ std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s
   if (s.file == "power_data.csv") {
     const int last = t.rowCount() - 1;
     if (t.cellInt(4, last) != 0) {
-      return at(s, last + 2, 4) + "the last power level must offer no more videos (0), found " + quoted(t.cell(4, last));
+      return at(s, last + 2, 4) + "the last power level must offer no more videos (0), found " +
+             quoted(t.cell(4, last));
     }
   }
   return std::nullopt;
@@ -68,8 +94,12 @@ std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s
 
 }  // namespace
 
-const std::vector<TableSchema>& tableSchemas() { return kTables; }
-const TableSchema& talkSchema() { return kTalk; }
+const std::vector<TableSchema>& tableSchemas() {
+  return kTables;
+}
+const TableSchema& talkSchema() {
+  return kTalk;
+}
 
 std::optional<std::string> checkTable(const DataTable& t, const TableSchema& s) {
   if (auto e = checkShape(t, s)) return e;

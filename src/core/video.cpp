@@ -11,9 +11,13 @@ const std::string kInterstitial = "Android_Interstitial";
 
 }  // namespace
 
-void App::registerVideoReward(int kind, std::function<void()> reward) { videoRewards_[kind] = std::move(reward); }
+void App::registerVideoReward(int kind, std::function<void()> reward) {
+  videoRewards_[kind] = std::move(reward);
+}
 
-void App::seeVideo(int index) { ShowRewardBasedVideo(index); }
+void App::seeVideo(int index) {
+  ShowRewardBasedVideo(index);
+}
 
 void App::ShowRewardBasedVideo(int index) {
   video_index = index;

@@ -14,10 +14,10 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kKeys = {
-    "name", "panel",  "tag",   "active",    "pos",   "size",  "anchor", "pivot",       "stretch",
-    "clip", "scroll", "sprite", "color",    "fill",  "filled", "text",  "font",        "textColor",
-    "align", "click", "interactable", "children", "include", "comment"};
+const std::set<std::string> kKeys = {"name",   "panel", "tag",          "active",   "pos",     "size",
+                                     "anchor", "pivot", "stretch",      "clip",     "scroll",  "sprite",
+                                     "color",  "fill",  "filled",       "text",     "font",    "textColor",
+                                     "align",  "click", "interactable", "children", "include", "comment"};
 
 [[noreturn]] void fail(const std::string& origin, const std::string& path, const std::string& what) {
   throw LayoutError("layout " + origin + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what);
@@ -208,6 +208,8 @@ void bindWith(Node& node, Bindings& table) {
 
 }  // namespace
 
-void bindButtons(Node& node, Bindings& controller) { bindWith(node, controller); }
+void bindButtons(Node& node, Bindings& controller) {
+  bindWith(node, controller);
+}
 
 }  // namespace dl

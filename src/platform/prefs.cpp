@@ -9,11 +9,23 @@
 namespace dl {
 
 SqlitePrefStore::SqlitePrefStore(const std::string& file) : file_(file) {
+  try {
+    open();
+  } catch (...) {
+    // The destructor does not run for a store that was never made: close what was opened.
+    sqlite3_finalize(get_);
+    sqlite3_finalize(put_);
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+void SqlitePrefStore::open() {
   std::error_code ec;
-  bool existed = std::filesystem::exists(file, ec);
-  std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  bool existed = std::filesystem::exists(file_, ec);
+  std::filesystem::path parent = std::filesystem::path(file_).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     fail("cannot be opened");
   }
   sqlite3_busy_timeout(db_, 2000);
@@ -37,13 +49,6 @@ SqlitePrefStore::~SqlitePrefStore() {
 
 void SqlitePrefStore::fail(const std::string& what) {
   std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  if (db_) {
-    sqlite3_finalize(get_);
-    sqlite3_finalize(put_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    get_ = put_ = nullptr;
-  }
   throw PrefError("save file " + file_ + " " + what + ": " + detail);
 }
 
@@ -100,7 +105,9 @@ void SqlitePrefStore::writeOne(const std::string& key, std::int32_t value) {
   if (rc != SQLITE_DONE) fail("cannot be written (key " + key + ")");
 }
 
-void SqlitePrefStore::set(const std::string& key, std::int32_t value) { writeOne(key, value); }
+void SqlitePrefStore::set(const std::string& key, std::int32_t value) {
+  writeOne(key, value);
+}
 
 void SqlitePrefStore::setMany(const std::vector<std::pair<std::string, std::int32_t>>& values) {
   exec("BEGIN IMMEDIATE");
@@ -142,6 +149,8 @@ std::string defaultSaveFolder() {
   return "dalang-save";
 }
 
-std::string saveFileIn(const std::string& folder) { return folder + "/save.db"; }
+std::string saveFileIn(const std::string& folder) {
+  return folder + "/save.db";
+}
 
 }  // namespace dl

@@ -48,6 +48,7 @@ class SqlitePrefStore : public PrefStore {
   static constexpr std::int32_t kApplicationId = 0x44414C47;  // "DALG"
 
  private:
+  void open();
   void exec(const char* sql);
   [[noreturn]] void fail(const std::string& what);
   void checkIsOurSave();

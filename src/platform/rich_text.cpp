@@ -32,8 +32,8 @@ std::optional<Color> parseHexColor(const std::string& hex) {
     if (hi < 0 || lo < 0) return std::nullopt;
     v[i / 2] = hi * 16 + lo;
   }
-  return Color{static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
-               static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[3])};
+  return Color{static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
+               static_cast<std::uint8_t>(v[3])};
 }
 
 std::vector<TextRun> parseRichText(const std::string& text) {

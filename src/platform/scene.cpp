@@ -5,7 +5,9 @@
 
 namespace dl {
 
-void Bindings::add(const std::string& name, Handler h) { handlers_.emplace_back(name, std::move(h)); }
+void Bindings::add(const std::string& name, Handler h) {
+  handlers_.emplace_back(name, std::move(h));
+}
 
 const Bindings::Handler* Bindings::find(const std::string& name) const {
   for (auto& [n, h] : handlers_) {
@@ -41,7 +43,9 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
   if (removed) touch();
 }
 
-void Node::collectGarbage() { graveyard_.clear(); }
+void Node::collectGarbage() {
+  graveyard_.clear();
+}
 
 Node* Node::tryFind(const std::string& path) {
   Node* at = this;

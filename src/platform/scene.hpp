@@ -112,8 +112,8 @@ class Node {
   void setScrolls(bool s) { scroll_ = s; }
   float scrollOffset() const { return scrollOffset_; }
   void setScrollOffset(float y);
-  Vec2 effectiveSize() const;     // size with the stretch applied
-  Vec2 canvasOrigin() const;      // bottom-left corner on the canvas
+  Vec2 effectiveSize() const;  // size with the stretch applied
+  Vec2 canvasOrigin() const;   // bottom-left corner on the canvas
 
   // --- looks
   const std::string& sprite() const { return sprite_; }

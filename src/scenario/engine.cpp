@@ -48,7 +48,9 @@ Settings readSettings(const std::string& dataDir) {
   return parseSettings(ss.str(), file);
 }
 
-std::unique_ptr<Node> loadScene(Layouts& layouts) { return layouts.load("main.json"); }
+std::unique_ptr<Node> loadScene(Layouts& layouts) {
+  return layouts.load("main.json");
+}
 
 Game::Game(GameOptions options) : random(options.seed), options_(options) {
   sound.forward = options.soundOut;
@@ -112,12 +114,29 @@ void Game::shutdown() {
   sound.reset();
 }
 
-void Game::restart() { boot(); }
+void Game::restart() {
+  boot();
+}
 
 App& Game::app() {
   if (!app_) throw ScenarioError("the game is not running");
   return *app_;
 }
+
+namespace {
+
+// List items below a node in creation order; an item's own children are not searched.
+void collectListItems(Node& node, std::vector<Node*>& out) {
+  for (auto& c : node.children()) {
+    if (c->component()) {
+      out.push_back(c.get());
+    } else {
+      collectListItems(*c, out);
+    }
+  }
+}
+
+}  // namespace
 
 Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   std::vector<std::string> parts = splitOn(path, "/");
@@ -134,13 +153,9 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
       }
     } else if (!p.empty() && p[0] == '#') {
       auto n = parseInt(p.substr(1));
-      int seen = 0;
-      for (auto& c : at->children()) {
-        if (c->component() && n && seen++ == *n) {
-          next = c.get();
-          break;
-        }
-      }
+      std::vector<Node*> items;
+      collectListItems(*at, items);
+      if (n && *n >= 0 && *n < static_cast<int>(items.size())) next = items[static_cast<std::size_t>(*n)];
     } else {
       next = at->findDeep(p);
     }
@@ -163,7 +178,9 @@ std::string pressRefusal(Node& node) {
   return "";
 }
 
-Node* Game::tryNode(const std::string& path) { return resolvePath(app().root(), path); }
+Node* Game::tryNode(const std::string& path) {
+  return resolvePath(app().root(), path);
+}
 
 Node& Game::node(const std::string& path) {
   std::string why;
@@ -180,9 +197,13 @@ void Game::press(const std::string& path) {
   app().root().collectGarbage();
 }
 
-std::string Game::text(const std::string& path) { return node(path).text(); }
+std::string Game::text(const std::string& path) {
+  return node(path).text();
+}
 
-bool Game::shown(const std::string& path) { return node(path).activeInHierarchy(); }
+bool Game::shown(const std::string& path) {
+  return node(path).activeInHierarchy();
+}
 
 namespace {
 
@@ -210,7 +231,9 @@ std::string dumpTree(const Node& node, int depth) {
   return out;
 }
 
-std::string Game::dump(const std::string& path) { return dumpTree(path.empty() ? app().root() : node(path)); }
+std::string Game::dump(const std::string& path) {
+  return dumpTree(path.empty() ? app().root() : node(path));
+}
 
 void Game::frames(int n) {
   for (int i = 0; i < n; ++i) {

@@ -1,12 +1,12 @@
 // The scenario commands and their checks.
 #include "scenario/script.hpp"
 
-#include "platform/rich_text.hpp"
-
 #include <algorithm>
 #include <map>
 #include <ostream>
 #include <sstream>
+
+#include "platform/rich_text.hpp"
 
 namespace dl {
 
@@ -138,7 +138,8 @@ const std::map<std::string, Command>& commands() {
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "expect-text PATH \"TEXT\"");
          std::string found = g.text(w[1]);
-         if (found != w[2]) throw ScenarioError("expected " + w[1] + " to read " + shown(w[2]) + ", found " + shown(found));
+         if (found != w[2])
+           throw ScenarioError("expected " + w[1] + " to read " + shown(w[2]) + ", found " + shown(found));
        }},
       {"expect-color",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
@@ -161,7 +162,8 @@ const std::map<std::string, Command>& commands() {
       {"expect-pref",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "expect-pref KEY VALUE");
-         if (!g.hasPref(w[1])) throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", the save has no such key");
+         if (!g.hasPref(w[1]))
+           throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", the save has no such key");
          std::int32_t found = g.pref(w[1]);
          if (found != integer(w[2])) {
            throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", found " + std::to_string(found));

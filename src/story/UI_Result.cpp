@@ -11,8 +11,12 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr int kSummary = -1;
 
-App& app() { return App::share(); }
-std::int32_t allRow(int r) { return app().all_data().cellInt(1, r); }
+App& app() {
+  return App::share();
+}
+std::int32_t allRow(int r) {
+  return app().all_data().cellInt(1, r);
+}
 
 }  // namespace
 
@@ -107,7 +111,8 @@ void UI_Result::showStep() {
       img_talk.setActive(true);
       break;
     case 1:
-      showText(s.total_loan_num != 0 ? "扣除了今天家庭生活费100元" : "房贷已经还清了，\n扣除了今天家庭生活费100元。", true);
+      showText(s.total_loan_num != 0 ? "扣除了今天家庭生活费100元" : "房贷已经还清了，\n扣除了今天家庭生活费100元。",
+               true);
       break;
     case 2:
       if (MONTH_NUM != 0 && s.employ_day_baitan % MONTH_NUM != 0) {

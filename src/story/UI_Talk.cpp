@@ -9,8 +9,12 @@ namespace dl {
 
 namespace {
 
-App& app() { return App::share(); }
-const std::string& cell(int c, int r) { return app().talk_data().cell(c, r); }
+App& app() {
+  return App::share();
+}
+const std::string& cell(int c, int r) {
+  return app().talk_data().cell(c, r);
+}
 
 }  // namespace
 
@@ -32,7 +36,9 @@ UI_Talk::UI_Talk(Node& node)
   bindings_.add("btnSelect", [this](int i) { btnSelect(i); });
 }
 
-std::int32_t UI_Talk::taskKind() const { return app().task_data().cellInt(0, app().state.task_index); }
+std::int32_t UI_Talk::taskKind() const {
+  return app().task_data().cellInt(0, app().state.task_index);
+}
 
 void UI_Talk::init(int index) {
   talk_index = index;
@@ -109,7 +115,9 @@ void UI_Talk::completeTask() {
   a.refrushTask();
 }
 
-void UI_Talk::hide() { node_.setActive(false); }
+void UI_Talk::hide() {
+  node_.setActive(false);
+}
 
 void UI_Talk::btnPress(int) {
   app().clickSound();

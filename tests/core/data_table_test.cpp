@@ -1,7 +1,8 @@
 // The table parse and its edge cases, and the cell readers.
+#include "core/data_table.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/data_table.hpp"
 #include "core/table_schema.hpp"
 
 namespace dl {
@@ -56,9 +57,17 @@ TEST(CellNumbers, IntegersAndDecimals) {
     const char* cell;
     std::optional<std::int32_t> value;
   };
-  const IntCase ints[] = {{"5", 5},           {" 5", 5},         {"-12 ", -12},      {"+7", 7},
-                          {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
-                          {"", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt},
+  const IntCase ints[] = {{"5", 5},
+                          {" 5", 5},
+                          {"-12 ", -12},
+                          {"+7", 7},
+                          {"2147483647", 2147483647},
+                          {"-2147483648", INT32_MIN},
+                          {"2147483648", std::nullopt},
+                          {"", std::nullopt},
+                          {"-", std::nullopt},
+                          {"1.5", std::nullopt},
+                          {"12a", std::nullopt},
                           {"1 2", std::nullopt}};
   for (const IntCase& c : ints) EXPECT_EQ(parseInt(c.cell), c.value) << "\"" << c.cell << "\"";
 
@@ -66,8 +75,8 @@ TEST(CellNumbers, IntegersAndDecimals) {
     const char* cell;
     std::optional<double> value;
   };
-  const DecCase decs[] = {{"0.5", 0.5},  {"-3", -3.0},         {" 2.25 ", 2.25}, {".5", 0.5},
-                          {"4.", 4.0},    {"", std::nullopt},   {".", std::nullopt}, {"1,5", std::nullopt},
+  const DecCase decs[] = {{"0.5", 0.5},          {"-3", -3.0},           {" 2.25 ", 2.25},    {".5", 0.5},
+                          {"4.", 4.0},           {"", std::nullopt},     {".", std::nullopt}, {"1,5", std::nullopt},
                           {"1e3", std::nullopt}, {"1.2.3", std::nullopt}};
   for (const DecCase& c : decs) EXPECT_EQ(parseDecimal(c.cell), c.value) << "\"" << c.cell << "\"";
 }
@@ -86,7 +95,8 @@ TEST(TableCheck, OneMessageNamingFileLineColumnAndWhatWasFound) {
        "demo_data.csv, line 4, column 2: expected a whole number, found \"two\""},
       {"not a decimal", "a,b,c\r\n-\r\nx,1,y\r\nz,2,half",
        "demo_data.csv, line 4, column 3: expected a decimal number, found \"half\""},
-      {"short row", "a,b,c\r\n-\r\nx,1\r\nz,2,0.5", "demo_data.csv, line 3: expected 3 cells as in the header, found 2"},
+      {"short row", "a,b,c\r\n-\r\nx,1\r\nz,2,0.5",
+       "demo_data.csv, line 3: expected 3 cells as in the header, found 2"},
       {"too few rows", "a,b,c\r\n-\r\nx,1,y", "demo_data.csv: expected at least 2 data rows, found 1"},
       {"trailing line break", "a,b,c\r\n-\r\nx,1,y\r\nz,2,0.5\r\n",
        "demo_data.csv, line 5: expected 3 cells as in the header, found 1 (a line break after the last row?)"},

@@ -33,8 +33,8 @@ TEST_F(DailyReset, RenewsOnANewStampOnly) {
     EXPECT_EQ(game.app().state.free_gold_count, c.renewed ? 0 : 7) << c.name;
     EXPECT_EQ(game.pref("free_gold_count"), c.renewed ? 0 : 7) << c.name;
     EXPECT_EQ(game.pref("day_time"), c.now.month * 30 + c.now.day) << c.name;
-    const bool logged = std::find(game.log.lines.begin(), game.log.lines.end(), "====== resetDay =====") !=
-                        game.log.lines.end();
+    const bool logged =
+        std::find(game.log.lines.begin(), game.log.lines.end(), "====== resetDay =====") != game.log.lines.end();
     EXPECT_EQ(logged, c.renewed) << c.name;
   }
 }

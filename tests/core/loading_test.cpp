@@ -32,17 +32,19 @@ TEST_F(Loading, OneFilePerFrameWithTheLoadingScreenShown) {
 struct Broken {
   const char* name;
   const char* file;
-  int column, row;       // the cell rewritten, or -1 to replace the whole file
-  std::string value;     // the new cell, or the whole file
-  std::string message;   // the one message expected
+  int column, row;      // the cell rewritten, or -1 to replace the whole file
+  std::string value;    // the new cell, or the whole file
+  std::string message;  // the one message expected
 };
 
 TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
   const Broken cases[] = {
-      {"a word where a number goes", "all_data.csv", 1, 26, "很多", "all_data.csv, line 29, column 2: expected a whole number, found \"很多\""},
+      {"a word where a number goes", "all_data.csv", 1, 26, "很多",
+       "all_data.csv, line 29, column 2: expected a whole number, found \"很多\""},
       {"a decimal with two points", "all_data.csv", 1, 49, "1.5.2",
        "all_data.csv, line 52, column 2: expected a decimal number, found \"1.5.2\""},
-      {"too few rows", "task_data.csv", -1, 0, "kind,text,amount\r\n-\r\n6,存钱,100", "task_data.csv: expected at least 14 data rows, found 1"},
+      {"too few rows", "task_data.csv", -1, 0, "kind,text,amount\r\n-\r\n6,存钱,100",
+       "task_data.csv: expected at least 14 data rows, found 1"},
       {"line feeds only", "power_data.csv", -1, 0, "a,b,c,d,e\n-\n100,1,2,3,4",
        "power_data.csv, line 1: the lines end with a line feed alone; expected \\r\\n line ends"},
       {"a final line break", "task_data.csv", -1, 0, "", "task_data.csv, line "},

@@ -1,7 +1,7 @@
 // The two menus, the list items' dispatch, the shared list rebuild and the shuffle.
 #include "core/BtnWork.hpp"
-#include "core/UI_Menu.hpp"
 #include "core/ListPanel.hpp"
+#include "core/UI_Menu.hpp"
 #include "harness.hpp"
 
 namespace dl {
@@ -39,7 +39,7 @@ TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
 TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
   Game& game = boot();
   game.press("btn_main1");
-  const char* const panels[] = {"ui_rubbish", "ui_baitan", "ui_fish", "ui_catch", "ui_job",
+  const char* const panels[] = {"ui_rubbish", "ui_baitan", "ui_fish",  "ui_catch", "ui_job",
                                 "ui_job",     "ui_car",    "ui_truck", "ui_dig"};
   for (int i = 0; i < 9; ++i) {
     Node& entry = game.node("ui_live/btn_press" + std::to_string(i));
@@ -80,7 +80,8 @@ TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
   EXPECT_EQ(app.RandomSortList(std::vector<int>{0, 1, 2, 3, 4}), (std::vector<int>{4, 1, 2, 0, 3}));
   EXPECT_TRUE(game.random.problems.empty());
   std::vector<int> counts(5, 0);
-  for (int i = 0; i < 500; ++i) counts[static_cast<std::size_t>(app.RandomSortList(std::vector<int>{0, 1, 2, 3, 4})[0])]++;
+  for (int i = 0; i < 500; ++i)
+    counts[static_cast<std::size_t>(app.RandomSortList(std::vector<int>{0, 1, 2, 3, 4})[0])]++;
   for (int c : counts) EXPECT_GT(c, 50);  // every element leads now and then
 }
 
@@ -97,7 +98,8 @@ TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
   panel->addChild(std::move(layer));
   Node* demo = root.addChild(std::move(panel));
   ListView list(*demo, "ui_step0", "ui_content0");
-  std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true}, {WORK_FISH, 1, "水库", "需要鱼竿", false}};
+  std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true},
+                                 {WORK_FISH, 1, "水库", "需要鱼竿", false}};
   for (int i = 0; i < 1000; ++i) {
     list.rebuild(0, "钓鱼", kLargeItems, items);
     game.frames(1);

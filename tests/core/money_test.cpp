@@ -10,9 +10,10 @@ using test::GameFixture;
 
 TEST(GetMoneyStr, TenThousandsThenTheRest) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"},          {1, "1"},         {9999, "9999"},           {10000, "1万"},     {10050, "1万50"},
-      {10500, "1万500"}, {12345, "1万2345"}, {200000, "20万"},       {-1, ""},           {-10000, ""},
-      {-12345, ""},      {INT32_MAX, "214748万3647"}, {INT32_MIN, ""}};
+      {0, "0"},         {1, "1"},          {9999, "9999"},     {10000, "1万"},
+      {10050, "1万50"}, {10500, "1万500"}, {12345, "1万2345"}, {200000, "20万"},
+      {-1, ""},         {-10000, ""},      {-12345, ""},       {INT32_MAX, "214748万3647"},
+      {INT32_MIN, ""}};
   for (auto& [n, text] : cases) EXPECT_EQ(App::getMoneyStr(n), text) << n;
 }
 
@@ -26,7 +27,8 @@ TEST_F(Money, DealMoneyClampsAtZeroAndSaturatesSavesAndShows) {
   struct Case {
     std::int32_t start, change, result;
   };
-  const Case cases[] = {{300, -500, 0}, {300, -300, 0}, {300, 200, 500}, {INT32_MAX - 5, 100, INT32_MAX},
+  const Case cases[] = {{300, -500, 0},      {300, -300, 0},
+                        {300, 200, 500},     {INT32_MAX - 5, 100, INT32_MAX},
                         {100, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, INT32_MAX}};
   for (const Case& c : cases) {
     Game& game = boot(c.start, 1000, 10);
@@ -57,8 +59,9 @@ TEST_F(Money, UsePowerStaysBetweenZeroAndTheLevelMaximum) {
   struct Case {
     std::int32_t start, change, result;
   };
-  const Case cases[] = {{max - 10, 50, max}, {10, -30, 0}, {10, -10, 0}, {max, 0, max},
-                        {5, INT32_MAX, max}, {5, INT32_MIN, 0}, {max / 2, -1, max / 2 - 1}};
+  const Case cases[] = {
+      {max - 10, 50, max},       {10, -30, 0}, {10, -10, 0}, {max, 0, max}, {5, INT32_MAX, max}, {5, INT32_MIN, 0},
+      {max / 2, -1, max / 2 - 1}};
   for (const Case& c : cases) {
     Game& game = boot(0, 0, c.start);
     game.app().usePower(c.change);
@@ -87,10 +90,9 @@ TEST_F(WeightedDraw, BandsLieEndToEndFromZeroInListOrder) {
     int index;
   };
   const Case cases[] = {
-      {{30, 0, 70}, 0, 0},   {{30, 0, 70}, 29, 0},  {{30, 0, 70}, 30, 2},  {{30, 0, 70}, 99, 2},
-      {{20, 20}, 39, 1},     {{20, 20}, 40, -1},    {{20, 20}, 99, -1},    {{}, 0, -1},
-      {{-5, 10}, 0, 1},      {{-5, 10}, 10, -1},    {{150}, 99, 0},        {{0, 0, 100}, 50, 2},
-      {{50, 60}, 99, 1},     {{1}, 0, 0},           {{1}, 1, -1},
+      {{30, 0, 70}, 0, 0}, {{30, 0, 70}, 29, 0}, {{30, 0, 70}, 30, 2}, {{30, 0, 70}, 99, 2}, {{20, 20}, 39, 1},
+      {{20, 20}, 40, -1},  {{20, 20}, 99, -1},   {{}, 0, -1},          {{-5, 10}, 0, 1},     {{-5, 10}, 10, -1},
+      {{150}, 99, 0},      {{0, 0, 100}, 50, 2}, {{50, 60}, 99, 1},    {{1}, 0, 0},          {{1}, 1, -1},
   };
   for (const Case& c : cases) {
     game.random.push({c.draw});

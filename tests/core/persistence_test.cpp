@@ -10,20 +10,32 @@ using test::GameFixture;
 
 // Every persisted key and the field it fills.
 std::map<std::string, std::int32_t*> keyedFields(GameState& s) {
-  std::map<std::string, std::int32_t*> m = {
-      {"get_1000W_day", &s.get_1000W_day},     {"first_game", &s.first_game},
-      {"task_index", &s.task_index},           {"is_petty_loan", &s.is_petty_loan},
-      {"petty_loan_day", &s.petty_loan_day},   {"dig_permit", &s.dig_permit},
-      {"total_video_fans", &s.total_video_fans}, {"total_video_views", &s.total_video_views},
-      {"total_video_reward", &s.total_video_reward}, {"truck_state", &s.truck_state},
-      {"car_state", &s.car_state},             {"employ_day_baitan", &s.employ_day_baitan},
-      {"game_day_num", &s.game_day_num},       {"baitan_is_employ", &s.baitan_is_employ},
-      {"rubbish_is_buy", &s.rubbish_is_buy},   {"car_is_employ", &s.car_is_employ},
-      {"truck_is_employ", &s.truck_is_employ}, {"power_level", &s.power_level},
-      {"power_video_num", &s.power_video_num}, {"power_num", &s.power_num},
-      {"is_sound", &s.is_sound},               {"is_music", &s.is_music},
-      {"total_money", &s.total_money},         {"total_loan_num", &s.total_loan_num},
-      {"free_gold_count", &s.free_gold_count}, {"day_time", &s.day_time}};
+  std::map<std::string, std::int32_t*> m = {{"get_1000W_day", &s.get_1000W_day},
+                                            {"first_game", &s.first_game},
+                                            {"task_index", &s.task_index},
+                                            {"is_petty_loan", &s.is_petty_loan},
+                                            {"petty_loan_day", &s.petty_loan_day},
+                                            {"dig_permit", &s.dig_permit},
+                                            {"total_video_fans", &s.total_video_fans},
+                                            {"total_video_views", &s.total_video_views},
+                                            {"total_video_reward", &s.total_video_reward},
+                                            {"truck_state", &s.truck_state},
+                                            {"car_state", &s.car_state},
+                                            {"employ_day_baitan", &s.employ_day_baitan},
+                                            {"game_day_num", &s.game_day_num},
+                                            {"baitan_is_employ", &s.baitan_is_employ},
+                                            {"rubbish_is_buy", &s.rubbish_is_buy},
+                                            {"car_is_employ", &s.car_is_employ},
+                                            {"truck_is_employ", &s.truck_is_employ},
+                                            {"power_level", &s.power_level},
+                                            {"power_video_num", &s.power_video_num},
+                                            {"power_num", &s.power_num},
+                                            {"is_sound", &s.is_sound},
+                                            {"is_music", &s.is_music},
+                                            {"total_money", &s.total_money},
+                                            {"total_loan_num", &s.total_loan_num},
+                                            {"free_gold_count", &s.free_gold_count},
+                                            {"day_time", &s.day_time}};
   auto add = [&m](const std::string& name, std::int32_t* a, int n) {
     for (int i = 0; i < n; ++i) m[name + std::to_string(i)] = a + i;
   };

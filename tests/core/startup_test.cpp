@@ -23,8 +23,8 @@ TEST_F(StartUp, AnEmptySaveStartsANewGameWithTheOpeningStory) {
   EXPECT_FALSE(game.sound.isPlaying("as_game"));
   EXPECT_EQ(game.text("txt_money"), "存款: 1万元");
   EXPECT_EQ(game.text("txt_power"), std::to_string(app.state.power_num) + "." + std::to_string(app.state.power_num));
-  auto length1 = std::find(game.log.lines.begin(), game.log.lines.end(),
-                           "length1 = " + std::to_string(app.tables[0].lineCount()));
+  auto length1 =
+      std::find(game.log.lines.begin(), game.log.lines.end(), "length1 = " + std::to_string(app.tables[0].lineCount()));
   ASSERT_NE(length1, game.log.lines.end());
   ASSERT_NE(length1 + 1, game.log.lines.end());
   EXPECT_EQ(*(length1 + 1), "length2 = " + std::to_string(app.tables[0].columnCount()));
@@ -58,9 +58,9 @@ TEST_F(StartUp, TheStoryScreensUseTheirThreeLayoutsAndSwitchTheMusicAtScreenFive
     const char* hero;
   };
   const Screen screens[] = {
-      {0, true, true, false, true, false, 0, "role_man1"},     {1, true, true, true, false, true, -155, "role_man1"},
-      {4, true, true, true, false, true, -155, "role_man2"},   {5, true, true, false, true, false, 0, "role_man0"},
-      {7, false, false, false, true, false, 0, nullptr},        {10, false, false, false, true, false, 0, nullptr},
+      {0, true, true, false, true, false, 0, "role_man1"},   {1, true, true, true, false, true, -155, "role_man1"},
+      {4, true, true, true, false, true, -155, "role_man2"}, {5, true, true, false, true, false, 0, "role_man0"},
+      {7, false, false, false, true, false, 0, nullptr},     {10, false, false, false, true, false, 0, nullptr},
   };
   int at = 0;
   for (const Screen& s : screens) {

@@ -1,5 +1,7 @@
 // Layouts: the shipped ones all load and bind; a broken one gives one message naming the
 // file and the path at fault.
+#include "platform/layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <functional>
 
 #include "harness.hpp"
-#include "platform/layout.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,7 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
        "layout ui_cg.json: ui_cg/btn_press: binding \"btnPush\" names no handler of UI_Cg"},
       {"unknown key", "ui_load.json", "\"font\": 72", "\"fontsize\": 72",
        "layout ui_load.json: ui_load/txt_title: unknown key \"fontsize\""},
-      {"bad JSON", "ui_set.json", "\"children\": [", "\"children\": [[",
-       "layout ui_set.json: "},
+      {"bad JSON", "ui_set.json", "\"children\": [", "\"children\": [[", "layout ui_set.json: "},
       {"duplicate sibling", "ui_set.json", "\"name\": \"txt_sound\"", "\"name\": \"txt_music\"",
        "two children are named \"txt_music\""},
       {"bad binding form", "ui_set.json", "\"btnSet(3)\"", "\"btnSet(three)\"",

@@ -1,5 +1,7 @@
 // The save: values survive, foreign files are refused and left alone, and a killed writer
 // loses nothing whose write had returned.
+#include "platform/prefs.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include "platform/prefs.hpp"
 
 namespace fs = std::filesystem;
 

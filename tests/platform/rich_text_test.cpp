@@ -1,7 +1,7 @@
 // Colour markup: runs with their colours; anything malformed is shown exactly as written.
-#include <gtest/gtest.h>
-
 #include "platform/rich_text.hpp"
+
+#include <gtest/gtest.h>
 
 namespace dl {
 namespace {
@@ -27,12 +27,8 @@ TEST(RichText, NestedTagsReturnToTheOuterColour) {
 
 TEST(RichText, MalformedMarkupIsShownAsItStands) {
   const char* cases[] = {
-      "<color=#0096E5>never closed",
-      "closed </color> without opening",
-      "<color=blue>not a hex colour</color>",
-      "<color=#0096E>five digits</color>",
-      "<color=#0096E5 no bracket",
-      "a < b and c > d <color",
+      "<color=#0096E5>never closed",       "closed </color> without opening", "<color=blue>not a hex colour</color>",
+      "<color=#0096E>five digits</color>", "<color=#0096E5 no bracket",       "a < b and c > d <color",
   };
   for (const char* text : cases) {
     auto runs = parseRichText(text);
@@ -42,7 +38,9 @@ TEST(RichText, MalformedMarkupIsShownAsItStands) {
   }
 }
 
-TEST(RichText, EmptyTextGivesNoRuns) { EXPECT_TRUE(parseRichText("").empty()); }
+TEST(RichText, EmptyTextGivesNoRuns) {
+  EXPECT_TRUE(parseRichText("").empty());
+}
 
 }  // namespace
 }  // namespace dl

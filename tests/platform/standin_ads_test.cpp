@@ -1,7 +1,7 @@
 // The stand-in advertising service: delays, the countdown, skip and close, and switched off.
-#include <gtest/gtest.h>
-
 #include "platform/standin_ads.hpp"
+
+#include <gtest/gtest.h>
 
 namespace dl {
 namespace {

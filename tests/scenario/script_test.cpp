@@ -1,10 +1,11 @@
 // The scenario runner: its word splitting, its refusals, its reports, and the shipped scenarios.
+#include "scenario/script.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "harness.hpp"
-#include "scenario/script.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,8 @@ TEST(Tokenize, WordsQuotesEscapesAndComments) {
   EXPECT_EQ(tokenize("press ui_set/btn_press1"), (std::vector<std::string>{"press", "ui_set/btn_press1"}));
   EXPECT_EQ(tokenize("expect-text txt_money \"存款: 1万元\"  # a comment"),
             (std::vector<std::string>{"expect-text", "txt_money", "存款: 1万元"}));
-  EXPECT_EQ(tokenize("x \"a\\nb \\\"c\\\" # not a comment\""), (std::vector<std::string>{"x", "a\nb \"c\" # not a comment"}));
+  EXPECT_EQ(tokenize("x \"a\\nb \\\"c\\\" # not a comment\""),
+            (std::vector<std::string>{"x", "a\nb \"c\" # not a comment"}));
   EXPECT_EQ(tokenize("x \"\""), (std::vector<std::string>{"x", ""}));
   EXPECT_TRUE(tokenize("   # only a comment").empty());
   EXPECT_THROW(tokenize("expect-text a \"open"), ScenarioError);
@@ -42,7 +44,8 @@ TEST_F(Runner, ReportsTheLineWhatWasExpectedAndWhatWasFound) {
       {"expect-shown ui_cg\nexpect-text txt_money \"存款: 1万元\"\n", ""},
       {"\n# comment\nexpect-text txt_money \"存款: 2万元\"\n",
        "line 3: expected txt_money to read \"存款: 2万元\", found \"存款: 1万元\""},
-      {"press ui_set/btn_press0\n", "line 1: cannot press ui_set/btn_press0: ui_set/img_frame/btn_press0: ui_set is hidden"},
+      {"press ui_set/btn_press0\n",
+       "line 1: cannot press ui_set/btn_press0: ui_set/img_frame/btn_press0: ui_set is hidden"},
       {"press txt_money\n", "line 1: cannot press txt_money: txt_money is not a button"},
       {"press ui_nothing/btn\n", "line 1: cannot find ui_nothing/btn: no \"ui_nothing\" on the screen"},
       {"fly away\n", "line 1: unknown command \"fly\""},

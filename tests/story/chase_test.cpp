@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "harness.hpp"
-#include "story/chase_player.hpp"
 #include "platform/contacts.hpp"
 #include "story/GameSp.hpp"
 #include "story/UI_Game.hpp"
 #include "story/UI_Talk.hpp"
+#include "story/chase_player.hpp"
 
 namespace dl {
 namespace {

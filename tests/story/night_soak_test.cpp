@@ -48,12 +48,18 @@ struct NightSoak : GameFixture {
     ASSERT_LE(s.power_num, app.maxPower()) << "night " << night;
     const auto saved = g.prefs->all();
     const std::pair<const char*, std::int32_t> fields[] = {
-        {"total_money", s.total_money},       {"total_loan_num", s.total_loan_num},
-        {"power_num", s.power_num},           {"game_day_num", s.game_day_num},
-        {"employ_day_baitan", s.employ_day_baitan}, {"petty_loan_day", s.petty_loan_day},
-        {"is_petty_loan", s.is_petty_loan},   {"get_1000W_day", s.get_1000W_day},
-        {"task_index", s.task_index},         {"first_game", s.first_game},
-        {"power_level", s.power_level},       {"baitan_is_employ", s.baitan_is_employ},
+        {"total_money", s.total_money},
+        {"total_loan_num", s.total_loan_num},
+        {"power_num", s.power_num},
+        {"game_day_num", s.game_day_num},
+        {"employ_day_baitan", s.employ_day_baitan},
+        {"petty_loan_day", s.petty_loan_day},
+        {"is_petty_loan", s.is_petty_loan},
+        {"get_1000W_day", s.get_1000W_day},
+        {"task_index", s.task_index},
+        {"first_game", s.first_game},
+        {"power_level", s.power_level},
+        {"baitan_is_employ", s.baitan_is_employ},
     };
     for (auto& [key, value] : fields) {
       auto it = saved.find(key);

@@ -84,9 +84,15 @@ TEST_F(Night, WakingUpFillsThePowerAndCountsTheDay) {
 // Everything pending at once, on the nights before the wage and the loan's due day.
 TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
   const int target = 100000000;
-  Game& game = boot({{"total_money", target}, {"total_loan_num", 100000}, {"baitan_is_employ", 1},
-                     {"employ_day_baitan", 3}, {"is_petty_loan", 1}, {"petty_loan_day", 1},
-                     {"car_is_employ", 1}, {"truck_is_employ", 1}, {"rubbish_is_buy", 1}});
+  Game& game = boot({{"total_money", target},
+                     {"total_loan_num", 100000},
+                     {"baitan_is_employ", 1},
+                     {"employ_day_baitan", 3},
+                     {"is_petty_loan", 1},
+                     {"petty_loan_day", 1},
+                     {"car_is_employ", 1},
+                     {"truck_is_employ", 1},
+                     {"rubbish_is_buy", 1}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 10;
   const int term = row(34);
@@ -141,8 +147,11 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
 
 // The wage night and the loan's due night: the wage and the principal are taken.
 TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
-  Game& game = boot({{"total_money", 1000000}, {"total_loan_num", 0}, {"baitan_is_employ", 1},
-                     {"employ_day_baitan", 29}, {"is_petty_loan", 1}});
+  Game& game = boot({{"total_money", 1000000},
+                     {"total_loan_num", 0},
+                     {"baitan_is_employ", 1},
+                     {"employ_day_baitan", 29},
+                     {"is_petty_loan", 1}});
   game.app().state.petty_loan_day = row(34) - 1;
   const int money = 1000000;
   sleep();

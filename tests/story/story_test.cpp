@@ -143,7 +143,11 @@ TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
 }
 
 TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortgage) {
-  Game& g = startWith({{"first_game", 1}, {"task_index", 13}, {"total_money", 500000}, {"total_loan_num", 200000}, {"get_1000W_day", 59}});
+  Game& g = startWith({{"first_game", 1},
+                       {"task_index", 13},
+                       {"total_money", 500000},
+                       {"total_loan_num", 200000},
+                       {"get_1000W_day", 59}});
   EXPECT_FALSE(g.shown("img_task/btn_ok"));  // the target is out of reach
   // The father's last night: the summary's press opens the final reckoning.
   g.press("btn_main0");
@@ -182,12 +186,12 @@ struct Banner {
 
 TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
   const Banner cases[] = {
-      {1, 1, "good2=1", true},       {1, 2, "good2=1", false},     {2, 6666, "money=19999", false},
+      {1, 1, "good2=1", true},        {1, 2, "good2=1", false},        {2, 6666, "money=19999", false},
       {2, 6666, "money=20000", true}, {2, 30000, "money=20000", true}, {4, 5, "catch3=5", true},
-      {4, 5, "catch3=4", false},      {6, 3000, "money=3000", true}, {6, 3000, "money=2999", false},
-      {8, 10, "food1=10", true},      {8, 10, "food1=9", false},     {10, 0, "loan=1", false},
-      {10, 0, "loan=0", true},        {12, 900, "money=900", true},  {12, 900, "money=899", false},
-      {13, 0, "money=0", true},       {9, 0, "money=0", true},       {14, 5, "money=99999", false},
+      {4, 5, "catch3=4", false},      {6, 3000, "money=3000", true},   {6, 3000, "money=2999", false},
+      {8, 10, "food1=10", true},      {8, 10, "food1=9", false},       {10, 0, "loan=1", false},
+      {10, 0, "loan=0", true},        {12, 900, "money=900", true},    {12, 900, "money=899", false},
+      {13, 0, "money=0", true},       {9, 0, "money=0", true},         {14, 5, "money=99999", false},
       {7, 0, "money=0", true},
   };
   for (const Banner& c : cases) {
@@ -240,8 +244,8 @@ TEST_F(Story, AKindFourteenConversationThatEmptiesTheSavingsEndsTheGame) {
 TEST_F(Story, AChoiceShowsThePreviousLineAndJumpsBothWays) {
   test::DataCopy data;
   data.write("talk_data6.csv", test::crlf({"说话人,台词,头像位置,对话框,头像,选项跳转", "-,-,-,-,-,-",
-                                          "大朗:,第零行,0,lan_man,role_man1,", "老婆:,第一行,1,lan_wife,role_wife,",
-                                          "选项,往前|往后,2,x,x,0|3", "旁白,第三行,2,x,x,"}));
+                                           "大朗:,第零行,0,lan_man,role_man1,", "老婆:,第一行,1,lan_wife,role_wife,",
+                                           "选项,往前|往后,2,x,x,0|3", "旁白,第三行,2,x,x,"}));
   GameOptions o;
   o.dataDir = data.dir();
   Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);

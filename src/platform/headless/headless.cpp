@@ -42,7 +42,9 @@ int ScriptedRandom::range(int lo, int hi) {
   return std::uniform_int_distribution<int>(lo, hi)(gen_);
 }
 
-double ScriptedRandom::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(gen_); }
+double ScriptedRandom::unit() {
+  return std::uniform_real_distribution<double>(0.0, 1.0)(gen_);
+}
 
 void ScriptedAds::initialize(const std::string& id, bool, AdsListener* l) {
   gameId = id;

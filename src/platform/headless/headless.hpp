@@ -22,7 +22,7 @@ class RecordingSound : public Sound {
   static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
   std::vector<std::string> played;  // every play since the last take()
   std::vector<std::string> take();
-  void reset();  // as after quitting: nothing plays, nothing recorded
+  void reset();              // as after quitting: nothing plays, nothing recorded
   Sound* forward = nullptr;  // a real player that also gets every call
 
  private:

@@ -1,0 +1,342 @@
+// Sound for the window: the game's ten sources synthesized at start-up and played by SDL2_mixer.
+#include "platform/sdl/audio.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+namespace dl::sdl {
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+enum class Wave { Sine, Square, Triangle, Noise };
+
+struct Envelope {
+  double attack, decay, sustain, release;
+};
+
+double midi(int note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// A buffer that tones are added into; a looping one wraps tails around to its start.
+class Synth {
+ public:
+  Synth(int rate, double seconds, bool loop)
+      : rate_(rate), loop_(loop), buf_(static_cast<std::size_t>(seconds * rate), 0.0f) {}
+
+  // One tone from f0 gliding to f1 (exponentially) over its length, shaped by the envelope.
+  void tone(double start, double length, double f0, double f1, Wave wave, double amp, Envelope env,
+            double vibrato = 0) {
+    const double total = length + env.release;
+    const auto n = static_cast<std::size_t>(total * rate_);
+    const auto first = static_cast<std::size_t>(start * rate_);
+    double phase = 0, f = f0;
+    // The glide multiplies the frequency by the same step each sample until the tone's length.
+    const double glide = f1 == f0 ? 1.0 : std::pow(f1 / f0, 1.0 / (length * rate_));
+    const auto glideEnd = static_cast<std::size_t>(length * rate_);
+    for (std::size_t k = 0; k < n; ++k) {
+      double t = static_cast<double>(k) / rate_;
+      if (k < glideEnd) f *= glide;
+      double fv = vibrato > 0 ? f * (1.0 + 0.012 * std::sin(2 * kPi * vibrato * t)) : f;
+      phase += fv / rate_;
+      if (phase >= 1.0) phase -= 1.0;
+      double v = 0;
+      double s = std::sin(2 * kPi * phase);
+      switch (wave) {
+        case Wave::Sine:
+          v = s;
+          break;
+        case Wave::Square:  // a clipped sine: square, with softened edges
+          v = std::clamp(3.0 * s, -1.0, 1.0);
+          break;
+        case Wave::Triangle:
+          v = 1.0 - 4.0 * std::fabs(phase - 0.5);
+          break;
+        case Wave::Noise:
+          v = noise_(gen_);
+          break;
+      }
+      add(first + k, static_cast<float>(v * amp * level(t, length, env)));
+    }
+  }
+
+  void note(double start, double length, int n, Wave wave, double amp, Envelope env) {
+    tone(start, length, midi(n), midi(n), wave, amp, env);
+  }
+
+  // Scales the whole buffer so that its loudest sample reaches peak.
+  std::vector<float> take(float peak) {
+    float top = 0;
+    for (float v : buf_) top = std::max(top, std::fabs(v));
+    if (top > 0) {
+      for (float& v : buf_) v *= peak / top;
+    }
+    return std::move(buf_);
+  }
+
+  double seconds() const { return static_cast<double>(buf_.size()) / rate_; }
+
+ private:
+  static double level(double t, double length, const Envelope& e) {
+    if (t < e.attack) return t / e.attack;
+    if (t < e.attack + e.decay) return 1.0 - (1.0 - e.sustain) * (t - e.attack) / e.decay;
+    if (t < length) return e.sustain;
+    return e.release > 0 ? std::max(0.0, e.sustain * (1.0 - (t - length) / e.release)) : 0.0;
+  }
+  void add(std::size_t i, float v) {
+    if (buf_.empty()) return;
+    if (loop_) i %= buf_.size();
+    if (i < buf_.size()) buf_[i] += v;
+  }
+
+  int rate_;
+  bool loop_;
+  std::vector<float> buf_;
+  std::mt19937 gen_{7};
+  std::uniform_real_distribution<double> noise_{-1.0, 1.0};
+};
+
+const Envelope kPluck{0.005, 0.12, 0.35, 0.08};
+const Envelope kSoft{0.03, 0.2, 0.6, 0.25};
+const Envelope kClick{0.001, 0.03, 0.0, 0.005};
+const Envelope kPad{0.25, 0.5, 0.7, 0.6};
+
+std::vector<float> click(int rate) {
+  Synth s(rate, 0.06, false);
+  s.tone(0, 0.04, 1500, 900, Wave::Sine, 0.8, kClick);
+  s.tone(0, 0.02, 3000, 2500, Wave::Triangle, 0.2, kClick);
+  return s.take(0.6f);
+}
+
+std::vector<float> win(int rate) {
+  Synth s(rate, 0.95, false);
+  const int notes[] = {72, 76, 79, 84};
+  for (int i = 0; i < 4; ++i) {
+    double len = i == 3 ? 0.4 : 0.09;
+    s.note(i * 0.1, len, notes[i], Wave::Square, 0.35, kPluck);
+    s.note(i * 0.1, len, notes[i] + 12, Wave::Sine, 0.12, kPluck);
+  }
+  s.note(0.3, 0.4, 64, Wave::Triangle, 0.25, kSoft);
+  return s.take(0.8f);
+}
+
+std::vector<float> lose(int rate) {
+  Synth s(rate, 1.3, false);
+  const int notes[] = {67, 66, 65};
+  for (int i = 0; i < 3; ++i) s.note(i * 0.25, 0.2, notes[i], Wave::Triangle, 0.5, kSoft);
+  s.tone(0.75, 0.45, midi(64), midi(63), Wave::Triangle, 0.5, kSoft, 6.0);
+  return s.take(0.8f);
+}
+
+std::vector<float> sleep(int rate) {
+  Synth s(rate, 2.2, false);
+  const int notes[] = {76, 72, 69, 65, 64};
+  for (int i = 0; i < 5; ++i) s.note(i * 0.34, i == 4 ? 0.6 : 0.3, notes[i], Wave::Sine, 0.45, kPad);
+  s.note(0, 1.6, 48, Wave::Sine, 0.15, kPad);
+  return s.take(0.7f);
+}
+
+std::vector<float> gameOver(int rate) {
+  Synth s(rate, 2.4, false);
+  const int notes[] = {69, 67, 64, 62, 60};
+  for (int i = 0; i < 5; ++i) s.note(i * 0.3, i == 4 ? 0.9 : 0.26, notes[i], Wave::Triangle, 0.45, kSoft);
+  s.note(0, 1.2, 45, Wave::Sine, 0.3, kPad);
+  s.note(1.2, 0.9, 41, Wave::Sine, 0.3, kPad);
+  return s.take(0.8f);
+}
+
+std::vector<float> sweep(int rate, double from, double to) {
+  Synth s(rate, 0.45, false);
+  s.tone(0, 0.35, from, to, Wave::Square, 0.3, {0.01, 0.05, 0.8, 0.08});
+  s.tone(0, 0.35, from * 2, to * 2, Wave::Sine, 0.1, {0.01, 0.05, 0.8, 0.08});
+  return s.take(0.6f);
+}
+
+std::vector<float> bump(int rate) {
+  Synth s(rate, 0.3, false);
+  s.tone(0, 0.18, 160, 55, Wave::Sine, 0.9, {0.002, 0.08, 0.4, 0.08});
+  s.tone(0, 0.04, 1, 1, Wave::Noise, 0.35, {0.001, 0.03, 0.0, 0.01});
+  return s.take(0.85f);
+}
+
+// The game's music: a bright tune over C G Am F with bass, a soft kick and hats; 8 bars.
+std::vector<float> gameMusic(int rate) {
+  const double beat = 60.0 / 132.0;
+  Synth s(rate, 32 * beat, true);
+  const int roots[] = {48, 43, 45, 41, 48, 43, 41, 43};
+  // Eighth notes per bar, 0 a rest.
+  const int tune[8][8] = {{72, 0, 76, 79, 76, 0, 74, 72},  {71, 0, 74, 79, 74, 0, 72, 71},
+                          {69, 0, 72, 76, 74, 72, 71, 69}, {65, 69, 72, 0, 74, 0, 72, 0},
+                          {72, 0, 76, 79, 81, 79, 76, 74}, {71, 74, 79, 0, 77, 76, 74, 0},
+                          {69, 72, 77, 0, 76, 74, 72, 69}, {67, 0, 71, 74, 79, 0, 0, 0}};
+  for (int bar = 0; bar < 8; ++bar) {
+    double t0 = bar * 4 * beat;
+    for (int i = 0; i < 8; ++i) {
+      if (tune[bar][i]) s.note(t0 + i * beat / 2, beat / 2 * 0.8, tune[bar][i], Wave::Square, 0.16, kPluck);
+    }
+    for (int b = 0; b < 4; ++b) {
+      int r = roots[bar] + (b % 2 ? 7 : 0);
+      s.note(t0 + b * beat, beat * 0.7, r, Wave::Triangle, 0.3, kPluck);
+      s.tone(t0 + b * beat, 0.09, 110, 45, Wave::Sine, b % 2 ? 0.0 : 0.35, {0.002, 0.06, 0.2, 0.03});
+      s.tone(t0 + (b + 0.5) * beat, 0.02, 1, 1, Wave::Noise, 0.05, {0.001, 0.015, 0.0, 0.01});
+    }
+    // Chord tones, quiet, on each half bar.
+    for (int h = 0; h < 2; ++h) {
+      for (int k : {12, 16, 19}) {
+        int third = (roots[bar] == 45) ? 15 : 16;  // A minor
+        s.note(t0 + h * 2 * beat, beat * 1.6, roots[bar] + (k == 16 ? third : k), Wave::Sine, 0.05, kPad);
+      }
+    }
+  }
+  return s.take(0.5f);
+}
+
+// The opening's music: slow arpeggios over Am F C G with a gentle melody; 8 bars.
+std::vector<float> openingMusic(int rate) {
+  const double beat = 60.0 / 80.0;
+  Synth s(rate, 32 * beat, true);
+  const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62},
+                            {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
+  const int tune[8][4] = {{76, 0, 72, 74}, {72, 0, 69, 0},  {67, 0, 72, 76}, {74, 0, 0, 0},
+                          {76, 0, 79, 76}, {77, 0, 76, 72}, {74, 0, 71, 72}, {71, 0, 0, 0}};
+  for (int bar = 0; bar < 8; ++bar) {
+    double t0 = bar * 4 * beat;
+    for (int i = 0; i < 8; ++i) {
+      int n = chords[bar][i % 3] + (i >= 3 && i < 6 ? 12 : 0);
+      s.note(t0 + i * beat / 2, beat * 0.9, n, Wave::Sine, 0.14, kSoft);
+    }
+    s.note(t0, 4 * beat * 0.95, chords[bar][0] - 12, Wave::Sine, 0.2, kPad);
+    for (int b = 0; b < 4; ++b) {
+      bool held = b < 3 && tune[bar][b + 1] == 0;  // a rest after a note lets it ring on
+      if (tune[bar][b]) s.note(t0 + b * beat, beat * (held ? 1.8 : 0.9), tune[bar][b], Wave::Triangle, 0.22, kSoft);
+    }
+  }
+  return s.take(0.45f);
+}
+
+}  // namespace
+
+const std::vector<std::string>& soundSources() {
+  static const std::vector<std::string> names = {"as_btn",      "as_win",        "as_lose", "as_sleep", "as_gameover",
+                                                 "as_speed_up", "as_speed_down", "as_zhui", "as_game",  "as_opening"};
+  return names;
+}
+
+std::vector<float> synthesize(const std::string& source, int rate) {
+  if (source == "as_btn") return click(rate);
+  if (source == "as_win") return win(rate);
+  if (source == "as_lose") return lose(rate);
+  if (source == "as_sleep") return sleep(rate);
+  if (source == "as_gameover") return gameOver(rate);
+  if (source == "as_speed_up") return sweep(rate, 300, 1100);
+  if (source == "as_speed_down") return sweep(rate, 1100, 300);
+  if (source == "as_zhui") return bump(rate);
+  if (source == "as_game") return gameMusic(rate);
+  if (source == "as_opening") return openingMusic(rate);
+  return {};
+}
+
+SynthSound::~SynthSound() {
+  if (worker_.joinable()) worker_.join();
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, s] : sources_) Mix_FreeChunk(s.chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SynthSound::openDevice() {
+  // Mono 16-bit at 22 kHz, whatever the device: SDL converts, and the tracks stay small.
+  auto tryOpen = [] {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) == 0;
+  };
+  if (tryOpen()) return true;
+  if (log_) log_->info(std::string("no sound device (") + SDL_GetError() + "); playing silently");
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  silent_ = true;
+  return tryOpen();
+}
+
+void SynthSound::start() {
+  if (worker_.joinable() || made_) return;
+  worker_ = std::thread([this] {
+    for (const std::string& name : soundSources()) {
+      std::vector<float> samples = synthesize(name, kRate);
+      std::vector<Uint8>& data = made16_[name];
+      data.resize(samples.size() * 2);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        auto v = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+        std::memcpy(&data[i * 2], &v, 2);
+      }
+    }
+    made_ = true;
+  });
+}
+
+void SynthSound::poll() {
+  if (open_ || !made_) return;
+  if (worker_.joinable()) worker_.join();
+  if (!openDevice()) {
+    if (log_) log_->error(std::string("sound: even the silent driver failed: ") + SDL_GetError());
+    made_ = false;  // give up: nothing more to open
+    made16_.clear();
+    return;
+  }
+  Mix_AllocateChannels(10);
+  Mix_ReserveChannels(2);
+  int musicChannel = 0;
+  for (const std::string& name : soundSources()) {
+    Source& s = sources_[name];
+    s.data = std::move(made16_[name]);
+    s.chunk = Mix_QuickLoad_RAW(s.data.data(), static_cast<Uint32>(s.data.size()));
+    if (name == "as_game" || name == "as_opening") s.channel = musicChannel++;
+  }
+  made16_.clear();
+  open_ = true;
+  for (const std::string& m : wantedMusic_) play(m);
+}
+
+void SynthSound::open() {
+  start();
+  if (worker_.joinable()) worker_.join();
+  poll();
+}
+
+void SynthSound::play(const std::string& source) {
+  auto it = sources_.find(source);
+  bool music = source == "as_game" || source == "as_opening";
+  if (music) wantedMusic_.insert(source);
+  if (!open_ || it == sources_.end() || !it->second.chunk) return;
+  if (music) {
+    if (!Mix_Playing(it->second.channel)) Mix_PlayChannel(it->second.channel, it->second.chunk, -1);
+  } else {
+    Mix_PlayChannel(-1, it->second.chunk, 0);
+  }
+}
+
+void SynthSound::stop(const std::string& source) {
+  wantedMusic_.erase(source);
+  auto it = sources_.find(source);
+  if (!open_ || it == sources_.end()) return;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+  }
+}
+
+bool SynthSound::isPlaying(const std::string& source) const {
+  auto it = sources_.find(source);
+  if (!open_ || it == sources_.end()) return wantedMusic_.count(source) > 0;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) return true;
+  }
+  return false;
+}
+
+}  // namespace dl::sdl

@@ -1,0 +1,44 @@
+// The window's own services: the local date, the system browser, the log on stderr, the platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/services.hpp"
+
+namespace dl::sdl {
+
+class LocalCalendar : public Calendar {
+ public:
+  Date today() const override;
+};
+
+// Opens only the addresses it was given (those of the settings file) in the system's browser.
+class SystemBrowser : public Browser {
+ public:
+  SystemBrowser(std::vector<std::string> allowed, Log* log) : allowed_(std::move(allowed)), log_(log) {}
+  void open(const std::string& address) override;
+
+ private:
+  std::vector<std::string> allowed_;
+  Log* log_;
+};
+
+class StderrLog : public Log {
+ public:
+  void write(LogLevel level, const std::string& line) override;
+};
+
+class DesktopPlatform : public Platform {
+ public:
+  explicit DesktopPlatform(std::string dataPath) : data_(std::move(dataPath)) {}
+  PlatformKind kind() const override { return PlatformKind::Desktop; }
+  std::string dataPath() const override { return data_; }
+  void setFrameRate(int fps) override { frameRate = fps; }
+  int frameRate = 60;
+
+ private:
+  std::string data_;
+};
+
+}  // namespace dl::sdl

@@ -1,0 +1,163 @@
+// The desktop program's window: opens it, plays a script in it if asked, then hands it to the player.
+#include "platform/sdl/frontend.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "platform/sdl/audio.hpp"
+#include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/loop.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/text.hpp"
+#include "platform/sdl/window.hpp"
+#include "platform/standin_ads.hpp"
+#include "scenario/script.hpp"
+
+namespace dl {
+
+namespace {
+
+// A start-up failure goes to stderr and, for a person at the screen, into a message box.
+int fail(const std::string& message, bool box) {
+  std::cerr << "dalang: " << message << "\n";
+  if (box) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "大朗的日子", message.c_str(), nullptr);
+  return 1;
+}
+
+// The scenario commands one by one, as the headless runner plays them, drawing as they go.
+// Returns 1 when a line failed, 0 otherwise (also when the window was closed).
+int playScript(sdl::Loop& loop, Game& game, const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!loop.finishLoading()) return 0;
+    try {
+      std::vector<std::string> words = tokenize(line);
+      if (words.empty()) continue;
+      runCommand(game, words, std::cout);
+    } catch (const std::exception& e) {
+      std::cerr << "line " << number << ": " << e.what() << "\n";
+      return 1;
+    }
+    if (!loop.idleTick()) return 0;
+  }
+  loop.finishLoading();
+  return 0;
+}
+
+bool readFile(const std::string& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+int play(const WindowOptions& o, int w, int h, const std::string& script) {
+  const bool shot = !o.screenshot.empty();
+  sdl::StderrLog log;
+  sdl::FontSet fonts(o.font.empty() ? sdl::findCjkFont() : o.font);
+  if (!fonts.ok()) {
+    return fail(o.font.empty() ? "no font with Chinese characters was found; give one with --font FILE"
+                               : "cannot open the font " + o.font + ": " + TTF_GetError(),
+                !shot);
+  }
+  Settings settings;
+  try {
+    settings = readSettings(o.dataDir);
+  } catch (const std::exception& e) {
+    return fail(e.what(), !shot);
+  }
+  std::vector<std::string> addresses{settings.review_url};
+  addresses.insert(addresses.end(), settings.store_urls.begin(), settings.store_urls.end());
+  sdl::SystemBrowser browser(addresses, &log);
+  sdl::LocalCalendar calendar;
+  sdl::DesktopPlatform platform(o.dataDir);
+  sdl::SynthSound sound(&log);
+
+  sdl::Window window;
+  std::string why;
+  if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
+  sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
+
+  GameOptions go;
+  go.dataDir = o.dataDir;
+  go.saveDir = o.saveDir;
+  go.seed = o.seed;
+  go.runLoading = false;  // the window runs the loading frames itself
+  go.soundOut = &sound;
+  go.calendar = &calendar;
+  go.browser = &browser;
+  go.log = &log;
+  go.platform = &platform;
+  std::unique_ptr<Layouts> adLayouts;
+  std::unique_ptr<StandInAds> ads;
+  std::unique_ptr<Game> game;
+  try {
+    adLayouts = std::make_unique<Layouts>(o.dataDir + "/scene");
+    ads = std::make_unique<StandInAds>(*adLayouts, readSettings(o.dataDir).ads_enabled);
+    go.ads = ads.get();
+    game = std::make_unique<Game>(go);
+  } catch (const std::exception& e) {
+    return fail(e.what(), !shot);
+  }
+  sdl::Loop loop(window, renderer, *game, platform, log);
+  loop.setOverlay(&ads->overlay());
+
+  int status = 0;
+  if (shot && o.script.empty()) {
+    loop.draw();  // no script: the very first frame, the loading screen
+  } else {
+    if (!loop.finishLoading()) return 0;
+    loop.draw();
+    if (!shot) sound.start();  // after the first frame, so the window shows without waiting for it
+    if (!o.script.empty()) status = playScript(loop, *game, script);
+    if (shot) loop.draw();
+  }
+  if (shot) {
+    if (!window.savePng(o.screenshot, why))
+      return fail("cannot write the screenshot " + o.screenshot + ": " + why, false);
+    return status;
+  }
+  loop.onTurn([&sound] { sound.poll(); });
+  loop.run();
+  return status;
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& o) {
+  int w = 0, h = 0;
+  if (!sdl::parseWindowSize(o.window, w, h)) {
+    std::cerr << "dalang: --window wants a size such as 450x800, not \"" << o.window << "\"\n";
+    return 2;
+  }
+  std::string script;
+  if (!o.script.empty() && !readFile(o.script, script)) {
+    std::cerr << "dalang: cannot read the script " << o.script << "\n";
+    return 2;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "dalang: cannot start SDL: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  if (TTF_Init() != 0) {
+    std::cerr << "dalang: cannot start SDL_ttf: " << TTF_GetError() << "\n";
+    SDL_Quit();
+    return 1;
+  }
+  int status = play(o, w, h, script);
+  TTF_Quit();
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace dl

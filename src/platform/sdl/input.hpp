@@ -1,0 +1,53 @@
+// Pointer input on the scene: the topmost node under the pointer, presses with feedback, scrolling.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/scene.hpp"
+
+namespace dl::sdl {
+
+// The node that takes a pointer at p (canvas units, y up): in reverse draw order, the first
+// shown node under p that shows something (colour, picture, text), is a button or is a panel.
+// Clipping nodes hide what lies below them outside their box. Null when nothing is there.
+Node* hitTest(Node& root, Vec2 p);
+
+// Whether p lies inside the node's box on the canvas.
+bool contains(const Node& node, Vec2 p);
+
+// One pointer (mouse or finger): a press darkens the button under it and fires on release
+// inside it; leaving the button cancels; a vertical drag or the wheel scrolls a content area.
+class Pointer {
+ public:
+  static constexpr float kDragStart = 12;  // canvas units before a press turns into a scroll
+  static constexpr float kWheelStep = 90;  // canvas units per wheel notch
+
+  void down(Node& root, Vec2 p);
+  void move(Node& root, Vec2 p);
+  // Fires the pressed button when released inside it; returns whether it fired.
+  bool up(Node& root, Vec2 p);
+  void wheel(Node& root, Vec2 p, float notches);
+  void cancel();
+
+  const Node* pressed() const { return button_; }  // drawn darker while held
+  bool held() const { return held_; }
+
+ private:
+  bool stillThere(Node& root);
+  PointerHandler* touchArea(Node& root);
+
+  Node* button_ = nullptr;
+  Node* touch_ = nullptr;  // a touch area that follows the finger (the chase's street)
+  Node* scroll_ = nullptr;
+  Vec2 start_{};
+  float startOffset_ = 0;
+  bool held_ = false;
+  bool dragging_ = false;
+  std::uint64_t revision_ = 0;
+};
+
+// The largest scroll offset of a content area inside its viewport.
+float maxScroll(const Node& content);
+
+}  // namespace dl::sdl

@@ -1,0 +1,190 @@
+// The frame loop: events, fixed steps at 50 a second, frames, and drawing only what changed.
+#include "platform/sdl/loop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+namespace dl::sdl {
+
+Loop::Loop(Window& window, SceneRenderer& renderer, Game& game, DesktopPlatform& platform, Log& log)
+    : window_(window),
+      renderer_(renderer),
+      game_(game),
+      platform_(platform),
+      log_(log),
+      start_(SDL_GetPerformanceCounter()) {}
+
+double Loop::seconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool Loop::loading() {
+  return game_.booted() && !game_.app().loaded() && game_.app().loadError().empty();
+}
+
+bool Loop::busy(double now) const {
+  return pointer_.held() || game_.tween.running() || game_.files.busy() || overlayShown() ||
+         (lastChange_ >= 0 && now - lastChange_ < kLinger);
+}
+
+void Loop::run() {
+  if (!finishLoading()) return;
+  lastStep_ = seconds();
+  accumulator_ = 0;
+  double nextFrame = 0;
+  while (!quit_) {
+    double now = seconds();
+    SDL_Event e;
+    // A still screen sleeps in the event queue; a moving one waits only for its next frame.
+    Uint32 wait = kIdleWakeMs;
+    if (busy(now)) wait = static_cast<Uint32>(std::clamp((nextFrame - now) * 1000.0, 0.0, 1000.0));
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
+      handle(e, true);
+      while (SDL_PollEvent(&e)) handle(e, true);
+    }
+    if (quit_) break;
+    if (turn_) turn_();
+    now = seconds();
+    if (busy(now) && now < nextFrame && !windowDirty_) continue;
+    try {
+      fixedSteps(now);
+      game_.frames(1);
+    } catch (const std::exception& ex) {
+      log_.error(ex.what());
+    }
+    drawIfChanged();
+    nextFrame = now + 1.0 / std::max(1, platform_.frameRate);
+  }
+}
+
+bool Loop::idleTick() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e, false);
+  if (!quit_) drawIfChanged();
+  return !quit_;
+}
+
+bool Loop::finishLoading() {
+  const double began = seconds();
+  double shown = -1;
+  // The loading screen appears only when loading is slow enough to be seen.
+  for (int i = 0; loading() && i < 100000 && !quit_; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, false);
+    game_.frames(1);
+    double now = seconds();
+    if (now - began > 0.1 && (shown < 0 || now - shown > 0.1)) {
+      draw();
+      shown = now;
+    }
+  }
+  return !quit_;
+}
+
+void Loop::fixedSteps(double now) {
+  // After a long sleep or a stall the game does not race to catch up more than a quarter second.
+  accumulator_ += std::min(now - lastStep_, 0.25);
+  lastStep_ = now;
+  while (accumulator_ >= kStep) {
+    game_.fixedSteps(1);
+    accumulator_ -= kStep;
+  }
+}
+
+void Loop::drawIfChanged() {
+  if (!game_.booted()) return;
+  Node& root = game_.app().root();
+  if (&root != root_) {
+    root_ = &root;
+    pointer_.cancel();
+    drawnRevision_ = ~0ull;
+  }
+  const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;
+  if (root.revision() != drawnRevision_ || overlayRevision != drawnOverlayRevision_) {
+    lastChange_ = seconds();
+    draw();
+  } else if (pointer_.pressed() != drawnPressed_) {
+    draw();
+  } else if (windowDirty_) {
+    window_.present();
+    windowDirty_ = false;
+  }
+}
+
+void Loop::draw() {
+  if (!game_.booted()) return;
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  Node& root = game_.app().root();
+  window_.resized();
+  window_.beginCanvas();
+  renderer_.draw(root, window_.canvasScale(), pointer_.pressed());
+  if (overlayShown()) renderer_.draw(*overlay_, window_.canvasScale(), pointer_.pressed());
+  window_.present();
+  drawnRevision_ = root.revision();
+  drawnOverlayRevision_ = overlay_ ? overlay_->revision() : 0;
+  drawnPressed_ = pointer_.pressed();
+  windowDirty_ = false;
+  ++drawn_;
+  lastDrawMs_ = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!loggedFirstGameFrame_ && game_.app().loaded()) {
+    loggedFirstGameFrame_ = true;
+    auto epochMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    log_.info("first game frame shown at " + std::to_string(epochMs) + " (unix ms), drawn in " +
+              std::to_string(static_cast<int>(std::lround(lastDrawMs_))) + " ms");
+  }
+}
+
+void Loop::handle(const SDL_Event& e, bool player) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      return;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_.resized()) drawnRevision_ = ~0ull;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer_.cancel();
+      windowDirty_ = true;
+      return;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
+      return;
+    default:
+      break;
+  }
+  if (!player || !game_.booted()) return;
+  Node& scene = game_.app().root();
+  if (&scene != root_) return;  // not drawn yet: nothing to point at
+  // While the advert covers the screen, it alone takes the pointer.
+  Node& root = overlayShown() ? *overlay_ : scene;
+  try {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer_.down(root, window_.toCanvas(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (pointer_.held()) pointer_.move(root, window_.toCanvas(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer_.up(root, window_.toCanvas(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        pointer_.wheel(root, window_.toCanvas(x, y), notches);
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (const std::exception& ex) {
+    pointer_.cancel();
+    log_.error(ex.what());
+  }
+}
+
+}  // namespace dl::sdl

@@ -1,0 +1,73 @@
+// The frame loop: events, fixed steps at 50 a second, frames, and drawing only what changed.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/input.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/window.hpp"
+#include "scenario/engine.hpp"
+
+namespace dl::sdl {
+
+class Loop {
+ public:
+  static constexpr double kStep = 0.02;       // seconds of one fixed step
+  static constexpr Uint32 kIdleWakeMs = 250;  // a still screen looks at the clock this often
+  static constexpr double kLinger = 0.5;      // seconds of full frame rate after a change
+
+  Loop(Window& window, SceneRenderer& renderer, Game& game, DesktopPlatform& platform, Log& log);
+
+  // Plays until the player closes the window.
+  void run();
+  // Work to look at once per turn of the loop (the sound device opening when it is ready).
+  void onTurn(std::function<void()> f) { turn_ = std::move(f); }
+  // A layer drawn above the game that takes the pointer while it is shown (the advert).
+  void setOverlay(Node* overlay) { overlay_ = overlay; }
+  // Handles waiting events without letting the player act (a script is playing), and draws
+  // if something changed. False once the window was closed.
+  bool idleTick();
+  // Runs loading frames until the game has loaded (or failed), showing the loading screen if
+  // that takes a while. False once the window was closed.
+  bool finishLoading();
+  // Draws the canvas now and shows it.
+  void draw();
+  std::uint64_t framesDrawn() const { return drawn_; }
+  double lastDrawMs() const { return lastDrawMs_; }
+
+ private:
+  bool loading();
+  bool busy(double now) const;
+  void handle(const SDL_Event& e, bool player);
+  void fixedSteps(double now);
+  void drawIfChanged();
+  bool overlayShown() const { return overlay_ && overlay_->active(); }
+  double seconds() const;
+
+  Window& window_;
+  SceneRenderer& renderer_;
+  Game& game_;
+  DesktopPlatform& platform_;
+  Log& log_;
+  Pointer pointer_;
+  Node* root_ = nullptr;
+  Node* overlay_ = nullptr;
+  std::uint64_t drawnOverlayRevision_ = ~0ull;
+  bool quit_ = false;
+  bool windowDirty_ = true;
+  bool everDrawn_ = false;
+  bool loggedFirstGameFrame_ = false;
+  std::uint64_t drawnRevision_ = ~0ull;
+  const Node* drawnPressed_ = nullptr;
+  std::uint64_t drawn_ = 0;
+  double lastDrawMs_ = 0;
+  double lastStep_ = 0, accumulator_ = 0, lastChange_ = -1;
+  Uint64 start_;
+  std::function<void()> turn_;
+};
+
+}  // namespace dl::sdl

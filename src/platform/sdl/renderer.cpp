@@ -1,0 +1,163 @@
+// The scene tree drawn onto an SDL renderer: fills, sprites, filled bars, texts, clipping.
+#include "platform/sdl/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dl::sdl {
+
+namespace {
+
+constexpr Uint8 kDark = 176;       // colour factor of a held button
+constexpr Uint8 kGreyAlpha = 150;  // text on a button that cannot be pressed
+
+int px(float v) {
+  return static_cast<int>(std::lround(v));
+}
+
+Color greyed(Color c) {
+  int lum = (c.r * 3 + c.g * 6 + c.b * 3) / 12;
+  auto v = static_cast<std::uint8_t>(70 + lum * 150 / 255);
+  return {v, v, v, c.a};
+}
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+  return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
+}  // namespace
+
+SDL_Rect pixelRect(const Node& node, float scale) {
+  Vec2 o = node.canvasOrigin();
+  Vec2 s = node.effectiveSize();
+  int x0 = px(o.x * scale), x1 = px((o.x + s.x) * scale);
+  int y0 = px((kCanvasH - o.y - s.y) * scale), y1 = px((kCanvasH - o.y) * scale);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log)
+    : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {}
+
+void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
+  scale_ = scale;
+  pressed_ = pressed;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  if (target) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  std::vector<SpriteCache::Request> wanted;
+  collect(root, false, SDL_Rect{0, 0, w, h}, wanted);
+  sprites_.prefetch(wanted);
+  const SDL_Rect all{0, 0, w, h};
+  cover_ = lastCover(root, false, all, all);
+  drawNode(root, {}, all);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  sprites_.endFrame();
+  texts_.endFrame();
+}
+
+void SceneRenderer::drawNode(const Node& node, Look look, const SDL_Rect& clip) {
+  if (!node.active()) return;
+  if (node.isButton()) {
+    if (!node.interactable()) look.grey = true;
+    if (&node == pressed_) look.dark = true;
+  }
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip;
+  if (node.clip()) {
+    // Nothing below a clipping node shows outside it.
+    if (!intersect(clip, r, inner)) return;
+    SDL_RenderSetClipRect(renderer_, &inner);
+  }
+  if (&node == cover_) cover_ = nullptr;
+  SDL_Rect seen;
+  if (!cover_ && (intersect(inner, r, seen) || (node.hasText() && r.w == 0 && r.h == 0))) {
+    if (node.hasFill()) drawFill(node, r, look);
+    if (!node.sprite().empty()) drawSprite(node, r, look);
+    if (node.hasText()) drawText(node, r, look);
+  }
+  for (const auto& child : node.children()) drawNode(*child, look, inner);
+  if (node.clip()) SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void SceneRenderer::collect(const Node& node, bool grey, const SDL_Rect& clip,
+                            std::vector<SpriteCache::Request>& out) const {
+  if (!node.active()) return;
+  grey = grey || (node.isButton() && !node.interactable());
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip, seen;
+  if (node.clip() && !intersect(clip, r, inner)) return;
+  if (!node.sprite().empty() && intersect(inner, r, seen)) out.push_back({node.sprite(), r.w, r.h, grey});
+  for (const auto& child : node.children()) collect(*child, grey, inner, out);
+}
+
+const Node* SceneRenderer::lastCover(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all) const {
+  if (!node.active()) return nullptr;
+  grey = grey || (node.isButton() && !node.interactable());
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip;
+  if (node.clip() && !intersect(clip, r, inner)) return nullptr;
+  const Node* found = nullptr;
+  SDL_Rect seen;
+  if (!node.filled() && intersect(inner, r, seen) && SDL_RectEquals(&seen, &all)) {
+    bool solid = node.hasFill() && node.fillColor().a == 255;
+    bool picture = !node.sprite().empty() && sprites_.opaque(node.sprite(), r.w, r.h, grey);
+    if (solid || picture) found = &node;
+  }
+  for (const auto& child : node.children()) {
+    if (const Node* c = lastCover(*child, grey, inner, all)) found = c;
+  }
+  return found;
+}
+
+void SceneRenderer::drawFill(const Node& node, const SDL_Rect& r, Look look) {
+  Color c = look.grey ? greyed(node.fillColor()) : node.fillColor();
+  if (look.dark) {
+    c.r = static_cast<std::uint8_t>(c.r * kDark / 255);
+    c.g = static_cast<std::uint8_t>(c.g * kDark / 255);
+    c.b = static_cast<std::uint8_t>(c.b * kDark / 255);
+  }
+  if (c.a == 0) return;
+  SDL_Rect to = r;
+  if (node.filled()) to.w = px(r.w * node.fillAmount());
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &to);
+}
+
+void SceneRenderer::drawSprite(const Node& node, const SDL_Rect& r, Look look) {
+  SDL_Texture* tex = sprites_.get(node.sprite(), r.w, r.h, look.grey);
+  if (!tex) return;
+  Uint8 m = look.dark ? kDark : 255;
+  SDL_SetTextureColorMod(tex, m, m, m);
+  if (!node.filled()) {
+    SDL_RenderCopy(renderer_, tex, nullptr, &r);
+    return;
+  }
+  // A filled bar shows the left part of its picture.
+  int w = px(r.w * node.fillAmount());
+  if (w <= 0) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  SDL_Rect from{0, 0, std::max(1, px(tw * node.fillAmount())), th};
+  SDL_Rect to{r.x, r.y, w, r.h};
+  SDL_RenderCopy(renderer_, tex, &from, &to);
+}
+
+void SceneRenderer::drawText(const Node& node, const SDL_Rect& r, Look look) {
+  int size = std::max(1, px(node.fontSize() * scale_));
+  const TextCache::Entry* e = texts_.get(node.text(), size, node.textColor(), r.w, r.h, node.align());
+  if (!e) return;
+  int x = node.align() == Align::Left ? r.x : node.align() == Align::Right ? r.x + r.w - e->w : r.x + (r.w - e->w) / 2;
+  SDL_Rect to{x, r.y + (r.h - e->h) / 2, e->w, e->h};
+  Uint8 m = look.dark ? kDark : 255;
+  SDL_SetTextureColorMod(e->texture, m, m, m);
+  SDL_SetTextureAlphaMod(e->texture, look.grey ? kGreyAlpha : 255);
+  SDL_RenderCopy(renderer_, e->texture, nullptr, &to);
+}
+
+}  // namespace dl::sdl

@@ -1,0 +1,55 @@
+// The scene tree drawn onto an SDL renderer: fills, sprites, filled bars, texts, clipping.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.hpp"
+#include "platform/sdl/sprites.hpp"
+#include "platform/sdl/text.hpp"
+
+namespace dl::sdl {
+
+constexpr int kCanvasW = 720;
+constexpr int kCanvasH = 1280;
+
+// A node's rectangle in pixels of a target scale times the canvas, y pointing down.
+SDL_Rect pixelRect(const Node& node, float scale);
+
+class SceneRenderer {
+ public:
+  SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log);
+
+  // Draws the tree into the renderer's current target, depth first, later siblings on top.
+  // The pressed button (and what it holds) is drawn darker.
+  void draw(const Node& root, float scale, const Node* pressed = nullptr);
+
+  SpriteCache& sprites() { return sprites_; }
+  TextCache& texts() { return texts_; }
+
+ private:
+  struct Look {
+    bool dark = false;  // a button held down
+    bool grey = false;  // a button that cannot be pressed
+  };
+  void drawNode(const Node& node, Look look, const SDL_Rect& clip);
+  // The pictures the drawing will ask for, as drawNode walks the tree.
+  void collect(const Node& node, bool grey, const SDL_Rect& clip, std::vector<SpriteCache::Request>& out) const;
+  // The last node in draw order that hides the whole target under an opaque colour or picture:
+  // nothing drawn before it can be seen.
+  const Node* lastCover(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all) const;
+  void drawFill(const Node& node, const SDL_Rect& r, Look look);
+  void drawSprite(const Node& node, const SDL_Rect& r, Look look);
+  void drawText(const Node& node, const SDL_Rect& r, Look look);
+
+  SDL_Renderer* renderer_;
+  SpriteCache sprites_;
+  TextCache texts_;
+  float scale_ = 1;
+  const Node* pressed_ = nullptr;
+  const Node* cover_ = nullptr;  // drawing starts here; null once reached
+};
+
+}  // namespace dl::sdl

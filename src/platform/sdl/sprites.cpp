@@ -1,0 +1,279 @@
+// Sprites: SVG pictures from the sprites folder, rasterised at the size drawn and cached.
+#include "platform/sdl/sprites.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace dl::sdl {
+
+namespace {
+
+struct Attribute {
+  std::string name, text;  // text: the whole attribute as written, with its leading space
+};
+
+// The attributes of a tag's inside ("<svg" ... ">"); false when they are not well formed.
+bool attributes(const std::string& tag, std::vector<Attribute>& out) {
+  std::size_t i = 0;
+  auto space = [&] {
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+  };
+  while (true) {
+    space();
+    if (i >= tag.size()) return true;
+    std::size_t nameStart = i;
+    while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    std::string name = tag.substr(nameStart, i - nameStart);
+    space();
+    if (i >= tag.size() || tag[i] != '=') return false;
+    ++i;
+    space();
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return false;
+    std::size_t close = tag.find(tag[i], i + 1);
+    if (close == std::string::npos) return false;
+    i = close + 1;
+    out.push_back({name, " " + tag.substr(nameStart, i - nameStart)});
+  }
+}
+
+double numberIn(const std::string& attributeText) {
+  std::size_t q = attributeText.find_first_of("\"'");
+  return q == std::string::npos ? 0 : std::strtod(attributeText.c_str() + q + 1, nullptr);
+}
+
+}  // namespace
+
+std::string stretchSvg(const std::string& svg, int w, int h) {
+  std::size_t open = svg.find("<svg");
+  if (open == std::string::npos) return svg;
+  std::size_t close = open + 4;
+  for (char quote = 0; close < svg.size(); ++close) {
+    char c = svg[close];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (close >= svg.size()) return svg;
+  std::string tag = svg.substr(open + 4, close - open - 4);
+  bool selfClosing = !tag.empty() && tag.back() == '/';
+  if (selfClosing) tag.pop_back();
+  std::vector<Attribute> attrs;
+  if (!attributes(tag, attrs)) return svg;
+  std::string kept;
+  double ow = 0, oh = 0;
+  bool viewBox = false;
+  for (const Attribute& a : attrs) {
+    if (a.name == "width") {
+      ow = numberIn(a.text);
+    } else if (a.name == "height") {
+      oh = numberIn(a.text);
+    } else if (a.name != "preserveAspectRatio") {
+      viewBox = viewBox || a.name == "viewBox";
+      kept += a.text;
+    }
+  }
+  std::ostringstream out;
+  out << svg.substr(0, open) << "<svg" << kept;
+  // Without a view box the drawing's own size becomes one, so that it can be stretched.
+  if (!viewBox) {
+    if (ow <= 0 || oh <= 0) return svg;
+    out << " viewBox=\"0 0 " << ow << " " << oh << "\"";
+  }
+  out << " width=\"" << w << "\" height=\"" << h << "\" preserveAspectRatio=\"none\"" << (selfClosing ? "/" : "")
+      << svg.substr(close);
+  return out.str();
+}
+
+SDL_Surface* roundedBox(int w, int h, SDL_Color fill, SDL_Color edge) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const float r = std::min({w, h, 48}) * 0.25f;
+  const float border = std::max(1.0f, std::min(w, h) * 0.03f);
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) {
+      // Distance from the box's edge, negative outside the rounded corners.
+      float cx = std::clamp(x + 0.5f, r, w - r), cy = std::clamp(y + 0.5f, r, h - r);
+      float d = r - std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      float inside = std::clamp(d + 0.5f, 0.0f, 1.0f);
+      float edgeMix = std::clamp(border - d + 0.5f, 0.0f, 1.0f);
+      auto mix = [&](Uint8 a, Uint8 b) { return static_cast<Uint32>(a + (b - a) * edgeMix); };
+      Uint32 alpha = static_cast<Uint32>(255 * inside);
+      row[x] = (alpha << 24) | (mix(fill.r, edge.r) << 16) | (mix(fill.g, edge.g) << 8) | mix(fill.b, edge.b);
+    }
+  }
+  SDL_UnlockSurface(s);
+  return s;
+}
+
+void greySurface(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_ABGR8888) return;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 p = row[x];
+      Uint32 a = p >> 24, c0 = (p >> 16) & 255, c1 = (p >> 8) & 255, c2 = p & 255;
+      // Red and blue swap places between the two formats, so weigh them alike.
+      Uint32 lum = (c0 * 3 + c1 * 6 + c2 * 3) / 12;
+      Uint32 v = 70 + lum * 150 / 255;  // lighter and flatter than the picture
+      row[x] = (a << 24) | (v << 16) | (v << 8) | v;
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string dir, Log* log, std::size_t budgetBytes)
+    : renderer_(renderer), dir_(std::move(dir)), log_(log), budget_(budgetBytes) {}
+
+SpriteCache::~SpriteCache() {
+  clear();
+}
+
+void SpriteCache::clear() {
+  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+  entries_.clear();
+  bytes_ = 0;
+}
+
+std::string SpriteCache::key(const std::string& name, int w, int h, bool grey) {
+  return name + "@" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "g" : "");
+}
+
+SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const {
+  std::ifstream in(dir_ + "/" + name + ".svg", std::ios::binary);
+  if (!in) {
+    why = "is missing";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string svg = stretchSvg(ss.str(), w, h);
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) {
+    why = std::string("cannot be read (") + IMG_GetError() + ")";
+    return nullptr;
+  }
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = c;
+  }
+  if (s && grey) greySurface(s);
+  return s;
+}
+
+SDL_Texture* SpriteCache::store(const std::string& k, const std::string& name, int w, int h, SDL_Surface* s,
+                                const std::string& why) {
+  if (!s) {
+    if (missing_.insert(name).second && log_) {
+      log_->error("sprite " + dir_ + "/" + name + ".svg " + why + "; drawing a plain box");
+    }
+    s = roundedBox(w, h, {232, 201, 160, 255}, {176, 132, 88, 255});
+  }
+  Entry e;
+  if (s) {
+    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    // A picture without transparency is copied, not blended: much cheaper in software.
+    bool opaque = true;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h && opaque; ++y) {
+      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        if ((row[x] >> 24) != 255) {
+          opaque = false;
+          break;
+        }
+      }
+    }
+    SDL_UnlockSurface(s);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    e.opaque = opaque && e.texture;
+    e.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
+    SDL_FreeSurface(s);
+  }
+  e.lastUse = clock_;
+  ++rasterised_;
+  bytes_ += e.bytes;
+  return (entries_[k] = e).texture;
+}
+
+bool SpriteCache::opaque(const std::string& name, int w, int h, bool grey) const {
+  auto it = entries_.find(key(name, w, h, grey));
+  return it != entries_.end() && it->second.opaque;
+}
+
+SDL_Texture* SpriteCache::get(const std::string& name, int w, int h, bool grey) {
+  if (w <= 0 || h <= 0) return nullptr;
+  std::string k = key(name, w, h, grey);
+  auto it = entries_.find(k);
+  if (it != entries_.end()) {
+    it->second.lastUse = clock_;
+    return it->second.texture;
+  }
+  std::string why;
+  SDL_Surface* s = rasterise(name, w, h, grey, why);
+  return store(k, name, w, h, s, why);
+}
+
+void SpriteCache::prefetch(const std::vector<Request>& wanted) {
+  std::vector<const Request*> todo;
+  std::set<std::string> seen;
+  for (const Request& r : wanted) {
+    std::string k = key(r.name, r.w, r.h, r.grey);
+    if (r.w > 0 && r.h > 0 && !entries_.count(k) && seen.insert(k).second) todo.push_back(&r);
+  }
+  if (todo.size() < 2) return;  // one picture is drawn as soon as asked for
+  std::vector<SDL_Surface*> done(todo.size(), nullptr);
+  std::vector<std::string> why(todo.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < todo.size();)
+      done[i] = rasterise(todo[i]->name, todo[i]->w, todo[i]->h, todo[i]->grey, why[i]);
+  };
+  // The largest pictures first, so that they do not all land on the last thread.
+  std::stable_sort(todo.begin(), todo.end(),
+                   [](const Request* a, const Request* b) { return a->w * a->h > b->w * b->h; });
+  unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
+  n = std::min<unsigned>(n, static_cast<unsigned>(todo.size()));
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  // Textures belong to the renderer's thread.
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    const Request& r = *todo[i];
+    store(key(r.name, r.w, r.h, r.grey), r.name, r.w, r.h, done[i], why[i]);
+  }
+}
+
+void SpriteCache::endFrame() {
+  while (bytes_ > budget_ && entries_.size() > 1) {
+    auto oldest = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (oldest->second.lastUse == clock_) break;  // everything left was drawn this frame
+    SDL_DestroyTexture(oldest->second.texture);
+    bytes_ -= oldest->second.bytes;
+    entries_.erase(oldest);
+  }
+  ++clock_;
+}
+
+}  // namespace dl::sdl

@@ -1,0 +1,73 @@
+// Sprites: SVG pictures from the sprites folder, rasterised at the size drawn and cached.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/services.hpp"
+
+namespace dl::sdl {
+
+class SpriteCache {
+ public:
+  SpriteCache(SDL_Renderer* renderer, std::string dir, Log* log, std::size_t budgetBytes = 24u << 20);
+  ~SpriteCache();
+  SpriteCache(const SpriteCache&) = delete;
+  SpriteCache& operator=(const SpriteCache&) = delete;
+
+  // The picture at w x h pixels, greyed for a button that cannot be pressed. A missing or
+  // broken file gives a plain rounded box instead, logged once.
+  SDL_Texture* get(const std::string& name, int w, int h, bool grey);
+  struct Request {
+    std::string name;
+    int w, h;
+    bool grey;
+  };
+  // Rasterises the pictures a frame is about to draw, several at once, so get() finds them.
+  void prefetch(const std::vector<Request>& wanted);
+  bool missing(const std::string& name) const { return missing_.count(name) > 0; }
+  // Whether the picture, once rasterised at that size, has no transparent pixel.
+  bool opaque(const std::string& name, int w, int h, bool grey) const;
+  void endFrame();  // evicts the least recently used pictures past the budget
+  void clear();
+
+  std::size_t rasterised() const { return rasterised_; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    std::size_t bytes = 0;
+    std::uint64_t lastUse = 0;
+    bool opaque = false;
+  };
+  static std::string key(const std::string& name, int w, int h, bool grey);
+  // Reads and rasterises a picture; thread-safe. Null with the reason when it cannot.
+  SDL_Surface* rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const;
+  SDL_Texture* store(const std::string& key, const std::string& name, int w, int h, SDL_Surface* s,
+                     const std::string& why);
+
+  SDL_Renderer* renderer_;
+  std::string dir_;
+  Log* log_;
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+  std::size_t rasterised_ = 0;
+  std::uint64_t clock_ = 0;
+  std::unordered_map<std::string, Entry> entries_;
+  std::set<std::string> missing_;
+};
+
+// Reads an SVG file's text and makes it fill exactly w x h (stretched, as a widget's picture is).
+std::string stretchSvg(const std::string& svg, int w, int h);
+// A plain rounded box, the stand-in for a picture that is not there.
+SDL_Surface* roundedBox(int w, int h, SDL_Color fill, SDL_Color edge);
+// Greys a picture in place (a button that cannot be pressed).
+void greySurface(SDL_Surface* s);
+
+}  // namespace dl::sdl

@@ -1,0 +1,99 @@
+// Text on the canvas: the CJK font, line breaking with shrink-to-fit, and a cache of text textures.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rich_text.hpp"
+#include "platform/scene.hpp"
+
+namespace dl::sdl {
+
+// A font file with Chinese characters found by fontconfig; empty when there is none.
+std::string findCjkFont();
+
+// One font file, opened once per pixel size asked for.
+class FontSet {
+ public:
+  explicit FontSet(std::string file);
+  ~FontSet();
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& file() const { return file_; }
+  TTF_Font* at(int px);  // null when the file cannot be opened
+
+ private:
+  std::string file_;
+  bool ok_ = false;
+  std::map<int, TTF_Font*> fonts_;
+};
+
+struct TextSegment {
+  std::string text;
+  Color color;
+  int width = 0;
+};
+
+struct TextLine {
+  std::vector<TextSegment> segments;
+  int width = 0;
+};
+
+struct TextLayout {
+  int px = 0;        // the font size used, after shrinking
+  int lineSkip = 0;  // from one line's top to the next
+  int width = 0;     // the widest line
+  int height = 0;    // all lines
+  bool fits = false;
+  std::vector<TextLine> lines;
+};
+
+// Breaks the runs into lines of at most boxW pixels ("\n", spaces, between CJK characters),
+// shrinking from px until the lines fit boxH too. A box side of 0 or less does not limit.
+TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH);
+
+// Rasterised texts by (text, size, colour, box, alignment); old entries go past a byte budget.
+class TextCache {
+ public:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::size_t bytes = 0;
+    std::uint64_t lastUse = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, FontSet& fonts, std::size_t budgetBytes = 6u << 20);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of a text laid out in a box of boxW x boxH pixels; null for an empty text.
+  const Entry* get(const std::string& text, int px, Color color, int boxW, int boxH, Align align);
+  void endFrame();  // evicts the least recently used entries past the budget
+  void clear();
+
+  std::size_t rasterised() const { return rasterised_; }
+  std::size_t bytes() const { return bytes_; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  SDL_Texture* render(const TextLayout& layout, Align align, int& w, int& h);
+
+  SDL_Renderer* renderer_;
+  FontSet& fonts_;
+  std::size_t budget_;
+  std::size_t bytes_ = 0;
+  std::size_t rasterised_ = 0;
+  std::uint64_t clock_ = 0;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace dl::sdl

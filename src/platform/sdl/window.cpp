@@ -1,0 +1,130 @@
+// The window: a 720 x 1280 canvas texture, letterboxed into a resizable, high-DPI aware window.
+#include "platform/sdl/window.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/sdl/renderer.hpp"
+
+namespace dl::sdl {
+
+bool parseWindowSize(const std::string& text, int& w, int& h) {
+  std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  char* end = nullptr;
+  long a = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + x) return false;
+  long b = std::strtol(text.c_str() + x + 1, &end, 10);
+  if (*end != '\0' || a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+Window::~Window() {
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why) {
+  fixedCanvas_ = fixedCanvas;
+  // The software path starts fast and small; the GL path under X costs far more memory.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "1", SDL_HINT_DEFAULT);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("大朗的日子", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    why = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    why = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  resized();
+  if (!canvas_ && !makeCanvas()) {
+    why = std::string("cannot make the canvas: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool Window::makeCanvas() {
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  int w = static_cast<int>(std::lround(kCanvasW * scale_)), h = static_cast<int>(std::lround(kCanvasH * scale_));
+  canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (canvas_) SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+  return canvas_ != nullptr;
+}
+
+bool Window::resized() {
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
+  float fit = std::min(drawW_ / float(kCanvasW), drawH_ / float(kCanvasH));
+  int bw = std::max(1, static_cast<int>(std::lround(kCanvasW * fit)));
+  int bh = std::max(1, static_cast<int>(std::lround(kCanvasH * fit)));
+  box_ = {(drawW_ - bw) / 2, (drawH_ - bh) / 2, bw, bh};
+  // The canvas has as many pixels as it covers on the screen (in steps of an eighth, so that
+  // resizing does not rasterise everything anew at each pixel): sharp on a high-DPI screen,
+  // cheap in a small window. Screenshots keep 720 x 1280.
+  float scale = fixedCanvas_ ? 1.0f : std::clamp(std::ceil(fit * 8 - 0.01f) / 8, 0.25f, 2.0f);
+  if (scale == scale_ && canvas_) return false;
+  scale_ = scale;
+  makeCanvas();
+  return true;
+}
+
+void Window::beginCanvas() {
+  SDL_SetRenderTarget(renderer_, canvas_);
+}
+
+void Window::endCanvas() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void Window::present() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 43, 33, 26, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, canvas_, nullptr, &box_);
+  SDL_RenderPresent(renderer_);
+}
+
+Vec2 Window::toCanvas(int x, int y) const {
+  float px = winW_ > 0 ? x * float(drawW_) / float(winW_) : float(x);
+  float py = winH_ > 0 ? y * float(drawH_) / float(winH_) : float(y);
+  return {(px - box_.x) * kCanvasW / float(box_.w), kCanvasH - (py - box_.y) * kCanvasH / float(box_.h)};
+}
+
+bool Window::savePng(const std::string& file, std::string& why) {
+  int w = 0, h = 0;
+  SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_SetRenderTarget(renderer_, canvas_);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (ok) ok = IMG_SavePNG(s, file.c_str()) == 0;
+  if (!ok) why = SDL_GetError();
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void Window::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace dl::sdl

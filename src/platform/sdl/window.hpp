@@ -1,0 +1,52 @@
+// The window: a 720 x 1280 canvas texture, letterboxed into a resizable, high-DPI aware window.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/scene.hpp"
+
+namespace dl::sdl {
+
+// Reads "450x800"; false when it is not two positive sizes.
+bool parseWindowSize(const std::string& text, int& w, int& h);
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window with the software renderer unless the environment asks for another.
+  // A fixed canvas keeps it at 720 x 1280 pixels (for screenshots), else it follows the screen.
+  bool open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why);
+  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Window* window() const { return window_; }
+
+  // Re-reads the window's size; true when the canvas changed its pixel size.
+  bool resized();
+  float canvasScale() const { return scale_; }
+  // Makes the canvas the renderer's target, then back to the window.
+  void beginCanvas();
+  void endCanvas();
+  void present();
+  // A point of the window (in its own coordinates) on the canvas, y up.
+  Vec2 toCanvas(int x, int y) const;
+  bool savePng(const std::string& file, std::string& why);
+  void toggleFullscreen();
+
+ private:
+  bool makeCanvas();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  bool fixedCanvas_ = false;
+  float scale_ = 1;
+  SDL_Rect box_{0, 0, 720, 1280};  // the canvas in the drawable, in pixels
+  int drawW_ = 720, drawH_ = 1280, winW_ = 720, winH_ = 1280;
+};
+
+}  // namespace dl::sdl

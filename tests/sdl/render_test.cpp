@@ -1,0 +1,129 @@
+// The renderer: the main screen against a reviewed picture, and the drawing rules one by one.
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/headless/headless.hpp"
+#include "scenario/engine.hpp"
+#include "sdl_fixture.hpp"
+
+namespace dl::sdl {
+namespace {
+
+std::unique_ptr<Node> box(const std::string& name, Vec2 pos, Vec2 size, Color c) {
+  auto n = std::make_unique<Node>(name);
+  n->setPosition(pos);
+  n->setSize(size.x, size.y);
+  n->setFillColor(c);
+  return n;
+}
+
+std::unique_ptr<Node> canvasRoot() {
+  auto root = box("root", {0, 0}, {kCanvasW, kCanvasH}, {255, 255, 255, 255});
+  root->setPivot({0, 0});
+  return root;
+}
+
+TEST_F(SdlTest, DrawsFillsBarsClipsAndFeedbackWhereTheTreeSays) {
+  auto root = canvasRoot();
+  // A bar half full: its left half is drawn, its right half shows the white behind it.
+  Node* bar = root->addChild(box("bar", {0, 400}, {400, 40}, {255, 0, 0, 255}));
+  bar->setFilled(true);
+  bar->setFillAmount(0.5f);
+  // A clipping viewport hides the part of its child that lies outside it.
+  Node* view = root->addChild(box("view", {0, -300}, {200, 100}, {0, 0, 255, 255}));
+  view->setClip(true);
+  view->addChild(box("wide", {0, 0}, {600, 50}, {0, 255, 0, 255}));
+  // Later siblings lie on top; a hidden node is not drawn at all.
+  root->addChild(box("under", {0, 0}, {100, 100}, {0, 0, 0, 255}));
+  root->addChild(box("over", {0, 0}, {100, 100}, {255, 255, 0, 255}));
+  root->addChild(box("hidden", {0, 0}, {100, 100}, {255, 0, 255, 255}))->setActive(false);
+  Node* button = root->addChild(box("button", {200, 0}, {100, 100}, {200, 200, 200, 255}));
+  button->setBinding("x(0)");
+  Node* dead = root->addChild(box("dead", {-200, 0}, {100, 100}, {0, 120, 255, 255}));
+  dead->setBinding("x(0)");
+  dead->setInteractable(false);
+
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  r.draw(*root, 1.0f, button);
+  // Canvas y 640 + 400 is pixel row 1280 - 1040 = 240.
+  EXPECT_EQ(pixel(270, 240), 0xFF0000u);
+  EXPECT_EQ(pixel(450, 240), 0xFFFFFFu);
+  // The viewport spans x 260..460 and rows 890..990; the green child is clipped at 460.
+  EXPECT_EQ(pixel(450, 940), 0x00FF00u);
+  EXPECT_EQ(pixel(470, 940), 0xFFFFFFu);
+  EXPECT_EQ(pixel(360, 640), 0xFFFF00u);
+  // The pressed button is darker than its colour, the greyed one has lost its blue.
+  Uint32 held = pixel(560, 640), greyed = pixel(160, 640);
+  EXPECT_LT(held & 0xFF, 200u);
+  EXPECT_EQ(held >> 16, held & 0xFF);
+  EXPECT_EQ(greyed >> 16, greyed & 0xFF) << std::hex << greyed;
+}
+
+TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
+  auto root = canvasRoot();
+  root->addChild(box("red", {0, 0}, {kCanvasW, kCanvasH}, {255, 0, 0, 255}));
+  root->addChild(box("veil", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 128}));
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  r.draw(*root, 1.0f);
+  EXPECT_NEAR(static_cast<int>(pixel(10, 10) >> 16), 127, 2);  // red under the veil, white hidden
+  EXPECT_EQ(pixel(10, 10) & 0xFFFF, 0u);
+  root->addChild(box("wall", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 255, 255}));
+  r.draw(*root, 1.0f);
+  EXPECT_EQ(pixel(10, 10), 0x0000FFu);
+}
+
+// Compares the canvas with a reviewed picture; on a mismatch the new picture is written beside
+// the build for a person to look at.
+void expectLooksLike(SDL_Surface* actual, const std::string& name) {
+  const std::string ref = std::string(DALANG_SDL_REFERENCE) + "/" + name;
+  const std::string out = std::string(DALANG_SDL_OUT) + "/" + name;
+  SDL_Surface* loaded = IMG_Load(ref.c_str());
+  if (!loaded) {
+    IMG_SavePNG(actual, out.c_str());
+    FAIL() << "no reference picture " << ref << "; look at " << out << " and copy it there if it is right";
+  }
+  SDL_Surface* expected = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_EQ(expected->w, actual->w);
+  ASSERT_EQ(expected->h, actual->h);
+  double sum = 0;
+  long differing = 0;
+  for (int y = 0; y < actual->h; ++y) {
+    auto* a = reinterpret_cast<const Uint8*>(static_cast<const Uint8*>(actual->pixels) + y * actual->pitch);
+    auto* e = reinterpret_cast<const Uint8*>(static_cast<const Uint8*>(expected->pixels) + y * expected->pitch);
+    for (int x = 0; x < actual->w; ++x) {
+      int worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        int d = std::abs(a[x * 4 + c] - e[x * 4 + c]);
+        sum += d;
+        worst = std::max(worst, d);
+      }
+      if (worst > 48) ++differing;
+    }
+  }
+  SDL_FreeSurface(expected);
+  const double pixels = double(actual->w) * actual->h;
+  const double mean = sum / (pixels * 3), share = differing / pixels;
+  if (mean > 2.0 || share > 0.005) IMG_SavePNG(actual, out.c_str());
+  EXPECT_LE(mean, 2.0) << "mean difference per channel; the new picture is " << out;
+  EXPECT_LE(share, 0.005) << "share of clearly different pixels; the new picture is " << out;
+}
+
+TEST_F(SdlTest, MainScreenLooksAsReviewed) {
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  Game g(o);
+  ASSERT_EQ(g.app().loadError(), "");
+  g.setPref("first_game", 1);
+  g.restart();
+  ASSERT_FALSE(g.shown("ui_cg"));
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  r.draw(g.app().root(), 1.0f);
+  expectLooksLike(surface, "main.png");
+}
+
+}  // namespace
+}  // namespace dl::sdl
