@@ -45,13 +45,8 @@ UI_Cg::UI_Cg(Node& node)
       img_bg(node.find("img_bg")),
       img_head0(node.find("img_head0")),
       img_head1(node.find("img_head1")),
-      img_talk0(node.find("img_talk0")),
-      img_talk1(node.find("img_talk1")),
+      boxes(node),
       btn_press(node.find("btn_press")) {
-  img_talk0.find("txt_info");
-  img_talk1.find("txt_name");
-  img_talk1.find("txt_info");
-  img_talk1.find("img");
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
 }
 
@@ -67,9 +62,8 @@ void UI_Cg::showNarration(const std::string& hero, const std::string& text) {
   img_head0.setPosition({0, -84});
   img_head0.setSprite(hero);
   img_head1.setActive(false);
-  img_talk1.setActive(false);
-  img_talk0.setActive(true);
-  img_talk0.find("txt_info").setText(text);
+  boxes.img_talk1.setActive(false);
+  boxes.narrate(text);
 }
 
 void UI_Cg::showDialogue(const std::string& hero, const std::string& speaker, const std::string& text,
@@ -78,20 +72,16 @@ void UI_Cg::showDialogue(const std::string& hero, const std::string& speaker, co
   img_head0.setPosition({-155, -84});
   img_head0.setSprite(hero);
   img_head1.setActive(true);
-  img_talk1.setActive(true);
-  img_talk0.setActive(false);
-  img_talk1.find("txt_name").setText(speaker);
-  img_talk1.find("txt_info").setText(text);
-  img_talk1.find("img").setSprite(box);
+  boxes.img_talk0.setActive(false);
+  boxes.speak(speaker, text, box);
 }
 
 void UI_Cg::showTextOnly(const std::string& text) {
   img_bg.setActive(false);
   img_head0.setActive(false);
   img_head1.setActive(false);
-  img_talk1.setActive(false);
-  img_talk0.setActive(true);
-  img_talk0.find("txt_info").setText(text);
+  boxes.img_talk1.setActive(false);
+  boxes.narrate(text);
 }
 
 void UI_Cg::refrushCG() {

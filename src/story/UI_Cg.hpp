@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Panel.hpp"
+#include "story/TalkBoxes.hpp"
 
 namespace dl {
 
@@ -24,8 +25,7 @@ class UI_Cg : public Panel {
   Node& img_bg;
   Node& img_head0;
   Node& img_head1;
-  Node& img_talk0;
-  Node& img_talk1;
+  TalkBoxes boxes;  // img_talk0 and img_talk1
   Node& btn_press;
 };
 

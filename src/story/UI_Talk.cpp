@@ -22,14 +22,9 @@ UI_Talk::UI_Talk(Node& node)
     : Panel(node, "UI_Talk"),
       img_head0(node.find("img_head0")),
       img_head1(node.find("img_head1")),
-      img_talk0(node.find("img_talk0")),
-      img_talk1(node.find("img_talk1")),
+      boxes(node),
       btn_press(node.find("btn_press")),
       select_layer(node.find("select_layer")) {
-  img_talk0.find("txt_info");
-  img_talk1.find("txt_name");
-  img_talk1.find("txt_info");
-  img_talk1.find("img");
   txt_select[0] = &select_layer.find("btn_select0/txt");
   txt_select[1] = &select_layer.find("btn_select1/txt");
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
@@ -53,14 +48,10 @@ void UI_Talk::startTalk() {
 
 void UI_Talk::showLine(int row) {
   if (cell(3, row) == "x") {
-    img_talk0.setActive(true);
-    img_talk0.find("txt_info").setText(cell(1, row));
+    boxes.narrate(cell(1, row));
     return;
   }
-  img_talk1.setActive(true);
-  img_talk1.find("txt_name").setText(cell(0, row));
-  img_talk1.find("txt_info").setText(cell(1, row));
-  img_talk1.find("img").setSprite(cell(3, row));
+  boxes.speak(cell(0, row), cell(1, row), cell(3, row));
 }
 
 void UI_Talk::showChoice(int row) {
@@ -75,8 +66,8 @@ void UI_Talk::refrushTalk() {
   const int t = talk_index;
   img_head0.setActive(false);
   img_head1.setActive(false);
-  img_talk0.setActive(false);
-  img_talk1.setActive(false);
+  boxes.img_talk0.setActive(false);
+  boxes.img_talk1.setActive(false);
   btn_press.setActive(false);
   select_layer.setActive(false);
   if (cell(0, t) == "选项") {

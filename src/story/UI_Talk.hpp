@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Panel.hpp"
+#include "story/TalkBoxes.hpp"
 
 namespace dl {
 
@@ -38,8 +39,7 @@ class UI_Talk : public Panel {
 
   Node& img_head0;
   Node& img_head1;
-  Node& img_talk0;
-  Node& img_talk1;
+  TalkBoxes boxes;  // img_talk0 and img_talk1
   Node& btn_press;
   Node& select_layer;
   std::array<Node*, 2> txt_select{};

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/sdl/texture_cache.hpp"
+
 namespace dl::sdl {
 
 namespace {
@@ -263,17 +265,7 @@ void SpriteCache::prefetch(const std::vector<Request>& wanted) {
 }
 
 void SpriteCache::endFrame() {
-  while (bytes_ > budget_ && entries_.size() > 1) {
-    auto oldest = entries_.begin();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-    }
-    if (oldest->second.lastUse == clock_) break;  // everything left was drawn this frame
-    SDL_DestroyTexture(oldest->second.texture);
-    bytes_ -= oldest->second.bytes;
-    entries_.erase(oldest);
-  }
-  ++clock_;
+  evictToBudget(entries_, bytes_, budget_, clock_);
 }
 
 }  // namespace dl::sdl

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/sdl/texture_cache.hpp"
+
 namespace dl::sdl {
 
 std::string findCjkFont() {
@@ -303,17 +305,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, Color co
 }
 
 void TextCache::endFrame() {
-  while (bytes_ > budget_ && entries_.size() > 1) {
-    auto oldest = entries_.begin();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-    }
-    if (oldest->second.lastUse == clock_) break;  // everything left was drawn this frame
-    SDL_DestroyTexture(oldest->second.texture);
-    bytes_ -= oldest->second.bytes;
-    entries_.erase(oldest);
-  }
-  ++clock_;
+  evictToBudget(entries_, bytes_, budget_, clock_);
 }
 
 SDL_Texture* TextCache::render(const TextLayout& layout, Align align, int& w, int& h) {
