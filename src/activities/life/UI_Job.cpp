@@ -140,7 +140,8 @@ std::string UI_Job::progressText(const JobKind& kind, int level) const {
 ListItem UI_Job::levelItem(const JobKind& kind, int level) const {
   std::string name = str_level[static_cast<std::size_t>(level)] + kind.itemSuffix;
   if (!levelOpen(kind, level)) return {kind.work, level, name, progressText(kind, level), false};
-  return {kind.work, level, name, "（体力-" + num(cell(level + 1, kind.powerRow)) + "）", true};
+  const std::string& cost = app().job_data().cell(level + 1, kind.powerRow);  // shown as the table writes it
+  return {kind.work, level, name, "（体力-" + cost + "）", true};
 }
 
 void UI_Job::refrushUI() {

@@ -24,9 +24,11 @@ const Side kDelivery{4, "送外卖", "外卖", 0, 1, WORK_JOB_WM};
 const Side kBricks{5, "搬砖", "搬砖", 3, 2, WORK_JOB_BZ};
 
 struct Cell {
+  Cell(int c, int r, int v) : column(c), row(r), value(std::to_string(v)) {}
+  Cell(int c, int r, const char* v) : column(c), row(r), value(v) {}
   int column;
   int row;
-  int value;
+  std::string value;
 };
 
 using Prefs = std::vector<std::pair<std::string, int>>;
@@ -44,7 +46,7 @@ struct Jobs : GameFixture {
     o.boot = false;
     if (cells.size() > 0) {
       data = std::make_unique<test::DataCopy>();
-      for (const Cell& c : cells) data->setCell("job_data.csv", c.column, c.row, std::to_string(c.value));
+      for (const Cell& c : cells) data->setCell("job_data.csv", c.column, c.row, c.value);
       o.dataDir = data->dir();
     }
     Game& g = start(o);
@@ -121,6 +123,36 @@ TEST_F(Jobs, TheListShowsEachLevelWithItsCostOrHowFarItIsFromOpening) {
       EXPECT_EQ(work->btn_type, c.side.kind) << at;
       EXPECT_EQ(work->btn_index, l) << at;
     }
+  }
+}
+
+// The list shows the power cell as the table writes it; the job reads the same cell as a number.
+TEST_F(Jobs, TheListShowsThePowerCellAsWrittenAndTheJobTakesItsNumber) {
+  struct Case {
+    const Side& side;
+    Cell cost;
+    Prefs counts;
+    int level;
+    const char* txt1;
+    int power;  // the cost as a number
+    int pay;    // the commission or the number of bricks drawn
+  };
+  const Case cases[] = {
+      {kDelivery, {1, 1, "08"}, {}, 0, "（体力-08）", 8, 30},
+      {kBricks, {2, 9, "020"}, {{"job_count3", 30}}, 1, "（体力-020）", 20, 90},
+  };
+  for (const Case& c : cases) {
+    Prefs prefs = c.counts;
+    prefs.push_back({"power_num", c.power});
+    Game& g = boot(prefs, {c.cost});
+    open(g, c.side);
+    EXPECT_EQ(g.text(item(c.level) + "/txt1"), c.txt1);
+    EXPECT_EQ(g.node(item(c.level) + "/txt1").textColor(), kRed);
+    g.random.push({50, c.pay, 99});
+    g.press(item(c.level));
+    EXPECT_FALSE(g.shown("ui_ts_power")) << c.txt1;
+    EXPECT_TRUE(g.shown("ui_job/ui_info0")) << c.txt1;
+    EXPECT_EQ(power(g), 0) << c.txt1;
   }
 }
 
