@@ -23,14 +23,21 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   state.bmob_onoff = 1;
   state.bmob_rand = 50;
   state.bmob_free_bs = 3;
-  requireWidgets();
-  makePanels();
-  registerHandlers();
-  bindButtons(*scene_, bindings_);
+  try {
+    requireWidgets();
+    makePanels();
+    registerHandlers();
+    bindButtons(*scene_, bindings_);
+  } catch (...) {
+    // A layout that does not fit leaves no controller behind.
+    panels_.clear();
+    instance = nullptr;
+    throw;
+  }
   registerVideoReward(0, [this] { getFreeMoney(); });
   registerVideoReward(6, [this] { getPowerStep(); });
-  ads1_isload = ads2_isload = false;
   services_.ads->initialize(state.ads_game_id, false, this);
+  ads1_isload = ads2_isload = false;
 }
 
 App::~App() {

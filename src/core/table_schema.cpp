@@ -80,8 +80,37 @@ std::optional<std::string> checkShape(const DataTable& t, const TableSchema& s) 
   return std::nullopt;
 }
 
+// The general numbers that go in pairs or bounds: a lowest above its highest, more items in a
+// chase row than lanes, a loan that never falls due, rows that come every step.
+std::optional<std::string> checkGeneral(const DataTable& t, const TableSchema& s) {
+  const std::pair<int, int> ranges[] = {{9, 10}, {14, 15}, {17, 18}, {23, 24}, {29, 30}, {35, 36}};
+  for (auto [low, high] : ranges) {
+    if (t.cellInt(1, low) > t.cellInt(1, high)) {
+      return at(s, low + 2, 1) + "the lowest (row " + std::to_string(low) + ") is above the highest (row " +
+             std::to_string(high) + "): " + quoted(t.cell(1, low)) + " > " + quoted(t.cell(1, high));
+    }
+  }
+  struct Bound {
+    int row;
+    double min, max;
+    const char* what;
+  };
+  const Bound bounds[] = {{16, 0, 100, "a chance from 0 to 100"},
+                          {34, 1, 1e9, "a loan term of at least 1 night"},
+                          {35, 0, 5, "from 0 to 5 items (a row has five lanes)"},
+                          {36, 0, 5, "from 0 to 5 items (a row has five lanes)"},
+                          {39, 1, 1e9, "a row distance of at least 1"}};
+  for (const Bound& b : bounds) {
+    const double v = t.cellDouble(1, b.row);
+    if (v < b.min || v > b.max)
+      return at(s, b.row + 2, 1) + "expected " + b.what + ", found " + quoted(t.cell(1, b.row));
+  }
+  return std::nullopt;
+}
+
 // A power level whose offer still runs would lead past the last row, to a maximum of 0.
 std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s) {
+  if (s.file == "all_data.csv") return checkGeneral(t, s);
   if (s.file == "power_data.csv") {
     const int last = t.rowCount() - 1;
     if (t.cellInt(4, last) != 0) {

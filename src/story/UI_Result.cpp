@@ -242,7 +242,7 @@ void UI_Result::settleStep() {
       }
       break;
     case 3:
-      a.dealMoney(-allRow(33));
+      a.dealMoney(satMul(allRow(33), -1));
       dealResult();
       break;
     case 4:
@@ -251,7 +251,7 @@ void UI_Result::settleStep() {
         a.save("petty_loan_day", 0);
         s.is_petty_loan = 0;
         a.save("is_petty_loan", 0);
-        a.dealMoney(-allRow(32));
+        a.dealMoney(satMul(allRow(32), -1));
         dealResult();
       } else {
         refrushUI();

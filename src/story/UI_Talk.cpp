@@ -214,7 +214,7 @@ void UI_Talk::takePrice(int kind) {
   const std::int32_t n = a.task_data().cellInt(2, s.task_index);
   switch (kind) {
     case 1:
-      s.good_buy_num[2] = satAdd(s.good_buy_num[2], -n);
+      s.good_buy_num[2] = satAdd(s.good_buy_num[2], satMul(n, -1));
       a.save("good_buy_num2", s.good_buy_num[2]);
       break;
     case 2:
@@ -222,11 +222,11 @@ void UI_Talk::takePrice(int kind) {
       a.dealMoney(satMul(n, -1));
       break;
     case 4:
-      s.catch_num[3] = satAdd(s.catch_num[3], -n);
+      s.catch_num[3] = satAdd(s.catch_num[3], satMul(n, -1));
       a.save("catch_num3", s.catch_num[3]);
       break;
     case 8:
-      s.cook_food_num[1] = satAdd(s.cook_food_num[1], -n);
+      s.cook_food_num[1] = satAdd(s.cook_food_num[1], satMul(n, -1));
       a.save("cook_food_num1", s.cook_food_num[1]);
       break;
     case 13:

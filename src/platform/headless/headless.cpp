@@ -2,6 +2,7 @@
 #include "platform/headless/headless.hpp"
 
 #include <iostream>
+#include <utility>
 
 namespace dl {
 
@@ -31,6 +32,7 @@ std::vector<std::string> RecordingSound::take() {
 }
 
 int ScriptedRandom::range(int lo, int hi) {
+  if (lo > hi) std::swap(lo, hi);  // a range written high to low is the same range
   if (!queue_.empty()) {
     int v = queue_.front();
     queue_.pop_front();
