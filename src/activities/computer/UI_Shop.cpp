@@ -243,7 +243,7 @@ void UI_Shop::confirmPurchase() {
     a.makeMoney_no();
     return;
   }
-  a.dealMoney(-cost);
+  a.dealMoney(satMul(cost, -1));
   std::int32_t& held = a.state.good_buy_num[static_cast<std::size_t>(good)];
   held = satAdd(held, packOf(good));
   a.save("good_buy_num" + std::to_string(good), held);

@@ -1,5 +1,6 @@
 // The shop and the second-hand market, played through the computer menu and the layout.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "activities/computer/UI_Shop.hpp"
@@ -166,6 +167,18 @@ TEST_F(Shop, ShortOfMoneyThePromptOpensAndNothingIsBought) {
   game.press("ui_shop/ui_info0/btn_info0");
   EXPECT_FALSE(game.shown("ui_shop/ui_info0"));
   EXPECT_EQ(game.app().state.total_money, 69);
+}
+
+// A price at the lowest 32-bit number is a gift at the limit: the savings saturate, never wrap.
+TEST_F(Shop, APriceAtTheLowestLimitIsPaidOutWithoutWrapping) {
+  DataCopy data;
+  data.setCell("shop_data.csv", 1, 2, "-2147483648");  // 珍珠项链
+  Game& game = open(kBuy, {{"total_money", 1000}}, data.dir());
+  game.press("ui_shop/ui_content/#2");
+  game.press("ui_shop/ui_info0/btn_info1");
+  EXPECT_TRUE(game.shown("ui_shop/ui_info1"));
+  EXPECT_EQ(game.pref("total_money"), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(game.pref("good_buy_num2"), 1);
 }
 
 TEST_F(Shop, TheSellingListRunsGoodsFishInsectsMinedThingsEachByIndex) {
