@@ -289,10 +289,13 @@ TEST_P(Gather, ReopeningHidesTheDialogsAndAThousandRebuildsLeaveOneList) {
   game.random.push({0, 2});
   press(0);
   ASSERT_TRUE(game.shown(at("ui_info0")));
+  game.node(at("ui_content0")).setPosition({0, 300});  // scrolled down
   game.press(at("bn_close"));
   EXPECT_FALSE(game.shown(twin().panel));
   EXPECT_TRUE(game.shown("ui_live"));
   game.press(twin().menuButton);
+  EXPECT_EQ(game.node(at("ui_content0")).position().y, 0);  // back at the top
+  EXPECT_EQ(game.node(at("ui_content0")).size().y, 500);
   EXPECT_FALSE(game.shown(at("ui_info0")));
   EXPECT_FALSE(game.shown(at("ui_info1")));
   EXPECT_FALSE(game.shown(at("ui_info2")));
