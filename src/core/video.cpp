@@ -57,13 +57,13 @@ void App::seeVideoSuccess() {
 }
 
 void App::onAdsInitialized() {
-  services_.log->info("Unity Ads initialization complete.");
+  services_.log->info("Ads initialization complete.");
   services_.ads->load(kInterstitial, this);
   services_.ads->load(kRewarded, this);
 }
 
 void App::onAdsInitFailed(const std::string& error, const std::string& message) {
-  services_.log->info("Unity Ads Initialization Failed: " + error + " - " + message);
+  services_.log->info("Ads initialization failed: " + error + " - " + message);
 }
 
 void App::onAdLoaded(const std::string& placement) {
@@ -78,7 +78,7 @@ void App::onAdLoadFailed(const std::string& placement, const std::string& error,
 
 void App::onAdShowComplete(const std::string& placement, AdCompletion completion) {
   if (placement == kRewarded && completion == AdCompletion::Completed) {
-    services_.log->info("Unity Ads Rewarded Ad Completed");
+    services_.log->info("Rewarded ad completed");
     seeVideoSuccess();
     services_.ads->load(kRewarded, this);
     return;
