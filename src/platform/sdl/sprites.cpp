@@ -146,9 +146,7 @@ SpriteCache::~SpriteCache() {
 }
 
 void SpriteCache::clear() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
-  entries_.clear();
-  bytes_ = 0;
+  destroyAll(entries_, bytes_);
 }
 
 std::string SpriteCache::key(const std::string& name, int w, int h, bool grey) {

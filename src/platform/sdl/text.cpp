@@ -275,9 +275,7 @@ TextCache::~TextCache() {
 }
 
 void TextCache::clear() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
-  entries_.clear();
-  bytes_ = 0;
+  destroyAll(entries_, bytes_);
 }
 
 const TextCache::Entry* TextCache::get(const std::string& text, int px, Color color, int boxW, int boxH, Align align) {

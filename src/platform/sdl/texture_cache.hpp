@@ -1,4 +1,4 @@
-// The eviction both texture caches share: least recently used first, down to the budget.
+// What both texture caches share: eviction of the least recently used, and clearing.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +24,14 @@ void evictToBudget(std::unordered_map<std::string, Entry>& entries, std::size_t&
     entries.erase(oldest);
   }
   ++clock;
+}
+
+// Destroys every texture of a cache and forgets them.
+template <class Entry>
+void destroyAll(std::unordered_map<std::string, Entry>& entries, std::size_t& bytes) {
+  for (auto& [key, e] : entries) SDL_DestroyTexture(e.texture);
+  entries.clear();
+  bytes = 0;
 }
 
 }  // namespace dl::sdl
