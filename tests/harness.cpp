@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/BtnWork.hpp"
 #include "core/data_table.hpp"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,48 @@ Game& GameFixture::startWith(std::initializer_list<std::pair<const char*, std::i
   Game& g = start(o);
   for (auto& [key, value] : prefs) g.setPref(key, value);
   g.boot();
+  return g;
+}
+
+std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath) {
+  std::vector<ShownItem> out;
+  for (auto& c : game.node(contentPath).children()) {
+    const BtnWork* w = c->componentAs<BtnWork>();
+    Node& txt1 = c->find("txt1");
+    out.push_back({c->find("txt0").text(), txt1.text(), txt1.textColor(), w ? w->btn_type : -1, w ? w->btn_index : -1,
+                   c->position().y});
+  }
+  return out;
+}
+
+Game& GameFixture::bootPlaying(const Prefs& prefs, const std::vector<CellEdit>& cells,
+                               const std::vector<std::pair<std::string, std::string>>& files) {
+  GameOptions o;
+  game.reset();
+  data.reset();
+  if (!cells.empty() || !files.empty()) {
+    data = std::make_unique<DataCopy>();
+    for (auto& [file, text] : files) data->write(file, text);
+    for (const CellEdit& c : cells) data->setCell(c.file, c.column, c.row, c.value);
+    o.dataDir = data->dir();
+  }
+  o.boot = false;
+  Game& g = start(o);
+  g.setPref("first_game", 1);
+  for (auto& [key, value] : prefs) g.setPref(key, value);
+  g.boot();
+  return g;
+}
+
+void GameFixture::openFromMenu(const std::string& entry) {
+  game->press(entry.rfind("ui_computer/", 0) == 0 ? "btn_main2" : "btn_main1");
+  game->press(entry);
+}
+
+Game& GameFixture::openActivity(const std::string& entry, const Prefs& prefs, const std::vector<CellEdit>& cells,
+                                const std::vector<std::pair<std::string, std::string>>& files) {
+  Game& g = bootPlaying(prefs, cells, files);
+  openFromMenu(entry);
   return g;
 }
 

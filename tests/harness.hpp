@@ -33,6 +33,31 @@ class DataCopy {
 // Lines joined with "\r\n", as the data files are written.
 std::string crlf(std::initializer_list<std::string> lines);
 
+using Prefs = std::vector<std::pair<std::string, std::int32_t>>;
+
+// One table cell changed for a test: column c of data row r.
+struct CellEdit {
+  CellEdit(std::string f, int c, int r, std::int32_t v)
+      : file(std::move(f)), column(c), row(r), value(std::to_string(v)) {}
+  CellEdit(std::string f, int c, int r, std::string v) : file(std::move(f)), column(c), row(r), value(std::move(v)) {}
+  std::string file;
+  int column;
+  int row;
+  std::string value;
+};
+
+// A list item as the player sees it.
+struct ShownItem {
+  std::string txt0;
+  std::string txt1;
+  Color color1;
+  std::int32_t kind;
+  std::int32_t index;
+  float y;
+};
+// The items below a content area, in creation order.
+std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath);
+
 struct GameFixture : ::testing::Test {
   // Boots on the shipped data unless a test calls boot() with its own options first.
   std::unique_ptr<Game> game;
@@ -42,6 +67,16 @@ struct GameFixture : ::testing::Test {
   // Starts over a save that already holds these keys (as a player's earlier days left them).
   Game& startWith(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o = {});
   Game& g() { return *game; }
+  // Past the opening story, over a save holding prefs, on the shipped data with these cells
+  // (and whole files) changed; then opens the menu entry ("ui_live/btn_press2") as a player.
+  Game& openActivity(const std::string& entry, const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
+                     const std::vector<std::pair<std::string, std::string>>& files = {});
+  // The same boot without opening anything.
+  Game& bootPlaying(const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
+                    const std::vector<std::pair<std::string, std::string>>& files = {});
+  // Presses the main-screen button of the entry's menu, then the entry.
+  void openFromMenu(const std::string& entry);
+  std::unique_ptr<DataCopy> data;  // made when a test changes data
   void TearDown() override;
 };
 

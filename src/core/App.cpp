@@ -4,19 +4,18 @@
 #include <stdexcept>
 
 #include "core/Panel.hpp"
-#include "core/UI_Menu.hpp"
-#include "core/panel_registry.hpp"
-#include "story/UI_Cg.hpp"
-#include "story/UI_Game.hpp"
-#include "story/UI_Result.hpp"
-#include "story/UI_Talk.hpp"
 
 namespace dl {
 
 App* App::instance = nullptr;
 
-App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings)
-    : services_(services), scene_(std::move(scene)), layouts_(layouts), settings_(std::move(settings)) {
+App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
+         const PanelRegistry& panels)
+    : services_(services),
+      scene_(std::move(scene)),
+      layouts_(layouts),
+      settings_(std::move(settings)),
+      registry_(panels) {
   services_.platform->setFrameRate(60);
   instance = this;
   state.ads_game_id = settings_.ads_game_id;
@@ -101,16 +100,59 @@ void App::requireWidgets() {
   }
 }
 
-// Each panel node names its class; the class looks up the children it needs right away.
+// Every registered panel is built on its node; a layout's panel class that nothing registers,
+// or a registration its layout does not match, stops the start naming both.
 void App::makePanels() {
+  for (const PanelSpec& spec : registry_) makePanel(spec);
   for (auto& c : scene_->children()) {
     const std::string& cls = c->panelClass();
-    if (cls.empty()) continue;
-    auto it = panelClasses().find(cls);
-    if (it == panelClasses().end()) {
+    if (!cls.empty() && !panels_.count(c->name())) {
       throw LayoutError("layout " + c->origin() + ": " + c->path() + ": no panel class \"" + cls + "\"");
     }
-    panels_[c->name()] = it->second(*c);
+  }
+  for (const PanelSpec& spec : registry_) checkRoutes(spec);
+}
+
+void App::makePanel(const PanelSpec& spec) {
+  Node& node = widget(spec.widget);
+  if (node.panelClass() != spec.cls || node.origin() != spec.layout) {
+    throw LayoutError("layout " + node.origin() + ": " + node.path() + " is registered as panel " + spec.cls +
+                      " from " + spec.layout + " but names the class \"" + node.panelClass() + "\"");
+  }
+  panels_[spec.widget] = spec.make(node);
+}
+
+// A list item of a routed kind must reach a handler, or its press would do nothing.
+void App::checkRoutes(const PanelSpec& spec) {
+  Bindings& b = panels_.at(spec.widget)->bindings();
+  for (const ListRoute& r : spec.routes) {
+    if (!b.find(r.handler)) {
+      throw LayoutError(std::string("panel ") + spec.cls + ": list items of kind " + std::to_string(r.kind) +
+                        " are routed to \"" + r.handler + "\", which it does not offer");
+    }
+  }
+}
+
+void App::routeListItem(std::int32_t kind, std::int32_t index) {
+  for (const PanelSpec& spec : registry_) {
+    for (const ListRoute& r : spec.routes) {
+      if (r.kind == kind) {
+        (*panels_.at(spec.widget)->bindings().find(r.handler))(index);
+        return;
+      }
+    }
+  }
+}
+
+void App::notifyDataChanged(const std::string& name) {
+  auto it = panels_.find(name);
+  if (it == panels_.end()) return;
+  if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
+}
+
+void App::hidePanelsAtStart() {
+  for (const PanelSpec& spec : registry_) {
+    if (spec.hiddenAtStart) widget(spec.widget).setActive(false);
   }
 }
 
@@ -144,30 +186,9 @@ void App::fixedStep(float dt) {
   if (services_.animator) services_.animator->step(dt);
   services_.ads->step(dt);
   if (!loaded_) return;
-  if (widget("ui_result").activeInHierarchy()) panel<UI_Result>("ui_result").onFixedStep(dt);
-  if (widget("ui_game").activeInHierarchy()) panel<UI_Game>("ui_game").onFixedStep(dt);
-}
-
-DataTable& App::all_data() {
-  return tables[6];
-}
-DataTable& App::catch_data() {
-  return tables[0];
-}
-DataTable& App::fish_data() {
-  return tables[5];
-}
-DataTable& App::job_data() {
-  return tables[3];
-}
-DataTable& App::power_data() {
-  return tables[11];
-}
-DataTable& App::task_data() {
-  return tables[15];
-}
-DataTable& App::talk_data() {
-  return tables[16];
+  for (const PanelSpec& spec : registry_) {
+    if (spec.fixedSteps && widget(spec.widget).activeInHierarchy()) panels_.at(spec.widget)->onFixedStep(dt);
+  }
 }
 
 }  // namespace dl

@@ -10,6 +10,8 @@
 
 #include "core/data_table.hpp"
 #include "core/game_state.hpp"
+#include "core/general.hpp"
+#include "core/panel_registry.hpp"
 #include "core/settings.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
@@ -39,7 +41,8 @@ inline const std::string as_zhui = "as_zhui";
 class App : public AdsListener {
  public:
   // Creation: frame rate, the single instance, the video switches, tweens and adverts.
-  App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings);
+  App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
+      const PanelRegistry& panels);
   ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -54,13 +57,27 @@ class App : public AdsListener {
 
   GameState state;
   std::array<DataTable, 17> tables;  // load order; talk_data last
-  DataTable& all_data();
-  DataTable& catch_data();
-  DataTable& fish_data();
-  DataTable& job_data();
-  DataTable& power_data();
-  DataTable& task_data();
-  DataTable& talk_data();
+  // The tables by name; the loading reads them in the order of this list.
+  DataTable& catch_data() { return tables[0]; }
+  DataTable& live_data() { return tables[1]; }
+  DataTable& video_data() { return tables[2]; }
+  DataTable& job_data() { return tables[3]; }
+  DataTable& offer_data() { return tables[4]; }
+  DataTable& fish_data() { return tables[5]; }
+  DataTable& all_data() { return tables[6]; }
+  DataTable& rubbish_data() { return tables[7]; }
+  DataTable& stock_data() { return tables[8]; }
+  DataTable& cook_data() { return tables[9]; }
+  DataTable& shop_data() { return tables[10]; }
+  DataTable& power_data() { return tables[11]; }
+  DataTable& dig_data() { return tables[12]; }
+  DataTable& lottery_data() { return tables[13]; }
+  DataTable& slot_data() { return tables[14]; }
+  DataTable& task_data() { return tables[15]; }
+  DataTable& talk_data() { return tables[16]; }
+  // A general number (all_data's value column) by its row, one of the names in gen::.
+  std::int32_t general(int row) { return all_data().cellInt(1, row); }
+  double generalDecimal(int row) { return all_data().cellDouble(1, row); }
 
   // --- start-up and main screen
   void readCSV();
@@ -156,6 +173,10 @@ class App : public AdsListener {
   }
   // The panel a menu entry opens, or null while that panel is not in the game.
   MenuEntry* menuEntry(const std::string& name);
+  // Hands a list item's index to the handler its kind is routed to.
+  void routeListItem(std::int32_t kind, std::int32_t index);
+  // Tells a panel that data it shows may have changed; nothing when it does not listen.
+  void notifyDataChanged(const std::string& name);
   const Services& services() const { return services_; }
   const Settings& settings() const { return settings_; }
 
@@ -176,6 +197,9 @@ class App : public AdsListener {
   void getPowerStep();
   void requireWidgets();
   void makePanels();
+  void makePanel(const PanelSpec& spec);
+  void checkRoutes(const PanelSpec& spec);
+  void hidePanelsAtStart();
   void registerHandlers();
   void readCSV_path();
   void readData_talk(const std::string& file, const FileReply& reply);
@@ -188,6 +212,7 @@ class App : public AdsListener {
   Layouts& layouts_;
   Settings settings_;
   Bindings bindings_{"App"};
+  const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
 
   int load_state_ = -1;

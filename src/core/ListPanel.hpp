@@ -28,10 +28,11 @@ inline const ListShape kLargeItems{"pre/btn_work0", -80, 160, 500};
 inline const ListShape kSmallItems{"pre/btn_work1", -50, 100, 500};
 inline const ListShape kGoodsItems{"pre/btn_work2", -50, 100, 500};
 
-// The widgets of a list panel, found once when the panel is built.
+// The widgets of a list panel, found once when the panel is built: the title, the header
+// buttons and the layer sit in img_frame; the content area is the only one of its name.
 class ListView {
  public:
-  // layer: "ui_step0" or "ui_layer"; content: "ui_content" or "ui_content0".
+  // layer: "ui_step0" or "ui_layer"; content: "ui_content0" or "ui_content".
   ListView(Node& panel, const std::string& layer, const std::string& content);
 
   // Shows the layer, removes the old items, and unless a sub-view is open (step != 0) puts

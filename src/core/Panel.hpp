@@ -14,6 +14,9 @@ class Panel {
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
   Node& node() { return node_; }
+  Bindings& bindings() { return bindings_; }
+  // Called on every fixed step while the panel is shown, when its registration asks for it.
+  virtual void onFixedStep(float /*dt*/) {}
 
  protected:
   Node& node_;
@@ -25,6 +28,29 @@ class MenuEntry {
  public:
   virtual ~MenuEntry() = default;
   virtual void openFromMenu() = 0;
+};
+
+// A panel the controller shows and starts by name: the opening story, the night, the menus.
+class Openable {
+ public:
+  virtual ~Openable() = default;
+  virtual void init() = 0;
+};
+
+// The dialogue panel, which the controller starts at a line or after loading a file.
+class Dialogue {
+ public:
+  virtual ~Dialogue() = default;
+  virtual void init(int line) = 0;
+  virtual void startTalk() = 0;
+};
+
+// What a panel offers other panels when the data it shows may have changed (the shop tells
+// the stall its ingredients changed).
+class DataListener {
+ public:
+  virtual ~DataListener() = default;
+  virtual void onDataChanged() = 0;
 };
 
 }  // namespace dl

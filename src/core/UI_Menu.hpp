@@ -27,16 +27,16 @@ class MenuPanel : public Panel {
   std::vector<MenuRoute> routes_;
 };
 
-class UI_Live : public MenuPanel {
+class UI_Live : public MenuPanel, public Openable {
  public:
   explicit UI_Live(Node& node);
-  void init();
+  void init() override;
 };
 
-class UI_Computer : public MenuPanel {
+class UI_Computer : public MenuPanel, public Openable {
  public:
   explicit UI_Computer(Node& node);
-  void init();
+  void init() override;
 };
 
 }  // namespace dl

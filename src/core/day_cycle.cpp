@@ -1,13 +1,11 @@
 // The daily reset of the free-money allowance, the sleep question and the endings.
 #include "core/App.hpp"
-#include "story/UI_Result.hpp"
 
 namespace dl {
 
 void App::resetDay() {
   const Date d = services_.calendar->today();
   const std::int32_t stamp = d.month * 30 + d.day;
-  state.day_time = services_.prefs->get("day_time", 0);
   if (stamp == state.day_time) return;
   state.day_time = stamp;
   save("day_time", stamp);
@@ -25,7 +23,7 @@ void App::btnSleep(int index) {
   if (index == 1) {
     widget("ui_sleep").setActive(false);
     widget("ui_result").setActive(true);
-    panel<UI_Result>("ui_result").init();
+    panel<Openable>("ui_result").init();
   } else if (index == 0) {
     widget("ui_sleep").setActive(false);
   }

@@ -2,7 +2,6 @@
 // starts; and a dialogue file when a conversation opens.
 #include "core/App.hpp"
 #include "core/table_schema.hpp"
-#include "story/UI_Talk.hpp"
 
 namespace dl {
 
@@ -132,7 +131,7 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
     makeTS("这段剧情的文件有误，暂时无法播放：\n" + *error, 0);
     return;
   }
-  panel<UI_Talk>("ui_talk").startTalk();
+  panel<Dialogue>("ui_talk").startTalk();
 }
 
 }  // namespace dl

@@ -1,29 +1,29 @@
 // Start of the game, the main screen's top bar and buttons, settings and the sound rules.
 #include "core/App.hpp"
-#include "core/UI_Menu.hpp"
-#include "story/UI_Cg.hpp"
 
 namespace dl {
 
 namespace {
 
-const char* const kHiddenAtStart[] = {
-    "ui_computer", "ui_set",  "ui_live",   "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
-    "ui_sleep",    "ui_work", "ui_baitan", "ui_shop",     "ui_rubbish", "ui_fish",     "ui_catch",    "ui_offer",
-    "ui_job",      "ui_car",  "ui_truck",  "ui_video",    "ui_dig",     "ui_bank",     "ui_cai_piao", "ui_result",
-    "ui_end",      "ui_cg",   "ui_talk",   "ui_game",     "ui_load",    "ui_repay"};
+// The main screen's popups and the places of panels still to come; registered panels say
+// for themselves whether they start hidden.
+const char* const kHiddenAtStart[] = {"ui_set",         "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power",
+                                      "ui_power_video", "ui_sleep",    "ui_work",    "ui_baitan",   "ui_rubbish",
+                                      "ui_offer",       "ui_car",      "ui_truck",   "ui_video",    "ui_dig",
+                                      "ui_bank",        "ui_cai_piao", "ui_end",     "ui_load",     "ui_repay"};
 
 }  // namespace
 
 void App::startGame() {
   loadState();
   for (const char* name : kHiddenAtStart) widget(name).setActive(false);
+  hidePanelsAtStart();
   resetDay();
   refrushPower();
   refrushTop();
   if (state.first_game == 0) {
     widget("ui_cg").setActive(true);
-    panel<UI_Cg>("ui_cg").init();
+    panel<Openable>("ui_cg").init();
     playMusic(snd::as_opening);
   } else {
     playMusic(snd::as_game);
@@ -36,7 +36,7 @@ void App::initGame() {
   refrushTop();
   services_.sound->stop(snd::as_game);
   widget("ui_cg").setActive(true);
-  panel<UI_Cg>("ui_cg").init();
+  panel<Openable>("ui_cg").init();
   playMusic(snd::as_opening);
 }
 
@@ -73,11 +73,11 @@ void App::btnMain(int index) {
       break;
     case 1:
       widget("ui_live").setActive(true);
-      panel<UI_Live>("ui_live").init();
+      panel<Openable>("ui_live").init();
       break;
     case 2:
       widget("ui_computer").setActive(true);
-      panel<UI_Computer>("ui_computer").init();
+      panel<Openable>("ui_computer").init();
       break;
     case 3:
       widget("ui_set").setActive(true);

@@ -1,6 +1,8 @@
 // The declared cells of every table, and the check run on each file as it loads.
 #include "core/table_schema.hpp"
 
+#include "core/general.hpp"
+
 namespace dl {
 
 namespace {
@@ -83,7 +85,11 @@ std::optional<std::string> checkShape(const DataTable& t, const TableSchema& s) 
 // The general numbers that go in pairs or bounds: a lowest above its highest, more items in a
 // chase row than lanes, a loan that never falls due, rows that come every step.
 std::optional<std::string> checkGeneral(const DataTable& t, const TableSchema& s) {
-  const std::pair<int, int> ranges[] = {{9, 10}, {14, 15}, {17, 18}, {23, 24}, {29, 30}, {35, 36}};
+  using namespace gen;
+  const std::pair<int, int> ranges[] = {
+      {employ_night_least, employ_night_most}, {station_gain_least, station_gain_most},
+      {station_loss_least, station_loss_most}, {car_income_least, car_income_most},
+      {truck_income_least, truck_income_most}, {chase_row_least, chase_row_most}};
   for (auto [low, high] : ranges) {
     if (t.cellInt(1, low) > t.cellInt(1, high)) {
       return at(s, low + 2, 1) + "the lowest (row " + std::to_string(low) + ") is above the highest (row " +
@@ -95,11 +101,11 @@ std::optional<std::string> checkGeneral(const DataTable& t, const TableSchema& s
     double min, max;
     const char* what;
   };
-  const Bound bounds[] = {{16, 0, 100, "a chance from 0 to 100"},
-                          {34, 1, 1e9, "a loan term of at least 1 night"},
-                          {35, 0, 5, "from 0 to 5 items (a row has five lanes)"},
-                          {36, 0, 5, "from 0 to 5 items (a row has five lanes)"},
-                          {39, 1, 1e9, "a row distance of at least 1"}};
+  const Bound bounds[] = {{station_gain_chance, 0, 100, "a chance from 0 to 100"},
+                          {loan_term, 1, 1e9, "a loan term of at least 1 night"},
+                          {chase_row_least, 0, 5, "from 0 to 5 items (a row has five lanes)"},
+                          {chase_row_most, 0, 5, "from 0 to 5 items (a row has five lanes)"},
+                          {chase_row_distance, 1, 1e9, "a row distance of at least 1"}};
   for (const Bound& b : bounds) {
     const double v = t.cellDouble(1, b.row);
     if (v < b.min || v > b.max)

@@ -1,6 +1,5 @@
 // The task banner, its OK button once the task can be done, and the final reckoning.
 #include "core/App.hpp"
-#include "story/UI_Talk.hpp"
 
 namespace dl {
 
@@ -60,7 +59,7 @@ void App::btnTask(int) {
     refrushTask();
   } else {
     widget("ui_talk").setActive(true);
-    panel<UI_Talk>("ui_talk").init(0);
+    panel<Dialogue>("ui_talk").init(0);
   }
 }
 
@@ -70,7 +69,7 @@ void App::dealGameEnd() {
   const std::int32_t target = task_data().cellInt(2, 13);
   state.game_is_win = state.total_money >= target ? 1 : 0;
   widget("ui_talk").setActive(true);
-  panel<UI_Talk>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);
+  panel<Dialogue>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);
 }
 
 }  // namespace dl

@@ -83,10 +83,27 @@ Node* Node::findDeep(const std::string& name) {
   return nullptr;
 }
 
+namespace {
+
+void collectNamed(Node& node, const std::string& name, std::vector<Node*>& out) {
+  for (auto& c : node.children()) {
+    if (c->name() == name) out.push_back(c.get());
+    collectNamed(*c, name, out);
+  }
+}
+
+}  // namespace
+
+// A name that matches twice would leave the choice to the order of the layout: refuse it.
 Node& Node::named(const std::string& name) {
-  Node* n = findDeep(name);
-  if (!n) throw LayoutError("layout " + origin() + ": " + path() + " has no child named \"" + name + "\"");
-  return *n;
+  std::vector<Node*> found;
+  collectNamed(*this, name, found);
+  if (found.empty()) throw LayoutError("layout " + origin() + ": " + path() + " has no child named \"" + name + "\"");
+  if (found.size() > 1) {
+    throw LayoutError("layout " + origin() + ": " + path() + " has more than one child named \"" + name +
+                      "\": " + found[0]->path() + " and " + found[1]->path());
+  }
+  return *found[0];
 }
 
 std::string Node::path() const {

@@ -81,7 +81,8 @@ class Node {
   Node* tryFind(const std::string& path);
   // First node of this name at any depth below, in creation order (depth first).
   Node* findDeep(const std::string& name);
-  // The same, for a child a panel needs: throws LayoutError naming it when it is missing.
+  // The only node of this name below, for a child a panel needs: throws LayoutError naming
+  // the file and the paths when it is missing or found twice.
   Node& named(const std::string& name);
   std::string path() const;  // names from the root, joined by "/"
   std::unique_ptr<Node> cloneTree() const;

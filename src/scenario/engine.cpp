@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/data_table.hpp"
+#include "panels.hpp"
 
 #ifndef DALANG_SOURCE_DATA
 #define DALANG_SOURCE_DATA ""
@@ -98,7 +99,8 @@ void Game::boot() {
   layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
   animator.loadFile(dataDir_ + "/scene/animations.json");
   auto scene = loadScene(*layouts_);
-  app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_));
+  app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
+                               options_.panels ? *options_.panels : gamePanels());
   app_->start();
   if (!options_.runLoading) return;
   for (int i = 0; i < 64 && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);

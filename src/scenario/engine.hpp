@@ -27,7 +27,8 @@ struct GameOptions {
   unsigned seed = 1;
   Date date{6, 15};
   bool boot = true;
-  bool runLoading = true;  // false: boot stops after the first request; frames() go on
+  const PanelRegistry* panels = nullptr;  // null: the game's own panels
+  bool runLoading = true;                 // false: boot stops after the first request; frames() go on
   // A frontend's own services in place of the headless ones (null: headless). Sounds are
   // still recorded, then passed on to soundOut.
   Sound* soundOut = nullptr;

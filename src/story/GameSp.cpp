@@ -12,7 +12,7 @@ App& app() {
   return App::share();
 }
 float allDecimal(int r) {
-  return static_cast<float>(app().all_data().cellDouble(1, r));
+  return static_cast<float>(app().generalDecimal(r));
 }
 
 constexpr float kSideStep = 10;
@@ -29,17 +29,19 @@ void GameSp::init(bool t_other) {
   if (efx) efx->play(*node_, is_other ? "role2_standby" : "role1_standby");
   is_get_zhui = 0;
   in_speed_state = 0;
-  time_speed_up = time_speed_down = allDecimal(40);
+  time_speed_up = time_speed_down = allDecimal(gen::chase_effect_seconds);
   counter_speed_up = counter_speed_down = 0;
   if (is_other) {
     const std::int32_t heat = app().state.game_step_index;
-    sp_nor_speed = allDecimal(heat == 0 ? 44 : heat == 1 ? 45 : 46);
-    sp_up_speed = allDecimal(47);
-    sp_down_speed = allDecimal(48);
+    sp_nor_speed = allDecimal(heat == 0   ? gen::chase_son_speed1
+                              : heat == 1 ? gen::chase_son_speed2
+                                          : gen::chase_son_speed3);
+    sp_up_speed = allDecimal(gen::chase_son_fast);
+    sp_down_speed = allDecimal(gen::chase_son_slow);
   } else {
-    sp_nor_speed = allDecimal(41);
-    sp_up_speed = allDecimal(42);
-    sp_down_speed = allDecimal(43);
+    sp_nor_speed = allDecimal(gen::chase_hero_speed);
+    sp_up_speed = allDecimal(gen::chase_hero_fast);
+    sp_down_speed = allDecimal(gen::chase_hero_slow);
   }
   sp_speed = sp_nor_speed;
   sp_move_x = node_->position().x;

@@ -6,11 +6,11 @@
 
 namespace dl {
 
-class UI_Cg : public Panel {
+class UI_Cg : public Panel, public Openable {
  public:
   explicit UI_Cg(Node& node);
 
-  void init();
+  void init() override;
   void refrushCG();
   void btnPress(int index);
 

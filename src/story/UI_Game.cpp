@@ -18,10 +18,10 @@ App& app() {
   return App::share();
 }
 std::int32_t allInt(int r) {
-  return app().all_data().cellInt(1, r);
+  return app().general(r);
 }
 float allDecimal(int r) {
-  return static_cast<float>(app().all_data().cellDouble(1, r));
+  return static_cast<float>(app().generalDecimal(r));
 }
 
 constexpr float kTileHeight = 1300;
@@ -118,9 +118,9 @@ void UI_Game::btnStart() {
 void UI_Game::addThingAll(float offy) {
   App& a = app();
   Random& random = *a.services().random;
-  const int count = random.range(allInt(35), allInt(36));
+  const int count = random.range(allInt(gen::chase_row_least), allInt(gen::chase_row_most));
   a.services().log->info("t_num = " + std::to_string(count));
-  const int special = a.getRand_index({allInt(37), allInt(38)});
+  const int special = a.getRand_index({allInt(gen::chase_speed_up_chance), allInt(gen::chase_slow_down_chance)});
   a.services().log->info("t_index = " + std::to_string(special));
   const std::vector<int> lanes = a.RandomSortList(std::vector<int>{0, 1, 2, 3, 4});
   // One item per lane at most, whatever the table says.
@@ -162,7 +162,7 @@ void UI_Game::scroll(float s) {
         {0, static_cast<float>(move_step) * kTileHeight + 3 * kTileHeight});
     img_move_index = (img_move_index + 1) % 4;
   }
-  if (item_add_offy >= allDecimal(39)) {
+  if (item_add_offy >= allDecimal(gen::chase_row_distance)) {
     item_add_offy = 0;
     addThingAll(sp_role.position().y + kRowAhead);
   }
@@ -170,7 +170,7 @@ void UI_Game::scroll(float s) {
 
 // By distance either way: a runner who has passed the son catches him too.
 void UI_Game::catchTest() {
-  if (std::fabs(sp_role.position().y - sp_son.position().y) > allDecimal(49)) return;
+  if (std::fabs(sp_role.position().y - sp_son.position().y) > allDecimal(gen::chase_catch_distance)) return;
   app().state.game_start_move = 0;
   son().spStop();
   approaching_ = true;

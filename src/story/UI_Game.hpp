@@ -23,7 +23,7 @@ class UI_Game : public Panel {
   void addThingAll(float offy);
   void addThing(int kind, Vec2 position);
   static Vec2 worldToCanvasPosition(Vec2 canvasSize, Vec2 world);
-  void onFixedStep(float dt);
+  void onFixedStep(float dt) override;
   void roleMoveOver();
 
   // The touch area's reports.

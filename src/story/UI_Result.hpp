@@ -8,7 +8,7 @@
 
 namespace dl {
 
-class UI_Result : public Panel {
+class UI_Result : public Panel, public Openable {
  public:
   explicit UI_Result(Node& node);
 
@@ -21,11 +21,11 @@ class UI_Result : public Panel {
   std::array<std::int32_t, 20> result_can_deal{};
   std::int32_t img_tou_ming = 0;
 
-  void init();
+  void init() override;
   void refrushUI();
   void btnResult(int index);
   void dealResult();
-  void onFixedStep(float dt);
+  void onFixedStep(float dt) override;
 
  private:
   bool finalTaskRunning() const;

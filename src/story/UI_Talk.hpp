@@ -10,12 +10,12 @@
 
 namespace dl {
 
-class UI_Talk : public Panel {
+class UI_Talk : public Panel, public Dialogue {
  public:
   explicit UI_Talk(Node& node);
 
-  void init(int index);
-  void startTalk();
+  void init(int index) override;
+  void startTalk() override;
   void refrushTalk();
   void btnSelect(int index);
   void btnPress(int index);

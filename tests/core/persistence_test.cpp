@@ -1,6 +1,7 @@
 // The saved game: every key comes back after a restart, and a new game resets what it must.
 #include <map>
 
+#include "core/saved_fields.hpp"
 #include "harness.hpp"
 
 namespace dl {
@@ -8,46 +9,12 @@ namespace {
 
 using test::GameFixture;
 
-// Every persisted key and the field it fills.
+// Every persisted key and the field it fills, from the game's table of saved fields.
 std::map<std::string, std::int32_t*> keyedFields(GameState& s) {
-  std::map<std::string, std::int32_t*> m = {{"get_1000W_day", &s.get_1000W_day},
-                                            {"first_game", &s.first_game},
-                                            {"task_index", &s.task_index},
-                                            {"is_petty_loan", &s.is_petty_loan},
-                                            {"petty_loan_day", &s.petty_loan_day},
-                                            {"dig_permit", &s.dig_permit},
-                                            {"total_video_fans", &s.total_video_fans},
-                                            {"total_video_views", &s.total_video_views},
-                                            {"total_video_reward", &s.total_video_reward},
-                                            {"truck_state", &s.truck_state},
-                                            {"car_state", &s.car_state},
-                                            {"employ_day_baitan", &s.employ_day_baitan},
-                                            {"game_day_num", &s.game_day_num},
-                                            {"baitan_is_employ", &s.baitan_is_employ},
-                                            {"rubbish_is_buy", &s.rubbish_is_buy},
-                                            {"car_is_employ", &s.car_is_employ},
-                                            {"truck_is_employ", &s.truck_is_employ},
-                                            {"power_level", &s.power_level},
-                                            {"power_video_num", &s.power_video_num},
-                                            {"power_num", &s.power_num},
-                                            {"is_sound", &s.is_sound},
-                                            {"is_music", &s.is_music},
-                                            {"total_money", &s.total_money},
-                                            {"total_loan_num", &s.total_loan_num},
-                                            {"free_gold_count", &s.free_gold_count},
-                                            {"day_time", &s.day_time}};
-  auto add = [&m](const std::string& name, std::int32_t* a, int n) {
-    for (int i = 0; i < n; ++i) m[name + std::to_string(i)] = a + i;
-  };
-  add("good_buy_num", s.good_buy_num.data(), 8);
-  add("cook_food_num", s.cook_food_num.data(), 2);
-  add("rubbish_num", s.rubbish_num.data(), 5);
-  add("fish_num", s.fish_num.data(), 7);
-  add("catch_num", s.catch_num.data(), 7);
-  add("dig_num", s.dig_num.data(), 3);
-  add("fish_open", s.fish_open.data(), 3);
-  add("catch_open", s.catch_open.data(), 3);
-  add("job_count", s.job_count.data(), 6);
+  std::map<std::string, std::int32_t*> m;
+  for (const SavedField& f : savedFields()) {
+    for (std::size_t i = 0; i < f.count; ++i) m[f.count == 1 ? f.key : f.key + std::to_string(i)] = f.field(s) + i;
+  }
   return m;
 }
 
@@ -111,7 +78,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
     if (key == "is_sound" || key == "is_music") expected = 0;  // kept as the player set them
     if (key == "day_time") expected = day;
     if (key == "total_money") expected = 10000;
-    if (key == "total_loan_num") expected = game.app().all_data().cellInt(1, 26);
+    if (key == "total_loan_num") expected = game.app().general(gen::start_mortgage);
     if (key == "power_num") expected = game.app().power_data().cellInt(1, 0);
     EXPECT_EQ(*field, expected) << key;
     EXPECT_EQ(game.pref(key, -99), expected) << "saved " << key;

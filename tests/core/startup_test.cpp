@@ -12,7 +12,7 @@ TEST_F(StartUp, AnEmptySaveStartsANewGameWithTheOpeningStory) {
   Game& game = start();
   App& app = game.app();
   EXPECT_EQ(app.state.total_money, 10000);
-  EXPECT_EQ(app.state.total_loan_num, app.all_data().cellInt(1, 26));
+  EXPECT_EQ(app.state.total_loan_num, app.general(gen::start_mortgage));
   EXPECT_EQ(app.state.power_num, app.power_data().cellInt(1, 0));
   EXPECT_EQ(app.state.is_sound, 1);
   EXPECT_EQ(app.state.is_music, 1);

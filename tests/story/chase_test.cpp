@@ -147,8 +147,8 @@ TEST_F(Chase, SettingUpAHeatPlacesTheWorldAndTheFirstRow) {
     EXPECT_FLOAT_EQ(son().position().y, 0);
     ASSERT_FALSE(items().children().empty());
     for (auto& item : items().children()) EXPECT_FLOAT_EQ(item->position().y, 510) << item->tag();
-    EXPECT_FLOAT_EQ(roleSp().sp_speed, static_cast<float>(app().all_data().cellDouble(1, 41)));
-    EXPECT_FLOAT_EQ(sonSp().sp_speed, static_cast<float>(app().all_data().cellDouble(1, 44 + heat)));
+    EXPECT_FLOAT_EQ(roleSp().sp_speed, static_cast<float>(app().generalDecimal(gen::chase_hero_speed)));
+    EXPECT_FLOAT_EQ(sonSp().sp_speed, static_cast<float>(app().generalDecimal(gen::chase_son_speed1 + heat)));
     EXPECT_EQ(roleSp().move_state, 0);
   }
 }

@@ -17,7 +17,7 @@ struct NightSoak : GameFixture {
 
   void randomStart(Game& g) {
     App& app = g.app();
-    const int term = app.all_data().cellInt(1, 34);
+    const int term = app.general(gen::loan_term);
     const std::pair<const char*, int> values[] = {
         {"total_money", pick(0, 3) == 0 ? pick(0, 700) : pick(0, 3000000)},
         {"total_loan_num", pick(0, 2) == 0 ? 0 : pick(1, 300000)},

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include "core/App.hpp"
-#include "core/table_schema.hpp"
 
 namespace dl {
 
@@ -18,17 +16,8 @@ App& app() {
   return App::share();
 }
 
-// A table by its file name: the tables sit in load order.
-DataTable& table(const std::string& file) {
-  const auto& schemas = tableSchemas();
-  for (std::size_t i = 0; i < schemas.size(); ++i) {
-    if (schemas[i].file == file) return app().tables[i];
-  }
-  throw std::logic_error("no table " + file);
-}
-
 DataTable& shop_data() {
-  return table("shop_data.csv");
+  return app().shop_data();
 }
 
 // Goods beyond the held counts have nowhere to be counted, so they are never offered.
@@ -65,10 +54,9 @@ struct Holding {
 };
 
 template <std::size_t N>
-Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int i, const std::string& file,
-                int nameColumn, int priceColumn, int firstRow) {
+Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int i, const DataTable& t, int nameColumn,
+                int priceColumn, int firstRow) {
   if (i < 0 || i >= static_cast<int>(N)) return {};
-  const DataTable& t = table(file);
   return {&counts[static_cast<std::size_t>(i)], key + std::to_string(i), t.cell(nameColumn, i + firstRow),
           t.cellInt(priceColumn, i + firstRow)};
 }
@@ -80,13 +68,13 @@ Holding holdingOf(std::int32_t code) {
   const int i = code % 100;
   switch (code / 100) {
     case 0:
-      return inArray(s.good_buy_num, "good_buy_num", i, "shop_data.csv", 0, 1, 0);
+      return inArray(s.good_buy_num, "good_buy_num", i, app().shop_data(), 0, 1, 0);
     case 1:
-      return inArray(s.fish_num, "fish_num", i, "fish_data.csv", 0, 4, 5);
+      return inArray(s.fish_num, "fish_num", i, app().fish_data(), 0, 4, 5);
     case 2:
-      return inArray(s.catch_num, "catch_num", i, "catch_data.csv", 0, 4, 5);
+      return inArray(s.catch_num, "catch_num", i, app().catch_data(), 0, 4, 5);
     case 3:
-      return inArray(s.dig_num, "dig_num", i, "dig_data.csv", 0, 2, 5);
+      return inArray(s.dig_num, "dig_num", i, app().dig_data(), 0, 2, 5);
     default:
       return {};
   }
@@ -102,25 +90,17 @@ void appendHeld(std::vector<std::int32_t>& list, const std::array<std::int32_t, 
 }  // namespace
 
 UI_Shop::UI_Shop(Node& node)
-    : Panel(node, "UI_Shop"),
-      list_(node, "ui_layer", "ui_content"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      txt_question(ui_info0.named("txt")),
+    : ActivityPanel(node, "UI_Shop", {.layer = "ui_layer", .content = "ui_content", .header = "btnPress"}),
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      txt_question(ui_info0.find("img_frame/txt")),
       txt_ask_name(ui_info0.named("txt_name")),
       txt_ask_price(ui_info0.named("txt_price")),
       txt_bought(ui_info1.named("txt_name")) {
   bindings_.add("btnShop", [this](int i) { btnShop(i); });
   bindings_.add("btnSell", [this](int i) { btnSell(i); });
-  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
-  bindings_.add("btnPress", [this](int i) { btnPress(i); });
-}
-
-void UI_Shop::init() {
-  ui_step = 0;
-  ui_info0.setActive(false);
-  ui_info1.setActive(false);
-  refrushUI();
+  infoCodes(
+      {{0, "ui_info0", nullptr}, {1, nullptr, [this] { confirmDeal(); }}, {10, "ui_info1", [this] { closeBought(); }}});
 }
 
 void UI_Shop::refrushUI() {
@@ -212,24 +192,16 @@ void UI_Shop::btnSell(int index) {
   askQuestion("你要卖掉所有" + name + "吗?", name + "x" + std::to_string(count), satMul(getSell_value(index), count));
 }
 
-void UI_Shop::btnInfo(int index) {
-  app().clickSound();
+void UI_Shop::confirmDeal() {
   const std::int32_t mode = app().state.game_work_type;
-  switch (index) {
-    case 0:
-      ui_info0.setActive(false);
-      break;
-    case 1:
-      if (mode == WORK_SHOP) confirmPurchase();
-      if (mode == WORK_SELL) confirmSale();
-      break;
-    case 10:
-      ui_info1.setActive(false);
-      if (mode == WORK_SHOP) refrushStall();
-      break;
-    default:
-      break;
-  }
+  if (mode == WORK_SHOP) confirmPurchase();
+  if (mode == WORK_SELL) confirmSale();
+}
+
+// The stall opens the shop when its ingredients run short; its counts must be current when
+// the player returns to it.
+void UI_Shop::closeBought() {
+  if (app().state.game_work_type == WORK_SHOP) app().notifyDataChanged("ui_baitan");
 }
 
 // Short of money the confirmation stays open behind the prompt, so the player may try again.
@@ -239,11 +211,7 @@ void UI_Shop::confirmPurchase() {
   if (good < 0 || good >= goodCount()) return;
   const std::int32_t cost = offerPrice(good);
   a.services().log->info("need_money = " + std::to_string(cost));
-  if (a.state.total_money < cost) {
-    a.makeMoney_no();
-    return;
-  }
-  a.dealMoney(satMul(cost, -1));
+  if (!trySpend(cost)) return;
   std::int32_t& held = a.state.good_buy_num[static_cast<std::size_t>(good)];
   held = satAdd(held, packOf(good));
   a.save("good_buy_num" + std::to_string(good), held);
@@ -265,23 +233,6 @@ void UI_Shop::confirmSale() {
   }
   a.makeTS("你成功出售了物品\n\n<color=#0096E5>获得" + App::getMoneyStr(amount) + "元</color>", 0);
   refrushUI();
-}
-
-// The stall opens the shop when its ingredients run short; its counts must be current when
-// the player returns to it. The stall offers its rebuild as the operation "refrushUI".
-void UI_Shop::refrushStall() {
-  Bindings* stall = app().widget("ui_baitan").bindings();
-  const Bindings::Handler* refrush = stall ? stall->find("refrushUI") : nullptr;
-  if (refrush) (*refrush)(0);
-}
-
-void UI_Shop::btnPress(int index) {
-  app().clickSound();
-  if (index == 0) node_.setActive(false);
-  if (index == 1) {
-    ui_step -= 1;
-    refrushUI();
-  }
 }
 
 }  // namespace dl

@@ -50,25 +50,20 @@ const GatherKind kCatch = {
     .emptyText = "你折腾了半天，一个屁都没捉到...",
 };
 
-App& app() {
-  return App::share();
-}
-
 }  // namespace
 
 GatherPanel::GatherPanel(Node& node, const GatherKind& kind)
-    : Panel(node, kind.panelClass),
+    : ActivityPanel(node, kind.panelClass),
       kind_(kind),
-      list_(node, "ui_step0", "ui_content0"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      ui_info2(node.named("ui_info2")),
+      ui_info0(node.find("ui_info0")),
+      ui_info2(node.find("ui_info2")),
       txt_info(ui_info0.named("txt_info")),
       txt_info0(ui_info2.named("txt_info0")),
       txt_info1(ui_info2.named("txt_info1")) {
   bindings_.add(kind.pressHandler, [this](int i) { btnPlace(i); });
-  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
-  bindings_.add("btnTop", [this](int i) { btnTop(i); });
+  infoCodes({{0, "ui_info0", nullptr}, {11, "ui_info1", nullptr}, {20, "ui_info2", nullptr}, {21, nullptr, [this] {
+                                                                                                buyTool();
+                                                                                              }}});
 }
 
 DataTable& GatherPanel::table() {
@@ -77,14 +72,6 @@ DataTable& GatherPanel::table() {
 
 bool GatherPanel::placeOpen(int place) {
   return (app().state.*kind_.open)[static_cast<std::size_t>(place)] != 0;
-}
-
-void GatherPanel::init() {
-  ui_step = 0;
-  ui_info0.setActive(false);
-  ui_info1.setActive(false);
-  ui_info2.setActive(false);
-  refrushUI();
 }
 
 void GatherPanel::refrushUI() {
@@ -115,16 +102,8 @@ void GatherPanel::btnPlace(int index) {
   }
 }
 
-// Power equal to the cost is enough.
 void GatherPanel::attempt(int place) {
-  App& a = app();
-  const std::int32_t cost = table().cellInt(place + 1, kPowerCost);
-  if (a.state.power_num < cost) {
-    a.makePower_no();
-    return;
-  }
-  a.usePower(satMul(cost, -1));
-  dealPlace();
+  if (tryUsePower(table().cellInt(place + 1, kPowerCost))) dealPlace();
 }
 
 void GatherPanel::offerTool(int place) {
@@ -169,52 +148,17 @@ void GatherPanel::showCatch() {
   a.save(kind_.numKey + std::to_string(drawn_index_), held);
 }
 
-void GatherPanel::btnInfo(int index) {
-  app().clickSound();
-  switch (index) {
-    case 0:
-      ui_info0.setActive(false);
-      break;
-    case 11:
-      ui_info1.setActive(false);
-      break;
-    case 20:
-      ui_info2.setActive(false);
-      break;
-    case 21:
-      buyTool();
-      break;
-    default:
-      break;
-  }
-}
-
 // Savings equal to the price are enough; a refusal leaves the purchase dialog open.
 void GatherPanel::buyTool() {
   App& a = app();
   DataTable& t = table();
   const int p = select_index0;
-  const std::int32_t price = t.cellInt(p + 1, kToolPrice);
-  if (a.state.total_money < price) {
-    a.makeMoney_no();
-    return;
-  }
+  if (!trySpend(t.cellInt(p + 1, kToolPrice))) return;
   (a.state.*kind_.open)[static_cast<std::size_t>(p)] = 1;
   a.save(kind_.openKey + std::to_string(p), 1);
-  a.dealMoney(satMul(price, -1));
   ui_info2.setActive(false);
   a.makeTS("<color=#0096E5>你购买了" + t.cell(p + 1, kToolName) + "</color>", 0);
   refrushUI();
-}
-
-void GatherPanel::btnTop(int index) {
-  app().clickSound();
-  if (index == 0) {
-    node_.setActive(false);
-  } else if (index == 1) {
-    ui_step -= 1;
-    refrushUI();
-  }
 }
 
 UI_Fish::UI_Fish(Node& node) : GatherPanel(node, kFish) {}

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ListPanel.hpp"
-#include "core/Panel.hpp"
+#include "core/ActivityPanel.hpp"
 #include "core/data_table.hpp"
 #include "core/game_state.hpp"
 
@@ -31,19 +30,14 @@ struct GatherKind {
 };
 
 // Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
-class GatherPanel : public Panel, public MenuEntry {
+class GatherPanel : public ActivityPanel {
  public:
   GatherPanel(Node& node, const GatherKind& kind);
 
-  void openFromMenu() override { init(); }
-  void init();
-  void refrushUI();
+  void refrushUI() override;
   void btnPlace(int index);
   void dealPlace();
-  void btnInfo(int index);
-  void btnTop(int index);
 
-  std::int32_t ui_step = 0;
   std::int32_t select_index0 = 0;
 
  protected:
@@ -61,9 +55,7 @@ class GatherPanel : public Panel, public MenuEntry {
   void buyTool();
 
   const GatherKind& kind_;
-  ListView list_;
   Node& ui_info0;
-  Node& ui_info1;
   Node& ui_info2;
   Node& txt_info;
   Node& txt_info0;

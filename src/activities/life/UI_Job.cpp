@@ -32,6 +32,7 @@ constexpr int kNoList = -1;
 App& app() {
   return App::share();
 }
+
 // job_data: one column per level, the first column holds the row labels.
 std::int32_t cell(int column, int row) {
   return app().job_data().cellInt(column, row);
@@ -79,28 +80,24 @@ const UI_Job::JobKind UI_Job::kBricks{
 };
 
 UI_Job::UI_Job(Node& node)
-    : Panel(node, "UI_Job"),
-      list_(node, "ui_step0", "ui_content0"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      ui_info2(node.named("ui_info2")),
-      info0_txt(ui_info0.named("txt")),
+    : ActivityPanel(node, "UI_Job"),
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      ui_info2(node.find("ui_info2")),
+      info0_txt(ui_info0.find("img_frame/txt")),
       info0_txt_info(ui_info0.named("txt_info")),
-      info0_btn_ok(ui_info0.named("btn_ok")),
-      info0_btn_close(ui_info0.named("btn_close")),
-      info0_btn_video(ui_info0.named("btn_video")),
-      info1_txt(ui_info1.named("txt")),
+      bonus_(ui_info0),
+      info1_txt(ui_info1.find("img_frame/txt")),
       info1_txt_info0(ui_info1.named("txt_info0")),
       info1_txt_info1(ui_info1.named("txt_info1")),
       info2_txt_info0(ui_info2.named("txt_info0")),
       info2_txt_info1(ui_info2.named("txt_info1")) {
-  info0_btn_video.find("txt");
-  ui_info1.named("btn_info10");
-  ui_info2.named("btn_info20");
   bindings_.add("btnJob_wm", [this](int i) { btnJob_wm(i); });
   bindings_.add("btnJob_bz", [this](int i) { btnJob_bz(i); });
-  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
-  bindings_.add("btnTop", [this](int i) { btnTop(i); });
+  infoCodes({{0, "ui_info0", nullptr},
+             {1, nullptr, [this] { watchVideo(); }},
+             {10, "ui_info1", nullptr},
+             {20, "ui_info2", nullptr}});
   App& a = app();
   a.registerVideoReward(1, [this] { getVideo_wm(app().state.bmob_free_bs); });
   a.registerVideoReward(2, [this] { getVideo_bz(app().state.bmob_free_bs); });
@@ -113,13 +110,8 @@ const UI_Job::JobKind* UI_Job::currentKind() {
   return nullptr;
 }
 
-void UI_Job::init() {
-  ui_step = 0;
-  ui_info0.setActive(false);
-  ui_info1.setActive(false);
-  ui_info2.setActive(false);
-  info0_btn_video.find("txt").setText(num(app().state.bmob_free_bs) + "倍收入");
-  refrushUI();
+void UI_Job::onOpen() {
+  bonus_.label();
 }
 
 // --- the list of levels
@@ -176,11 +168,7 @@ void UI_Job::doJob(const JobKind& kind, int index) {
     showLevelTooLow(kind, index);
     return;
   }
-  if (a.state.power_num < cost) {
-    a.makePower_no();
-    return;
-  }
-  a.usePower(satMul(-1, cost));
+  if (!tryUsePower(cost)) return;
   a.services().log->info("select_index0 = " + num(index));
   if (a.services().random->range(0, 99) < cell(column, kind.failRow)) {
     showFailure(kind, column);
@@ -188,7 +176,7 @@ void UI_Job::doJob(const JobKind& kind, int index) {
   }
   countSuccess(kind, index);
   (this->*kind.earn)(column);
-  offerVideo();
+  bonus_.offerByChance();
   (this->*kind.pay)();
   a.playSound_value(1);
   refrushUI();  // a level that has just reached its threshold opens at once
@@ -245,20 +233,6 @@ void UI_Job::payBricks() {
   app().dealMoney(job_money0);
 }
 
-// The result offers the video instead of the OK button, by chance.
-void UI_Job::offerVideo() {
-  const GameState& s = app().state;
-  info0_btn_ok.setActive(true);
-  info0_btn_video.setActive(false);
-  info0_btn_close.setActive(false);
-  if (s.bmob_onoff != 1) return;
-  if (app().services().random->range(0, 99) < s.bmob_rand) {
-    info0_btn_ok.setActive(false);
-    info0_btn_video.setActive(true);
-    info0_btn_close.setActive(true);
-  }
-}
-
 // --- the video bonus: the pay once more (bs - 1) times, and the offer is gone
 
 void UI_Job::getVideo_wm(std::int32_t bs) {
@@ -266,49 +240,19 @@ void UI_Job::getVideo_wm(std::int32_t bs) {
   info0_txt_info.setText("获得" + num(satMul(bs, job_money0)) + "元收入和" + num(satMul(bs, job_money1)) + "元提成");
   app().dealMoney(satMul(job_money0, more));
   app().dealMoney(satMul(more, job_money1));
-  info0_btn_video.setActive(false);
+  bonus_.taken();
 }
 
 void UI_Job::getVideo_bz(std::int32_t bs) {
   info0_txt_info.setText("搬砖获得了" + num(satMul(bs, job_money0)) + "元");
   app().dealMoney(satMul(job_money0, satAdd(bs, -1)));
-  info0_btn_video.setActive(false);
+  bonus_.taken();
 }
 
-// --- the dialogs and the header
+// --- the video bonus of the result
 
-void UI_Job::btnInfo(int index) {
-  App& a = app();
-  a.clickSound();
-  switch (index) {
-    case 0:
-      ui_info0.setActive(false);
-      break;
-    case 1:
-      if (const JobKind* kind = currentKind()) {
-        a.stopMusic(snd::as_game);
-        a.seeVideo(kind->video);
-      }
-      break;
-    case 10:
-      ui_info1.setActive(false);
-      break;
-    case 20:
-      ui_info2.setActive(false);
-      break;
-    default:
-      break;
-  }
-}
-
-void UI_Job::btnTop(int index) {
-  app().clickSound();
-  if (index == 0) {
-    node_.setActive(false);
-  } else if (index == 1) {
-    ui_step -= 1;
-    refrushUI();
-  }
+void UI_Job::watchVideo() {
+  if (const JobKind* kind = currentKind()) bonus_.watch(kind->video);
 }
 
 }  // namespace dl

@@ -5,35 +5,31 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ListPanel.hpp"
-#include "core/Panel.hpp"
+#include "core/ActivityPanel.hpp"
 
 namespace dl {
 
-class UI_Job : public Panel, public MenuEntry {
+class UI_Job : public ActivityPanel {
  public:
   explicit UI_Job(Node& node);
-  void openFromMenu() override { init(); }
 
   // What tells the two jobs apart: their rows of job_data, their counts and their texts.
   struct JobKind;
 
   std::array<std::string, 3> str_level{"初级", "中级", "高级"};
-  std::int32_t ui_step = 0;
   std::int32_t select_index0 = 0;
   std::int32_t job_money0 = 0;
   std::int32_t job_money1 = 0;
 
-  void init();
-  void refrushUI();
+  void refrushUI() override;
   void btnJob_wm(int index);
   void btnJob_bz(int index);
   void getVideo_wm(std::int32_t bs);
   void getVideo_bz(std::int32_t bs);
-  void btnInfo(int index);
-  void btnTop(int index);
 
  private:
+  void onOpen() override;
+  void watchVideo();
   static const JobKind kDelivery;
   static const JobKind kBricks;
   static const JobKind* currentKind();
@@ -49,17 +45,13 @@ class UI_Job : public Panel, public MenuEntry {
   void earnBricks(int column);
   void payDelivery();
   void payBricks();
-  void offerVideo();
 
-  ListView list_;
   Node& ui_info0;
   Node& ui_info1;
   Node& ui_info2;
   Node& info0_txt;
   Node& info0_txt_info;
-  Node& info0_btn_ok;
-  Node& info0_btn_close;
-  Node& info0_btn_video;
+  VideoBonus bonus_;
   Node& info1_txt;
   Node& info1_txt_info0;
   Node& info1_txt_info1;

@@ -6,6 +6,7 @@
 #include "activities/computer/UI_Shop.hpp"
 #include "core/BtnWork.hpp"
 #include "harness.hpp"
+#include "panels.hpp"
 
 namespace dl {
 namespace {
@@ -42,7 +43,7 @@ struct PriceFixture {
 };
 
 struct Shop : GameFixture {
-  Game& open(int entry, std::initializer_list<std::pair<const char*, int>> prefs, const std::string& dataDir = "") {
+  Game& open(int entry, const test::Prefs& prefs, const std::string& dataDir = "") {
     GameOptions o;
     o.boot = false;
     o.dataDir = dataDir;
@@ -50,8 +51,7 @@ struct Shop : GameFixture {
     game.setPref("first_game", 1);
     for (auto& [k, v] : prefs) game.setPref(k, v);
     game.boot();
-    game.press("btn_main2");
-    game.press("ui_computer/btn_press" + std::to_string(entry));
+    openFromMenu("ui_computer/btn_press" + std::to_string(entry));
     return game;
   }
   static Node& content(Game& game) { return game.node("ui_shop/ui_content"); }
@@ -284,29 +284,35 @@ TEST_F(Shop, WithNothingHeldTheSellingListShowsOnlyTheTitleAndTheCloseButton) {
   EXPECT_TRUE(game.shown("ui_computer"));
 }
 
-// The stall's rebuild is reached by name; a stand-in records the calls.
-TEST_F(Shop, ClosingThePurchaseNoteRefreshesTheStallWithTheNewCount) {
-  Game& game = open(kBuy, {{"total_money", 1000}});
-  Node& stall = game.app().widget("ui_baitan");
-  Bindings* real = stall.bindings();
-  Bindings fake("UI_BaiTan");
-  std::vector<std::int32_t> seen;
-  fake.add("refrushUI", [&](int) { seen.push_back(game.app().state.good_buy_num[1]); });
-  stall.setBindings(&fake);
+// A stall stand-in that records what the shop tells it.
+class StallProbe : public Panel, public DataListener {
+ public:
+  explicit StallProbe(Node& node) : Panel(node, "StallProbe") {}
+  void onDataChanged() override { seen.push_back(App::share().state.good_buy_num[1]); }
+  static inline std::vector<std::int32_t> seen;
+};
+
+TEST_F(Shop, ClosingThePurchaseNoteTellsTheStallItsIngredientsChanged) {
+  test::DataCopy data;
+  data.write("scene/ui_baitan.json", R"({ "name": "ui_baitan", "panel": "StallProbe", "active": false })");
+  PanelRegistry panels = gamePanels();
+  panels.push_back({"ui_baitan", "StallProbe", "ui_baitan.json", makePanel<StallProbe>, {}});
+  GameOptions o;
+  o.dataDir = data.dir();
+  o.panels = &panels;
+  StallProbe::seen.clear();
+  Game& game = startWith({{"first_game", 1}, {"total_money", 1000}}, o);
+  game.press("btn_main2");
+  game.press("ui_computer/btn_press1");
   game.press("ui_shop/ui_content/#1");
   game.press("ui_shop/ui_info0/btn_info1");
-  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(StallProbe::seen.empty());
   game.press("ui_shop/ui_info1/btn_info10");
-  EXPECT_EQ(seen, (std::vector<std::int32_t>{10}));
+  EXPECT_EQ(StallProbe::seen, (std::vector<std::int32_t>{10}));
+  EXPECT_FALSE(game.shown("ui_shop/ui_info1"));
   game.app().state.game_work_type = WORK_SELL;  // the selling mode does not reach the stall
   game.app().panel<UI_Shop>("ui_shop").btnInfo(10);
-  EXPECT_EQ(seen.size(), 1u);
-  stall.setBindings(real);
-  game.app().state.game_work_type = WORK_SHOP;
-  stall.setBindings(nullptr);  // no stall in the game: the close still works
-  game.app().panel<UI_Shop>("ui_shop").btnInfo(10);
-  stall.setBindings(real);
-  EXPECT_FALSE(game.shown("ui_shop/ui_info1"));
+  EXPECT_EQ(StallProbe::seen.size(), 1u);
 }
 
 }  // namespace

@@ -66,26 +66,14 @@ const std::string kTable = crlf({
 const char* const kKinds[] = {"甲类", "乙类", "丙类", "丁类", "戊类", "己类", "庚类"};
 
 struct Gather : GameFixture, ::testing::WithParamInterface<Twin> {
-  DataCopy data;
   const Twin& twin() { return GetParam(); }
   std::string key(const char* what, int i) { return std::string(twin().key) + what + std::to_string(i); }
   std::string at(const std::string& path) { return std::string(twin().panel) + "/" + path; }
 
   Game& boot(std::int32_t money, std::int32_t power, std::initializer_list<int> openPlaces = {}) {
-    data.write(twin().table, kTable);
-    GameOptions o;
-    o.boot = false;
-    o.dataDir = data.dir();
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("is_sound", 1);
-    game.setPref("total_money", money);
-    game.setPref("power_num", power);
-    for (int p : openPlaces) game.setPref(key("_open", p), 1);
-    game.boot();
-    game.press("btn_main1");
-    game.press(twin().menuButton);
-    return game;
+    test::Prefs prefs = {{"is_sound", 1}, {"total_money", money}, {"power_num", power}};
+    for (int p : openPlaces) prefs.emplace_back(key("_open", p), 1);
+    return openActivity(twin().menuButton, prefs, {}, {{twin().table, kTable}});
   }
   std::string item(int i, const char* child) {
     return game->text(at("ui_content0/#" + std::to_string(i) + "/" + child));

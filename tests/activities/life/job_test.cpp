@@ -31,36 +31,20 @@ struct Cell {
   std::string value;
 };
 
-using Prefs = std::vector<std::pair<std::string, int>>;
+using test::Prefs;
 
 struct Jobs : GameFixture {
-  std::unique_ptr<test::DataCopy> data;  // job_data with tuned cells, for the cases that need them
-
   Game& boot(const Prefs& prefs = {}, const std::vector<Cell>& cells = {}) {
     if (game) {
       EXPECT_TRUE(game->log.errors.empty()) << game->log.errors.front();
     }
-    game.reset();
-    data.reset();
-    GameOptions o;
-    o.boot = false;
-    if (cells.size() > 0) {
-      data = std::make_unique<test::DataCopy>();
-      for (const Cell& c : cells) data->setCell("job_data.csv", c.column, c.row, c.value);
-      o.dataDir = data->dir();
-    }
-    Game& g = start(o);
-    g.setPref("first_game", 1);
-    g.setPref("total_money", 1000);
-    g.setPref("power_num", 100);
-    for (auto& [key, value] : prefs) g.setPref(key, value);
-    g.boot();
-    return g;
+    Prefs all = {{"total_money", 1000}, {"power_num", 100}};
+    all.insert(all.end(), prefs.begin(), prefs.end());
+    std::vector<test::CellEdit> edits;
+    for (const Cell& c : cells) edits.emplace_back("job_data.csv", c.column, c.row, c.value);
+    return bootPlaying(all, edits);
   }
-  static void open(Game& g, const Side& side) {
-    g.press("btn_main1");
-    g.press("ui_live/btn_press" + std::to_string(side.entry));
-  }
+  void open(Game&, const Side& side) { openFromMenu("ui_live/btn_press" + std::to_string(side.entry)); }
   static std::string item(int level) { return "ui_job/ui_content0/#" + std::to_string(level); }
   static std::int32_t money(Game& g) { return g.app().state.total_money; }
   static std::int32_t power(Game& g) { return g.app().state.power_num; }

@@ -1,0 +1,132 @@
+// The list panels' shared chrome: header, declared dialogs, guards, confirmation, video bonus.
+#include "core/ActivityPanel.hpp"
+
+#include "core/App.hpp"
+#include "core/UI_Confirm.hpp"
+
+namespace dl {
+
+ActivityPanel::ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape)
+    : Panel(node, cls), list_(node, shape.layer, shape.content) {
+  bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
+  bindings_.add(shape.header, [this](int i) { btnTop(i); });
+}
+
+App& ActivityPanel::app() {
+  return App::share();
+}
+
+void ActivityPanel::infoCodes(std::vector<InfoCode> codes) {
+  codes_ = std::move(codes);
+  for (const InfoCode& c : codes_) {
+    if (!c.hides) continue;
+    bool known = false;
+    for (auto& d : dialogs_) known = known || d.first == c.hides;
+    if (!known) dialogs_.emplace_back(c.hides, &node_.find(c.hides));
+  }
+}
+
+Node& ActivityPanel::dialog(const std::string& name) {
+  for (auto& d : dialogs_) {
+    if (d.first == name) return *d.second;
+  }
+  return node_.find(name);
+}
+
+void ActivityPanel::init() {
+  ui_step = 0;
+  for (auto& d : dialogs_) d.second->setActive(false);
+  onOpen();
+  refrushUI();
+}
+
+void ActivityPanel::btnInfo(int index) {
+  app().clickSound();
+  for (const InfoCode& c : codes_) {
+    if (c.code != index) continue;
+    if (c.hides) dialog(c.hides).setActive(false);
+    if (c.run) c.run();
+    return;
+  }
+}
+
+void ActivityPanel::btnTop(int index) {
+  app().clickSound();
+  if (index == 0) {
+    node_.setActive(false);
+  } else if (index == 1) {
+    ui_step -= 1;
+    refrushUI();
+  }
+}
+
+bool ActivityPanel::trySpend(std::int32_t price) {
+  App& a = app();
+  if (a.state.total_money < price) {
+    a.makeMoney_no();
+    return false;
+  }
+  a.dealMoney(satMul(price, -1));
+  return true;
+}
+
+bool ActivityPanel::tryUsePower(std::int32_t cost) {
+  App& a = app();
+  if (a.state.power_num < cost) {
+    a.makePower_no();
+    return false;
+  }
+  a.usePower(satMul(cost, -1));
+  return true;
+}
+
+void ActivityPanel::confirm(const std::string& text, std::function<void()> onYes) {
+  app().panel<UI_Confirm>("ui_confirm").ask(text, std::move(onYes));
+}
+
+// --- the video bonus of a result dialog
+
+VideoBonus::VideoBonus(Node& dialog)
+    : btn_ok(dialog.named("btn_ok")), btn_video(dialog.named("btn_video")), btn_close(dialog.named("btn_close")) {
+  btn_video.find("txt");
+}
+
+void VideoBonus::label() {
+  btn_video.find("txt").setText(std::to_string(App::share().state.bmob_free_bs) + "倍收入");
+}
+
+void VideoBonus::showOk() {
+  btn_ok.setActive(true);
+  btn_video.setActive(false);
+  btn_close.setActive(false);
+}
+
+void VideoBonus::showVideo() {
+  btn_ok.setActive(false);
+  btn_video.setActive(true);
+  btn_close.setActive(true);
+}
+
+void VideoBonus::offerByChance() {
+  App& a = App::share();
+  showOk();
+  if (a.state.bmob_onoff != 1) return;
+  if (a.services().random->range(0, 99) < a.state.bmob_rand) showVideo();
+}
+
+void VideoBonus::offerWhenOn() {
+  showOk();
+  if (App::share().state.bmob_onoff == 1) showVideo();
+}
+
+void VideoBonus::watch(int kind) {
+  App& a = App::share();
+  a.stopMusic(snd::as_game);
+  a.seeVideo(kind);
+}
+
+void VideoBonus::taken() {
+  btn_video.setActive(false);
+}
+
+}  // namespace dl

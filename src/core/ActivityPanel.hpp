@@ -1,0 +1,89 @@
+// The base of every list panel: the list, its step, the header, the dialogs and the guards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ListPanel.hpp"
+#include "core/Panel.hpp"
+
+namespace dl {
+
+class App;
+
+// Where a panel's list and header live, and the handler name its header buttons call.
+struct ActivityShape {
+  const char* layer = "ui_step0";       // below img_frame
+  const char* content = "ui_content0";  // unique below the layer
+  const char* header = "btnTop";        // header(0) closes the panel, header(1) steps back
+};
+
+// One code of btnInfo: the dialog it hides (or none), then the handler it runs (or none).
+struct InfoCode {
+  int code;
+  const char* hides;
+  std::function<void()> run;
+};
+
+class ActivityPanel : public Panel, public MenuEntry {
+ public:
+  ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape = {});
+
+  void openFromMenu() override { init(); }
+  // ui_step back to 0, every dialog hidden, the panel's own opening, then the rebuild.
+  void init();
+  virtual void refrushUI() = 0;
+  void btnInfo(int index);
+  void btnTop(int index);
+
+  std::int32_t ui_step = 0;
+
+ protected:
+  static App& app();
+  // Declares the dialogs and the btnInfo codes; called once from the derived constructor.
+  void infoCodes(std::vector<InfoCode> codes);
+  // A dialog declared by the codes, by its exact path below the panel.
+  Node& dialog(const std::string& name);
+  // What the panel does on opening, after the dialogs are hidden and before the rebuild.
+  virtual void onOpen() {}
+
+  // Savings equal to the price are enough: they are spent and true comes back. Short of it
+  // the not-enough-money prompt opens over whatever is shown.
+  bool trySpend(std::int32_t price);
+  // Power equal to the cost is enough: it is used and true comes back; else the prompt.
+  bool tryUsePower(std::int32_t cost);
+  // The shared yes/no question above the panel; yes runs onYes, no only closes it.
+  void confirm(const std::string& text, std::function<void()> onYes);
+
+  ListView list_;
+
+ private:
+  std::vector<InfoCode> codes_;
+  std::vector<std::pair<std::string, Node*>> dialogs_;
+};
+
+// The OK/video/close buttons of a result dialog that may offer the video bonus instead of OK.
+class VideoBonus {
+ public:
+  explicit VideoBonus(Node& dialog);
+  // The video button's label, from the multiplier the rewards use.
+  void label();
+  // OK only, then by chance (when videos are on) the video and close buttons instead.
+  void offerByChance();
+  // OK only; or, when videos are on, the video and close buttons instead.
+  void offerWhenOn();
+  void showOk();
+  void showVideo();
+  // The player asked for the video: the music stops and the video of this kind plays.
+  void watch(int kind);
+  // The reward is paid: the video button goes, close stays.
+  void taken();
+
+  Node& btn_ok;
+  Node& btn_video;
+  Node& btn_close;
+};
+
+}  // namespace dl

@@ -1,0 +1,90 @@
+// The table of persisted fields that load, new-game reset and the tests all read.
+#include "core/saved_fields.hpp"
+
+#include <tuple>
+
+#include "core/App.hpp"
+
+namespace dl {
+
+namespace {
+
+template <auto M>
+std::int32_t* single(GameState& s) {
+  return &(s.*M);
+}
+
+template <auto M>
+std::int32_t* first(GameState& s) {
+  return (s.*M).data();
+}
+
+template <std::int32_t V>
+std::int32_t constant(App&) {
+  return V;
+}
+
+std::int32_t startPower(App& a) {
+  return a.power_data().cellInt(1, a.state.power_level);
+}
+
+std::int32_t startMortgage(App& a) {
+  return a.general(gen::start_mortgage);
+}
+
+template <auto M>
+SavedField one(const char* key, std::int32_t (*fallback)(App&) = constant<0>, bool newGame = true) {
+  return {key, 1, single<M>, fallback, newGame};
+}
+
+template <auto M>
+SavedField many(const char* key) {
+  using Array = std::remove_reference_t<decltype(std::declval<GameState&>().*M)>;
+  return {key, std::tuple_size_v<Array>, first<M>, constant<0>, true};
+}
+
+}  // namespace
+
+const std::vector<SavedField>& savedFields() {
+  using S = GameState;
+  static const std::vector<SavedField> fields = {
+      one<&S::get_1000W_day>("get_1000W_day"),
+      one<&S::first_game>("first_game"),
+      one<&S::task_index>("task_index"),
+      one<&S::is_petty_loan>("is_petty_loan"),
+      one<&S::petty_loan_day>("petty_loan_day"),
+      one<&S::dig_permit>("dig_permit"),
+      one<&S::total_video_fans>("total_video_fans"),
+      one<&S::total_video_views>("total_video_views"),
+      one<&S::total_video_reward>("total_video_reward"),
+      one<&S::truck_state>("truck_state"),
+      one<&S::car_state>("car_state"),
+      one<&S::employ_day_baitan>("employ_day_baitan"),
+      one<&S::game_day_num>("game_day_num"),
+      one<&S::baitan_is_employ>("baitan_is_employ"),
+      one<&S::rubbish_is_buy>("rubbish_is_buy"),
+      one<&S::car_is_employ>("car_is_employ"),
+      one<&S::truck_is_employ>("truck_is_employ"),
+      many<&S::good_buy_num>("good_buy_num"),
+      many<&S::cook_food_num>("cook_food_num"),
+      many<&S::rubbish_num>("rubbish_num"),
+      many<&S::fish_num>("fish_num"),
+      many<&S::catch_num>("catch_num"),
+      many<&S::dig_num>("dig_num"),
+      many<&S::job_count>("job_count"),
+      many<&S::fish_open>("fish_open"),
+      many<&S::catch_open>("catch_open"),
+      one<&S::power_level>("power_level"),
+      one<&S::power_video_num>("power_video_num"),
+      one<&S::power_num>("power_num", startPower),
+      one<&S::is_sound>("is_sound", constant<1>, false),
+      one<&S::is_music>("is_music", constant<1>, false),
+      one<&S::total_money>("total_money", constant<10000>),
+      one<&S::total_loan_num>("total_loan_num", startMortgage),
+      one<&S::free_gold_count>("free_gold_count"),
+      one<&S::day_time>("day_time", constant<0>, false),
+  };
+  return fields;
+}
+
+}  // namespace dl

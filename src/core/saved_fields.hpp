@@ -1,0 +1,25 @@
+// Every persisted field of the game state, declared once: its key, where it lives, its default.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/game_state.hpp"
+
+namespace dl {
+
+class App;
+
+struct SavedField {
+  const char* key;                     // "total_money"; an array's elements add 0, 1, ...
+  std::size_t count;                   // 1 for a single field
+  std::int32_t* (*field)(GameState&);  // the first element
+  std::int32_t (*fallback)(App&);      // the value of a new game and of a missing key
+  bool newGame = true;                 // false: a new game keeps it (the sound switches)
+};
+
+// In load order: a default may read a field loaded before it.
+const std::vector<SavedField>& savedFields();
+
+}  // namespace dl

@@ -1,0 +1,34 @@
+// The panels of the game: class, layout, the list items each serves, how the controller treats it.
+// A new panel is one entry here; the controller checks every entry against its layout at start.
+#include "panels.hpp"
+
+#include "activities/computer/UI_Shop.hpp"
+#include "activities/life/UI_Fish.hpp"
+#include "activities/life/UI_Job.hpp"
+#include "core/UI_Confirm.hpp"
+#include "core/UI_Menu.hpp"
+#include "story/UI_Cg.hpp"
+#include "story/UI_Game.hpp"
+#include "story/UI_Result.hpp"
+#include "story/UI_Talk.hpp"
+
+namespace dl {
+
+const PanelRegistry& gamePanels() {
+  static const PanelRegistry panels = {
+      {"ui_live", "UI_Live", "ui_live.json", makePanel<UI_Live>, {}},
+      {"ui_computer", "UI_Computer", "ui_computer.json", makePanel<UI_Computer>, {}},
+      {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
+      {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
+      {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
+      {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
+      {"ui_result", "UI_Result", "ui_result.json", makePanel<UI_Result>, {}, true, true},
+      {"ui_game", "UI_Game", "ui_game.json", makePanel<UI_Game>, {}, true, true},
+      {"ui_talk", "UI_Talk", "ui_talk.json", makePanel<UI_Talk>, {}},
+      {"ui_cg", "UI_Cg", "ui_cg.json", makePanel<UI_Cg>, {}},
+      {"ui_confirm", "UI_Confirm", "ui_confirm.json", makePanel<UI_Confirm>, {}},
+  };
+  return panels;
+}
+
+}  // namespace dl

@@ -1,0 +1,216 @@
+// The panel kit: a whole example panel, the checks of a registration, exact children, the guards.
+#include <nlohmann/json.hpp>
+
+#include "core/ActivityPanel.hpp"
+#include "core/App.hpp"
+#include "harness.hpp"
+#include "panels.hpp"
+
+namespace dl {
+namespace {
+
+using test::GameFixture;
+
+// --- A minimal activity panel, the whole pattern in one screen ------------------------------
+// 1. A class on ActivityPanel: the list, ui_step, the header and btnInfo come with it.
+class UI_Example : public ActivityPanel {
+ public:
+  static constexpr std::int32_t kKind = 99;  // the list items' kind, routed in the registration
+
+  explicit UI_Example(Node& node) : ActivityPanel(node, "UI_Example"), ui_info0(node.find("ui_info0")) {
+    bindings_.add("btnExample", [this](int i) { btnExample(i); });
+    // 2. The dialog codes: btnInfo(0) hides ui_info0; init hides every dialog named here.
+    infoCodes({{0, "ui_info0", nullptr}});
+  }
+  // 3. The rebuild: title and items; the base puts them in the layout's list.
+  void refrushUI() override {
+    list_.rebuild(ui_step, "柠檬水", kLargeItems,
+                  {{kKind, 0, "卖一杯", "（体力-5）", true}, {kKind, 1, "买杯子", "（300元）", false}});
+  }
+  // 4. The handlers, guarded: a shortage opens the game's own prompt and changes nothing.
+  void btnExample(int index) {
+    if (index == 0 && tryUsePower(5)) confirm("卖给路人吗?", [this] { sell(); });
+    if (index == 1 && trySpend(300)) app().makeTS("你买了杯子", 0);
+  }
+
+ private:
+  void sell() {
+    app().dealMoney(100);
+    ui_info0.setActive(true);
+  }
+  Node& ui_info0;
+};
+
+// 5. Its layout (normally data/scene/ui_example.json, included by main.json).
+const char* const kExampleLayout =
+    R"json({ "name": "ui_example", "panel": "UI_Example", "size": [720, 1280], "active": false,
+  "children": [
+    { "name": "img_frame", "size": [680, 920], "children": [
+      { "name": "txt_name", "size": [400, 70], "text": "" },
+      { "name": "bn_back", "click": "btnTop(1)", "active": false, "size": [124, 56] },
+      { "name": "bn_close", "click": "btnTop(0)", "size": [80, 80], "anchor": [1, 1], "pivot": [1, 1] },
+      { "name": "ui_step0", "size": [640, 720], "clip": true, "children": [
+        { "name": "ui_content0", "stretch": "x", "anchor": [0.5, 1], "pivot": [0.5, 1], "scroll": true } ] } ] },
+    { "name": "ui_info0", "active": false, "size": [720, 1280], "children": [
+      { "name": "btn_info0", "click": "btnInfo(0)", "size": [220, 80] } ] } ] })json";
+
+// 6. Its registration: class, layout, the kinds its list items carry.
+PanelRegistry withExample(std::vector<ListRoute> routes = {{UI_Example::kKind, "btnExample"}}) {
+  PanelRegistry panels = gamePanels();
+  panels.push_back({"ui_example", "UI_Example", "ui_example.json", makePanel<UI_Example>, std::move(routes)});
+  return panels;
+}
+
+// The example's layout in a data copy, above the other panels and below the popups.
+void addExampleLayout(test::DataCopy& data, const std::string& layout = kExampleLayout) {
+  data.write("scene/ui_example.json", layout);
+  nlohmann::json main = nlohmann::json::parse(data.read("scene/main.json"));
+  auto& kids = main["children"];
+  for (auto it = kids.begin(); it != kids.end(); ++it) {
+    if (it->value("include", "") == "ui_confirm.json") {
+      kids.insert(it, nlohmann::json{{"include", "ui_example.json"}});
+      break;
+    }
+  }
+  data.write("scene/main.json", main.dump());
+}
+
+struct Kit : GameFixture {
+  test::DataCopy copy;
+  PanelRegistry panels;
+  Game& boot(const test::Prefs& prefs, PanelRegistry registry = withExample()) {
+    panels = std::move(registry);
+    GameOptions o;
+    o.dataDir = copy.dir();
+    o.panels = &panels;
+    o.boot = false;
+    Game& g = start(o);
+    g.setPref("first_game", 1);
+    for (auto& [k, v] : prefs) g.setPref(k, v);
+    g.boot();
+    return g;
+  }
+  // What a menu entry would do: show the panel and open it.
+  Game& open(const test::Prefs& prefs) {
+    addExampleLayout(copy);
+    Game& g = boot(prefs);
+    g.app().widget("ui_example").setActive(true);
+    g.app().panel<UI_Example>("ui_example").openFromMenu();
+    return g;
+  }
+};
+
+TEST_F(Kit, TheExamplePanelListsGuardsConfirmsAndCloses) {
+  Game& g = open({{"total_money", 300}, {"power_num", 5}});
+  auto items = test::shownItems(g, "ui_example/ui_content0");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(g.text("ui_example/txt_name"), "柠檬水");
+  EXPECT_EQ(items[0].txt1, "（体力-5）");
+  // Power equal to the cost is enough; the question comes first and "no" pays nothing.
+  g.press("ui_example/ui_content0/#0");
+  EXPECT_EQ(g.app().state.power_num, 0);
+  EXPECT_TRUE(g.shown("ui_confirm"));
+  EXPECT_EQ(g.text("ui_confirm/txt_info"), "卖给路人吗?");
+  g.press("ui_confirm/btn_no");
+  EXPECT_FALSE(g.shown("ui_confirm"));
+  EXPECT_EQ(g.app().state.total_money, 300);
+  // Out of power: the power prompt, no question.
+  g.press("ui_example/ui_content0/#0");
+  EXPECT_TRUE(g.shown("ui_ts_power"));
+  EXPECT_FALSE(g.shown("ui_confirm"));
+  g.random.push({99});  // closing it draws the chance of the power offer: none
+  g.press("ui_ts_power/btn_power_no0");
+  // Money equal to the price is enough; then the next purchase meets the money prompt.
+  g.press("ui_example/ui_content0/#1");
+  EXPECT_EQ(g.app().state.total_money, 0);
+  EXPECT_EQ(g.pref("total_money"), 0);
+  g.press("ui_ts_info/btn_ts0");
+  g.press("ui_example/ui_content0/#1");
+  EXPECT_TRUE(g.shown("ui_ts_money"));
+  EXPECT_EQ(g.app().state.total_money, 0);
+}
+
+TEST_F(Kit, YesRunsTheAnswerOnceAndReopeningHidesTheDeclaredDialogs) {
+  Game& g = open({{"total_money", 0}, {"power_num", 50}});
+  g.press("ui_example/ui_content0/#0");
+  g.press("ui_confirm/btn_yes");
+  EXPECT_EQ(g.app().state.total_money, 100);
+  EXPECT_TRUE(g.shown("ui_example/ui_info0"));
+  EXPECT_FALSE(g.shown("ui_confirm"));
+  g.press("ui_example/bn_close");
+  EXPECT_FALSE(g.shown("ui_example"));
+  g.app().widget("ui_example").setActive(true);
+  g.app().panel<UI_Example>("ui_example").openFromMenu();
+  EXPECT_FALSE(g.shown("ui_example/ui_info0"));
+  EXPECT_EQ(test::shownItems(g, "ui_example/ui_content0").size(), 2u);
+}
+
+// A registration that does not fit stops the start with a message naming what is wrong.
+TEST_F(Kit, ARegistrationThatDoesNotFitStopsTheStartNamingIt) {
+  struct Case {
+    const char* what;
+    PanelRegistry panels;
+    std::string layout;
+    const char* message;
+  };
+  std::string otherClass = kExampleLayout;
+  otherClass.replace(otherClass.find("\"UI_Example\""), 12, "\"UI_Other\"");
+  const Case cases[] = {
+      {"a route to a missing handler", withExample({{UI_Example::kKind, "btnLemon"}}), kExampleLayout,
+       "panel UI_Example: list items of kind 99 are routed to \"btnLemon\", which it does not offer"},
+      {"a layout class nothing registers", gamePanels(), kExampleLayout, "ui_example: no panel class \"UI_Example\""},
+      {"a layout naming another class", withExample(), otherClass,
+       "ui_example is registered as panel UI_Example from ui_example.json but names the class \"UI_Other\""},
+  };
+  for (const Case& c : cases) {
+    test::DataCopy data;
+    addExampleLayout(data, c.layout);
+    GameOptions o;
+    o.dataDir = data.dir();
+    o.panels = &c.panels;
+    try {
+      Game g(o);
+      ADD_FAILURE() << c.what << ": started";
+    } catch (const LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+// The shop's dialogs moved above its frame: the title is still found by its exact path.
+TEST_F(Kit, ThePanelsFindTheirChildrenWhereverTheDialogsStand) {
+  nlohmann::json shop = nlohmann::json::parse(copy.read("scene/ui_shop.json"));
+  auto& kids = shop["children"];
+  std::rotate(kids.begin(), kids.begin() + 1, kids.end());  // img_frame last
+  ASSERT_EQ(kids.back()["name"], "img_frame");
+  copy.write("scene/ui_shop.json", shop.dump());
+  Game& g = boot({}, gamePanels());
+  openFromMenu("ui_computer/btn_press1");
+  Node& shopNode = g.app().widget("ui_shop");
+  EXPECT_EQ(shopNode.find("img_frame/txt_name").text(), "购物");
+  EXPECT_FALSE(shopNode.children().front()->activeInHierarchy());  // the dialogs stay hidden
+  std::size_t onSale = 0;
+  for (int r = 0; r < g.app().shop_data().rowCount(); ++r) onSale += g.app().shop_data().cellInt(3, r) == 1;
+  EXPECT_EQ(shopNode.named("ui_content").children().size(), onSale);
+}
+
+TEST(Children, ANameFoundTwiceBelowANodeIsALayoutErrorNamingBothPaths) {
+  Node scene("scene");
+  Node& root = *scene.addChild(std::make_unique<Node>("ui_demo"));
+  Node* a = root.addChild(std::make_unique<Node>("ui_info0"));
+  Node* b = root.addChild(std::make_unique<Node>("ui_info1"));
+  a->addChild(std::make_unique<Node>("txt_name"));
+  b->addChild(std::make_unique<Node>("txt_name"));
+  try {
+    root.named("txt_name");
+    FAIL() << "an ambiguous name was taken";
+  } catch (const LayoutError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("ui_demo/ui_info0/txt_name"), std::string::npos) << m;
+    EXPECT_NE(m.find("ui_demo/ui_info1/txt_name"), std::string::npos) << m;
+  }
+  EXPECT_EQ(&a->named("txt_name"), a->children()[0].get());  // unique below its own dialog
+}
+
+}  // namespace
+}  // namespace dl
