@@ -1,7 +1,7 @@
 // Benchmarks of a headless boot and of one persisted write.
 #include <benchmark/benchmark.h>
 
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 #include "scenario/script.hpp"
 
 #ifdef DALANG_WITH_SDL
@@ -37,6 +37,45 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
     return 1;
   }
 }
+
+#ifdef DALANG_WITH_SDL
+// The window's game: the real rules on the window's services, scripts in the scenario language.
+dl::GameHooks windowHooks(const dl::WindowOptions& w) {
+  dl::GameHooks hooks;
+  hooks.make = [w](const dl::WindowServices& s) {
+    dl::GameOptions go;
+    go.dataDir = w.dataDir;
+    go.saveDir = w.saveDir;
+    go.seed = w.seed;
+    go.runLoading = false;  // the window runs the loading frames itself
+    go.soundOut = s.sound;
+    go.calendar = s.calendar;
+    go.browser = s.browser;
+    go.log = s.log;
+    go.platform = s.platform;
+    go.ads = s.ads;
+    return std::make_unique<dl::Game>(go);
+  };
+  hooks.runLine = [](dl::DrivenGame& game, const std::string& line) {
+    std::vector<std::string> words = dl::tokenize(line);
+    if (!words.empty()) dl::runCommand(static_cast<dl::Game&>(game), words, std::cout);
+  };
+  return hooks;
+}
+
+int openWindow(dl::WindowOptions w) {
+  try {
+    dl::Settings settings = dl::readSettings(w.dataDir);
+    w.addresses = {settings.review_url};
+    w.addresses.insert(w.addresses.end(), settings.store_urls.begin(), settings.store_urls.end());
+    w.adsEnabled = settings.ads_enabled;
+  } catch (const std::exception& e) {
+    std::cerr << "dalang: " << e.what() << "\n";
+    return 1;
+  }
+  return dl::runWindow(w, windowHooks(w));
+}
+#endif
 
 }  // namespace
 
@@ -77,7 +116,7 @@ int main(int argc, char** argv) {
   w.fullscreen = fullscreen;
   w.screenshot = screenshot;
   w.seed = seed;
-  return dl::runWindow(w);
+  return openWindow(w);
 #else
   std::cerr << "dalang: this build has no window; use --headless --script FILE\n";
   return 2;

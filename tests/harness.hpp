@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 
 namespace dl::test {
 

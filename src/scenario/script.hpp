@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 
 namespace dl {
 

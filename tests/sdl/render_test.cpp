@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/Game.hpp"
 #include "platform/headless/headless.hpp"
-#include "scenario/engine.hpp"
 #include "sdl_fixture.hpp"
 
 namespace dl::sdl {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 
 namespace dl::test {
 

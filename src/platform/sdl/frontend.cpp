@@ -16,7 +16,6 @@
 #include "platform/sdl/text.hpp"
 #include "platform/sdl/window.hpp"
 #include "platform/standin_ads.hpp"
-#include "scenario/script.hpp"
 
 namespace dl {
 
@@ -31,7 +30,7 @@ int fail(const std::string& message, bool box) {
 
 // The scenario commands one by one, as the headless runner plays them, drawing as they go.
 // Returns 1 when a line failed, 0 otherwise (also when the window was closed).
-int playScript(sdl::Loop& loop, Game& game, const std::string& text) {
+int playScript(sdl::Loop& loop, DrivenGame& game, const GameHooks& hooks, const std::string& text) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -39,9 +38,7 @@ int playScript(sdl::Loop& loop, Game& game, const std::string& text) {
     ++number;
     if (!loop.finishLoading()) return 0;
     try {
-      std::vector<std::string> words = tokenize(line);
-      if (words.empty()) continue;
-      runCommand(game, words, std::cout);
+      hooks.runLine(game, line);
     } catch (const std::exception& e) {
       std::cerr << "line " << number << ": " << e.what() << "\n";
       return 1;
@@ -61,7 +58,7 @@ bool readFile(const std::string& file, std::string& text) {
   return true;
 }
 
-int play(const WindowOptions& o, int w, int h, const std::string& script) {
+int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script) {
   const bool shot = !o.screenshot.empty();
   sdl::StderrLog log;
   sdl::FontSet fonts(o.font.empty() ? sdl::findCjkFont() : o.font);
@@ -70,15 +67,7 @@ int play(const WindowOptions& o, int w, int h, const std::string& script) {
                                : "cannot open the font " + o.font + ": " + TTF_GetError(),
                 !shot);
   }
-  Settings settings;
-  try {
-    settings = readSettings(o.dataDir);
-  } catch (const std::exception& e) {
-    return fail(e.what(), !shot);
-  }
-  std::vector<std::string> addresses{settings.review_url};
-  addresses.insert(addresses.end(), settings.store_urls.begin(), settings.store_urls.end());
-  sdl::SystemBrowser browser(addresses, &log);
+  sdl::SystemBrowser browser(o.addresses, &log);
   sdl::LocalCalendar calendar;
   sdl::DesktopPlatform platform(o.dataDir);
   sdl::SynthSound sound(&log);
@@ -88,24 +77,13 @@ int play(const WindowOptions& o, int w, int h, const std::string& script) {
   if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
 
-  GameOptions go;
-  go.dataDir = o.dataDir;
-  go.saveDir = o.saveDir;
-  go.seed = o.seed;
-  go.runLoading = false;  // the window runs the loading frames itself
-  go.soundOut = &sound;
-  go.calendar = &calendar;
-  go.browser = &browser;
-  go.log = &log;
-  go.platform = &platform;
   std::unique_ptr<Layouts> adLayouts;
   std::unique_ptr<StandInAds> ads;
-  std::unique_ptr<Game> game;
+  std::unique_ptr<DrivenGame> game;
   try {
     adLayouts = std::make_unique<Layouts>(o.dataDir + "/scene");
-    ads = std::make_unique<StandInAds>(*adLayouts, readSettings(o.dataDir).ads_enabled);
-    go.ads = ads.get();
-    game = std::make_unique<Game>(go);
+    ads = std::make_unique<StandInAds>(*adLayouts, o.adsEnabled);
+    game = hooks.make({&sound, &calendar, &browser, &log, &platform, ads.get()});
   } catch (const std::exception& e) {
     return fail(e.what(), !shot);
   }
@@ -119,7 +97,7 @@ int play(const WindowOptions& o, int w, int h, const std::string& script) {
     if (!loop.finishLoading()) return 0;
     loop.draw();
     if (!shot) sound.start();  // after the first frame, so the window shows without waiting for it
-    if (!o.script.empty()) status = playScript(loop, *game, script);
+    if (!o.script.empty()) status = playScript(loop, *game, hooks, script);
     if (shot) loop.draw();
   }
   if (shot) {
@@ -134,7 +112,7 @@ int play(const WindowOptions& o, int w, int h, const std::string& script) {
 
 }  // namespace
 
-int runWindow(const WindowOptions& o) {
+int runWindow(const WindowOptions& o, const GameHooks& hooks) {
   int w = 0, h = 0;
   if (!sdl::parseWindowSize(o.window, w, h)) {
     std::cerr << "dalang: --window wants a size such as 450x800, not \"" << o.window << "\"\n";
@@ -154,7 +132,7 @@ int runWindow(const WindowOptions& o) {
     SDL_Quit();
     return 1;
   }
-  int status = play(o, w, h, script);
+  int status = play(o, hooks, w, h, script);
   TTF_Quit();
   SDL_Quit();
   return status;

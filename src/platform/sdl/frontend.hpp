@@ -1,7 +1,13 @@
 // The desktop program's window: opens it, plays a script in it if asked, then hands it to the player.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/driven_game.hpp"
+#include "platform/services.hpp"
 
 namespace dl {
 
@@ -14,9 +20,29 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string screenshot;  // PNG of the canvas after the script (without one: the first frame)
   unsigned seed = 0;
+  std::vector<std::string> addresses;  // the only addresses the browser may open
+  bool adsEnabled = true;
+};
+
+// The window's own services, for the game it starts.
+struct WindowServices {
+  Sound* sound;
+  Calendar* calendar;
+  Browser* browser;
+  Log* log;
+  Platform* platform;
+  Ads* ads;
+};
+
+// How the window starts a game and plays one script line in it; main wires the real ones.
+struct GameHooks {
+  // Throws naming what stopped the start.
+  std::function<std::unique_ptr<DrivenGame>(const WindowServices&)> make;
+  // Throws naming the line's fault.
+  std::function<void(DrivenGame&, const std::string& line)> runLine;
 };
 
 // Returns the program's exit status: 1 when a script line failed or the game could not start.
-int runWindow(const WindowOptions& options);
+int runWindow(const WindowOptions& options, const GameHooks& hooks);
 
 }  // namespace dl

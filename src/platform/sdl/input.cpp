@@ -4,27 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenario/engine.hpp"
+#include "platform/press_rule.hpp"
 
 namespace dl::sdl {
 
 namespace {
-
-bool takesPointer(const Node& n) {
-  return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
-         !n.panelClass().empty();
-}
-
-Node* hitNode(Node& n, Vec2 p) {
-  if (!n.active()) return nullptr;
-  bool inside = contains(n, p);
-  if (n.clip() && !inside) return nullptr;
-  const auto& kids = n.children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    if (Node* hit = hitNode(**it, p)) return hit;
-  }
-  return inside && takesPointer(n) ? &n : nullptr;
-}
 
 bool inTree(const Node& at, const Node* n) {
   if (&at == n) return true;
@@ -62,16 +46,6 @@ Node* scrollTarget(Node& root, Node* hit, Vec2 p) {
 }
 
 }  // namespace
-
-bool contains(const Node& node, Vec2 p) {
-  Vec2 o = node.canvasOrigin();
-  Vec2 s = node.effectiveSize();
-  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
-}
-
-Node* hitTest(Node& root, Vec2 p) {
-  return hitNode(root, p);
-}
 
 float maxScroll(const Node& content) {
   float view = content.parent() ? content.parent()->effectiveSize().y : 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/press_rule.hpp"
 #include "platform/scene.hpp"
 
 namespace dl::sdl {
@@ -11,10 +12,8 @@ namespace dl::sdl {
 // The node that takes a pointer at p (canvas units, y up): in reverse draw order, the first
 // shown node under p that shows something (colour, picture, text), is a button or is a panel.
 // Clipping nodes hide what lies below them outside their box. Null when nothing is there.
-Node* hitTest(Node& root, Vec2 p);
-
-// Whether p lies inside the node's box on the canvas.
-bool contains(const Node& node, Vec2 p);
+using dl::contains;
+using dl::hitTest;
 
 // One pointer (mouse or finger): a press darkens the button under it and fires on release
 // inside it; leaving the button cancels; a vertical drag or the wheel scrolls a content area.

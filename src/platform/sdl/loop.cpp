@@ -8,7 +8,7 @@
 
 namespace dl::sdl {
 
-Loop::Loop(Window& window, SceneRenderer& renderer, Game& game, DesktopPlatform& platform, Log& log)
+Loop::Loop(Window& window, SceneRenderer& renderer, DrivenGame& game, DesktopPlatform& platform, Log& log)
     : window_(window),
       renderer_(renderer),
       game_(game),
@@ -21,12 +21,11 @@ double Loop::seconds() const {
 }
 
 bool Loop::loading() {
-  return game_.booted() && !game_.app().loaded() && game_.app().loadError().empty();
+  return game_.booted() && !game_.loaded() && game_.loadError().empty();
 }
 
 bool Loop::busy(double now) const {
-  return pointer_.held() || game_.tween.running() || game_.files.busy() || overlayShown() ||
-         (lastChange_ >= 0 && now - lastChange_ < kLinger);
+  return pointer_.held() || game_.animating() || overlayShown() || (lastChange_ >= 0 && now - lastChange_ < kLinger);
 }
 
 void Loop::run() {
@@ -95,7 +94,7 @@ void Loop::fixedSteps(double now) {
 
 void Loop::drawIfChanged() {
   if (!game_.booted()) return;
-  Node& root = game_.app().root();
+  Node& root = game_.root();
   if (&root != root_) {
     root_ = &root;
     pointer_.cancel();
@@ -116,7 +115,7 @@ void Loop::drawIfChanged() {
 void Loop::draw() {
   if (!game_.booted()) return;
   const Uint64 t0 = SDL_GetPerformanceCounter();
-  Node& root = game_.app().root();
+  Node& root = game_.root();
   window_.resized();
   window_.beginCanvas();
   renderer_.draw(root, window_.canvasScale(), pointer_.pressed());
@@ -129,7 +128,7 @@ void Loop::draw() {
   ++drawn_;
   lastDrawMs_ = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
                 static_cast<double>(SDL_GetPerformanceFrequency());
-  if (!loggedFirstGameFrame_ && game_.app().loaded()) {
+  if (!loggedFirstGameFrame_ && game_.loaded()) {
     loggedFirstGameFrame_ = true;
     auto epochMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -156,7 +155,7 @@ void Loop::handle(const SDL_Event& e, bool player) {
       break;
   }
   if (!player || !game_.booted()) return;
-  Node& scene = game_.app().root();
+  Node& scene = game_.root();
   if (&scene != root_) return;  // not drawn yet: nothing to point at
   // While the advert covers the screen, it alone takes the pointer.
   Node& root = overlayShown() ? *overlay_ : scene;

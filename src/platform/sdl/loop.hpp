@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/driven_game.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/input.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/window.hpp"
-#include "scenario/engine.hpp"
 
 namespace dl::sdl {
 
@@ -20,7 +20,7 @@ class Loop {
   static constexpr Uint32 kIdleWakeMs = 250;  // a still screen looks at the clock this often
   static constexpr double kLinger = 0.5;      // seconds of full frame rate after a change
 
-  Loop(Window& window, SceneRenderer& renderer, Game& game, DesktopPlatform& platform, Log& log);
+  Loop(Window& window, SceneRenderer& renderer, DrivenGame& game, DesktopPlatform& platform, Log& log);
 
   // Plays until the player closes the window.
   void run();
@@ -50,7 +50,7 @@ class Loop {
 
   Window& window_;
   SceneRenderer& renderer_;
-  Game& game_;
+  DrivenGame& game_;
   DesktopPlatform& platform_;
   Log& log_;
   Pointer pointer_;

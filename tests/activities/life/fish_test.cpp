@@ -277,6 +277,7 @@ TEST_P(Gather, ReopeningHidesTheDialogsAndAThousandRebuildsLeaveOneList) {
   game.random.push({0, 2});
   press(0);
   ASSERT_TRUE(game.shown(at("ui_info0")));
+  game.press(at("btn_info0"));
   game.node(at("ui_content0")).setPosition({0, 300});  // scrolled down
   game.press(at("bn_close"));
   EXPECT_FALSE(game.shown(twin().panel));
@@ -287,7 +288,10 @@ TEST_P(Gather, ReopeningHidesTheDialogsAndAThousandRebuildsLeaveOneList) {
   EXPECT_FALSE(game.shown(at("ui_info0")));
   EXPECT_FALSE(game.shown(at("ui_info1")));
   EXPECT_FALSE(game.shown(at("ui_info2")));
-  for (int i = 0; i < 1000; ++i) game.press(twin().menuButton);
+  for (int i = 0; i < 1000; ++i) {
+    game.press(at("bn_close"));
+    game.press(twin().menuButton);
+  }
   game.frames(1);
   EXPECT_EQ(game.node(at("ui_content0")).children().size(), 3u);
   EXPECT_EQ(item(0, "txt1"), "（体力-8）");

@@ -432,6 +432,7 @@ TEST_F(Jobs, ClosingReturnsToTheMenuAndReopeningShowsTheOtherKindWithNoDialogLef
   open(g, kDelivery);
   g.press(item(1));
   ASSERT_TRUE(g.shown("ui_job/ui_info2"));
+  g.press("ui_job/btn_info20");
   g.press("ui_job/bn_close");
   EXPECT_FALSE(g.shown("ui_job"));
   EXPECT_TRUE(g.shown("ui_live"));

@@ -3,9 +3,9 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include "game/Game.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/window.hpp"
-#include "scenario/engine.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The play engine: boot, restart, presses by path, time, and what a test reads back.
-#include "scenario/engine.hpp"
+#include "game/Game.hpp"
 
 #include <unistd.h>
 
@@ -170,16 +170,6 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   return at;
 }
 
-std::string pressRefusal(Node& node) {
-  for (Node* n = &node; n && n->parent(); n = n->parent()) {
-    if (!n->active()) return n == &node ? node.path() + " is hidden" : node.path() + ": " + n->path() + " is hidden";
-  }
-  if (!node.isButton()) return node.path() + " is not a button";
-  if (!node.interactable()) return node.path() + " is not interactable";
-  if (!node.hasHandler()) return node.path() + " has no handler bound";
-  return "";
-}
-
 Node* Game::tryNode(const std::string& path) {
   return resolvePath(app().root(), path);
 }
@@ -193,7 +183,7 @@ Node& Game::node(const std::string& path) {
 
 void Game::press(const std::string& path) {
   Node& n = node(path);
-  std::string refusal = pressRefusal(n);
+  std::string refusal = pressRefusal(app().root(), n);
   if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
   n.click();
   app().root().collectGarbage();

@@ -8,9 +8,11 @@
 
 #include "core/App.hpp"
 #include "platform/common_services.hpp"
+#include "platform/driven_game.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
+#include "platform/press_rule.hpp"
 #include "platform/sprite_animator.hpp"
 
 namespace dl {
@@ -39,10 +41,10 @@ struct GameOptions {
   Platform* platform = nullptr;
 };
 
-class Game {
+class Game : public DrivenGame {
  public:
   explicit Game(GameOptions options = {});
-  ~Game();
+  ~Game() override;
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -59,15 +61,19 @@ class Game {
   bool shown(const std::string& path);
   std::string dump(const std::string& path = "");
 
-  void frames(int n);
-  void fixedSteps(int n);
+  void frames(int n) override;
+  void fixedSteps(int n) override;
+  Node& root() override { return app().root(); }
+  bool loaded() override { return app().loaded(); }
+  std::string loadError() override { return app().loadError(); }
+  bool animating() override { return tween.running() || files.busy(); }
 
   void setPref(const std::string& key, std::int32_t value);
   std::int32_t pref(const std::string& key, std::int32_t fallback = 0);
   bool hasPref(const std::string& key);
 
   App& app();
-  bool booted() const { return app_ != nullptr; }
+  bool booted() const override { return app_ != nullptr; }
   const std::string& dataDir() const { return dataDir_; }
   const std::string& saveDir() const { return saveDir_; }
   std::string saveFile() const { return saveFileIn(saveDir_); }
@@ -108,8 +114,6 @@ std::unique_ptr<Node> loadScene(Layouts& layouts);
 
 // Resolves a scenario path: a root widget, then names at any depth, "#N" the N-th list item.
 Node* resolvePath(Node& root, const std::string& path, std::string* why = nullptr);
-// Why a player could not press this node; empty when they could.
-std::string pressRefusal(Node& node);
 std::string dumpTree(const Node& node, int depth = 0);
 
 }  // namespace dl

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Refuses an include that reaches a layer above or beside the file's own: each folder of src/
+# may include only the layers listed for it. Run by the tests; prints every offending line.
+set -uo pipefail
+cd "$(dirname "$0")/../src"
+status=0
+
+# check FILES... -- ALLOWED-PREFIXES... -- FORBIDDEN-SYSTEM-HEADERS...
+check() {
+  local files=() allowed=() forbidden=() part=0
+  for a in "$@"; do
+    if [ "$a" = "--" ]; then part=$((part + 1)); continue; fi
+    case $part in 0) files+=("$a") ;; 1) allowed+=("$a") ;; 2) forbidden+=("$a") ;; esac
+  done
+  for f in "${files[@]}"; do
+    [ -f "$f" ] || continue
+    while IFS= read -r line; do
+      inc=$(sed -E 's/^[[:space:]]*#include[[:space:]]*["<]([^">]+)[">].*/\1/' <<<"$line")
+      if [[ $line == *'"'* ]]; then
+        ok=0
+        for p in "${allowed[@]}"; do [[ $inc == "$p"* ]] && ok=1; done
+        for p in sdl/ headless/ web/; do
+          [[ $inc == platform/$p* && " ${allowed[*]} " != *" platform/$p "* ]] && ok=0
+        done
+        [ $ok = 1 ] || { echo "$f: includes \"$inc\" from a layer it may not use"; status=1; }
+      else
+        for p in "${forbidden[@]}"; do
+          [[ $inc == "$p"* ]] && { echo "$f: includes <$inc>, which its layer may not use"; status=1; }
+        done
+      fi
+    done < <(grep -E '^[[:space:]]*#include' "$f")
+  done
+}
+
+rules_sys=(SDL sqlite3 fstream filesystem unistd.h)
+check platform/*.cpp platform/*.hpp -- platform/ -- SDL
+check platform/headless/* -- platform/ platform/headless/ -- SDL
+check platform/sdl/* -- platform/ platform/sdl/ --
+check core/* -- platform/ core/ -- "${rules_sys[@]}"
+check story/* -- platform/ core/ story/ -- "${rules_sys[@]}"
+check activities/*/* -- platform/ core/ activities/ -- "${rules_sys[@]}"
+check panels.cpp panels.hpp -- platform/ core/ story/ activities/ panels.hpp -- "${rules_sys[@]}"
+check game/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ -- SDL
+check scenario/* -- platform/ platform/headless/ core/ game/ scenario/ -- SDL
+exit $status

@@ -1,0 +1,23 @@
+// What a frontend's loop drives, without knowing the game's rules: frames, steps, the scene.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.hpp"
+
+namespace dl {
+
+class DrivenGame {
+ public:
+  virtual ~DrivenGame() = default;
+  virtual bool booted() const = 0;
+  virtual Node& root() = 0;
+  virtual bool loaded() = 0;
+  virtual std::string loadError() = 0;
+  // A tween moves or a file reply is awaited: the loop keeps drawing at full rate.
+  virtual bool animating() = 0;
+  virtual void frames(int n) = 0;
+  virtual void fixedSteps(int n) = 0;
+};
+
+}  // namespace dl

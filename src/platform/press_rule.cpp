@@ -1,0 +1,83 @@
+// The press rule: shown, a bound and interactable button, and the topmost thing where it is.
+#include "platform/press_rule.hpp"
+
+#include <algorithm>
+
+namespace dl {
+
+namespace {
+
+bool takesPointer(const Node& n) {
+  return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
+         !n.panelClass().empty();
+}
+
+Node* hitNode(Node& n, Vec2 p) {
+  if (!n.active()) return nullptr;
+  bool inside = contains(n, p);
+  if (n.clip() && !inside) return nullptr;
+  const auto& kids = n.children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if (Node* hit = hitNode(**it, p)) return hit;
+  }
+  return inside && takesPointer(n) ? &n : nullptr;
+}
+
+bool isAncestor(const Node* a, const Node* n) {
+  for (; n; n = n->parent()) {
+    if (n == a) return true;
+  }
+  return false;
+}
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// The node's rectangle cut by every clipping viewport above it.
+Box visibleBox(const Node& node) {
+  Vec2 o = node.canvasOrigin();
+  Vec2 s = node.effectiveSize();
+  Box b{o.x, o.y, o.x + s.x, o.y + s.y};
+  for (const Node* p = node.parent(); p; p = p->parent()) {
+    if (!p->clip()) continue;
+    Vec2 po = p->canvasOrigin();
+    Vec2 ps = p->effectiveSize();
+    b = {std::max(b.x0, po.x), std::max(b.y0, po.y), std::min(b.x1, po.x + ps.x), std::min(b.y1, po.y + ps.y)};
+  }
+  return b;
+}
+
+}  // namespace
+
+bool contains(const Node& node, Vec2 p) {
+  Vec2 o = node.canvasOrigin();
+  Vec2 s = node.effectiveSize();
+  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
+}
+
+Node* hitTest(Node& root, Vec2 p) {
+  return hitNode(root, p);
+}
+
+std::string pressRefusal(Node& node) {
+  for (Node* n = &node; n && n->parent(); n = n->parent()) {
+    if (!n->active()) return n == &node ? node.path() + " is hidden" : node.path() + ": " + n->path() + " is hidden";
+  }
+  if (!node.isButton()) return node.path() + " is not a button";
+  if (!node.interactable()) return node.path() + " is not interactable";
+  if (!node.hasHandler()) return node.path() + " has no handler bound";
+  return "";
+}
+
+std::string pressRefusal(Node& root, Node& node) {
+  std::string why = pressRefusal(node);
+  if (!why.empty()) return why;
+  const Box b = visibleBox(node);
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return node.path() + " is out of view";
+  Node* hit = hitTest(root, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+  if (!isAncestor(&node, hit)) return node.path() + " is covered by " + (hit ? hit->path() : std::string("nothing"));
+  return "";
+}
+
+}  // namespace dl

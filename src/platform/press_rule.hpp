@@ -1,0 +1,20 @@
+// Whether a player can press a button: the one rule the window's input and the test harness share.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.hpp"
+
+namespace dl {
+
+bool contains(const Node& node, Vec2 p);
+// The topmost shown node under the canvas point p that takes the pointer.
+Node* hitTest(Node& root, Vec2 p);
+// Why the node cannot be pressed as it stands (hidden, not a button, not interactable, not
+// bound); empty when it can.
+std::string pressRefusal(Node& node);
+// The same, and also when it is out of view or something drawn above it takes the pointer at
+// the middle of its visible part.
+std::string pressRefusal(Node& root, Node& node);
+
+}  // namespace dl
