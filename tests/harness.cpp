@@ -70,7 +70,7 @@ Game& GameFixture::start(GameOptions o) {
   return *game;
 }
 
-Game& GameFixture::startWith(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o) {
+Game& GameFixture::startWith(const Prefs& prefs, GameOptions o) {
   o.boot = false;
   Game& g = start(o);
   for (auto& [key, value] : prefs) g.setPref(key, value);
@@ -100,12 +100,9 @@ Game& GameFixture::bootPlaying(const Prefs& prefs, const std::vector<CellEdit>& 
     for (const CellEdit& c : cells) data->setCell(c.file, c.column, c.row, c.value);
     o.dataDir = data->dir();
   }
-  o.boot = false;
-  Game& g = start(o);
-  g.setPref("first_game", 1);
-  for (auto& [key, value] : prefs) g.setPref(key, value);
-  g.boot();
-  return g;
+  Prefs all = {{"first_game", 1}};
+  all.insert(all.end(), prefs.begin(), prefs.end());
+  return startWith(all, o);
 }
 
 void GameFixture::openFromMenu(const std::string& entry) {

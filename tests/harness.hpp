@@ -65,7 +65,7 @@ struct GameFixture : ::testing::Test {
 
   Game& start(GameOptions o = {});
   // Starts over a save that already holds these keys (as a player's earlier days left them).
-  Game& startWith(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o = {});
+  Game& startWith(const Prefs& prefs, GameOptions o = {});
   Game& g() { return *game; }
   // Past the opening story, over a save holding prefs, on the shipped data with these cells
   // (and whole files) changed; then opens the menu entry ("ui_live/btn_press2") as a player.

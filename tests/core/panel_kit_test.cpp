@@ -83,12 +83,9 @@ struct Kit : GameFixture {
     GameOptions o;
     o.dataDir = copy.dir();
     o.panels = &panels;
-    o.boot = false;
-    Game& g = start(o);
-    g.setPref("first_game", 1);
-    for (auto& [k, v] : prefs) g.setPref(k, v);
-    g.boot();
-    return g;
+    test::Prefs all = {{"first_game", 1}};
+    all.insert(all.end(), prefs.begin(), prefs.end());
+    return startWith(all, o);
   }
   // What a menu entry would do: show the panel and open it.
   Game& open(const test::Prefs& prefs) {

@@ -47,12 +47,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
 }
 
 TEST_F(Persistence, AStoredPowerAboveTheMaximumStaysUntilTheNextChange) {
-  GameOptions o;
-  o.boot = false;
-  Game& game = start(o);
-  game.setPref("first_game", 1);
-  game.setPref("power_num", 5000);
-  game.boot();
+  Game& game = startWith({{"first_game", 1}, {"power_num", 5000}});
   EXPECT_EQ(game.app().state.power_num, 5000);
   game.app().usePower(0);
   EXPECT_EQ(game.app().state.power_num, game.app().maxPower());

@@ -89,11 +89,7 @@ TEST_F(StartUp, TheStoryScreensUseTheirThreeLayoutsAndSwitchTheMusicAtScreenFive
 }
 
 TEST_F(StartUp, WithMusicOffNeitherTrackPlays) {
-  GameOptions o;
-  o.boot = false;
-  Game& game = start(o);
-  game.setPref("is_music", 0);
-  game.boot();
+  Game& game = startWith({{"is_music", 0}});
   EXPECT_TRUE(game.shown("ui_cg"));
   for (int i = 0; i < 11; ++i) game.press("ui_cg/btn_press");
   game.restart();
@@ -115,14 +111,8 @@ TEST_F(StartUp, TopBarTextsFollowTheSavedState) {
       {10050, 9999, 100, "存款: 1万50元", "房贷: 9999元", true},
   };
   for (const Case& c : cases) {
-    GameOptions o;
-    o.boot = false;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("total_money", c.money);
-    game.setPref("total_loan_num", c.loan);
-    game.setPref("power_num", c.power);
-    game.boot();
+    Game& game = startWith(
+        {{"first_game", 1}, {"total_money", c.money}, {"total_loan_num", c.loan}, {"power_num", c.power}});
     EXPECT_EQ(game.text("txt_money"), c.moneyText);
     EXPECT_EQ(game.text("txt_dai_kuan"), c.loanText);
     EXPECT_EQ(game.shown("btn_repay"), c.repayShown);
@@ -133,11 +123,7 @@ TEST_F(StartUp, TopBarTextsFollowTheSavedState) {
 }
 
 TEST_F(StartUp, OnlyTheMainScreenShowsAfterStartOfAWatchedGame) {
-  GameOptions o;
-  o.boot = false;
-  Game& game = start(o);
-  game.setPref("first_game", 1);
-  game.boot();
+  Game& game = startWith({{"first_game", 1}});
   for (auto& c : game.app().root().children()) {
     if (c->name().rfind("ui_", 0) == 0) {
       EXPECT_FALSE(c->active()) << c->name();

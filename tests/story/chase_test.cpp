@@ -21,14 +21,9 @@ constexpr int kChaseTask = 6;  // the row of task_data whose kind is 9
 struct Chase : GameFixture {
   Game& boot(const std::string& dataDir = "", unsigned seed = 1) {
     GameOptions o;
-    o.boot = false;
     o.dataDir = dataDir;
     o.seed = seed;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    game.setPref("task_index", kChaseTask);
-    game.setPref("is_sound", 1);
-    game.boot();
+    Game& game = startWith({{"first_game", 1}, {"task_index", kChaseTask}, {"is_sound", 1}}, o);
     EXPECT_EQ(game.app().task_data().cellInt(0, kChaseTask), 9);
     return game;
   }

@@ -12,7 +12,7 @@ const Color kRed{255, 0, 0, 255};
 const Color kBlack{0, 0, 0, 255};
 
 struct Night : GameFixture {
-  Game& boot(std::initializer_list<std::pair<const char*, std::int32_t>> prefs, GameOptions o = {}) {
+  Game& boot(const test::Prefs& prefs, GameOptions o = {}) {
     Game& game = startWith(prefs, o);
     game.setPref("first_game", 1);
     game.restart();

@@ -45,12 +45,10 @@ struct PriceFixture {
 struct Shop : GameFixture {
   Game& open(int entry, const test::Prefs& prefs, const std::string& dataDir = "") {
     GameOptions o;
-    o.boot = false;
     o.dataDir = dataDir;
-    Game& game = start(o);
-    game.setPref("first_game", 1);
-    for (auto& [k, v] : prefs) game.setPref(k, v);
-    game.boot();
+    test::Prefs all = {{"first_game", 1}};
+    all.insert(all.end(), prefs.begin(), prefs.end());
+    Game& game = startWith(all, o);
     openFromMenu("ui_computer/btn_press" + std::to_string(entry));
     return game;
   }
