@@ -39,6 +39,39 @@ struct Night : GameFixture {
     }
     return 13;
   }
+  using Prefs = std::vector<std::pair<const char*, std::int32_t>>;
+  // Restarts the running game over a save holding nothing for the night but these keys.
+  void restartWith(const Prefs& prefs) {
+    const Prefs quiet = {{"first_game", 1},      {"is_music", 0},         {"total_money", 1000000},
+                         {"total_loan_num", 0},  {"baitan_is_employ", 0}, {"employ_day_baitan", 3},
+                         {"is_petty_loan", 0},   {"petty_loan_day", 1},   {"car_is_employ", 0},
+                         {"truck_is_employ", 0}, {"rubbish_is_buy", 0},   {"task_index", 0},
+                         {"get_1000W_day", 10}};
+    for (const Prefs* keys : {&quiet, &prefs}) {
+      for (auto& [key, value] : *keys) game->setPref(key, value);
+    }
+    game->restart();
+  }
+  // The message's colour, "other" for the second line, "" when neither shows.
+  std::string shownColor() {
+    if (game->shown("ui_result/txt_other")) return "other";
+    if (!game->shown("ui_result/txt_info")) return "";
+    return color() == kRed ? "red" : color() == kBlack ? "black" : "?";
+  }
+  // Plays the night out, noting each step shown and its colour.
+  std::vector<std::pair<int, std::string>> playNight() {
+    std::vector<std::pair<int, std::string>> seen;
+    sleep();
+    while (game->shown("ui_result") && seen.size() < 30) {
+      seen.emplace_back(result().result_state, shownColor());
+      if (result().in_sleeping != 0) {
+        game->fixedSteps(101);
+      } else {
+        next();
+      }
+    }
+    return seen;
+  }
 };
 
 TEST_F(Night, TheSleepAnimationDarkensFor26StepsStaysDarkThenBrightensFor17) {
@@ -228,6 +261,87 @@ TEST_F(Night, TheFathersLastDayShowsTheDeadline) {
   EXPECT_EQ(info(), "医生预计父亲的生命大约在今天终止...最后的期限到了...");
   EXPECT_EQ(color(), kRed);
   EXPECT_FALSE(game.shown("ui_result/txt_other"));
+}
+
+// Each holding on its own brings its steps, in their place and colour, and no others.
+TEST_F(Night, EachHoldingBringsItsOwnStepsAndNoOthers) {
+  start();
+  const int finalTask = finalTaskRow();
+  const struct {
+    const char* holding;
+    Prefs prefs;
+    std::vector<std::pair<int, std::string>> steps;
+  } cases[] = {
+      {"nothing", {}, {{1, "red"}, {5, ""}, {6, "black"}, {-1, "black"}}},
+      {"mortgage",
+       {{"total_loan_num", 100000}},
+       {{0, "red"}, {1, "red"}, {5, ""}, {6, "black"}, {10, "black"}, {-1, "black"}}},
+      {"stall",
+       {{"baitan_is_employ", 1}},
+       {{1, "red"}, {2, "black"}, {5, ""}, {6, "black"}, {13, "black"}, {-1, "black"}}},
+      {"petty loan",
+       {{"is_petty_loan", 1}},
+       {{1, "red"}, {3, "red"}, {4, "black"}, {5, ""}, {6, "black"}, {-1, "black"}}},
+      {"car", {{"car_is_employ", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {11, "black"}, {-1, "black"}}},
+      {"truck", {{"truck_is_employ", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {12, "black"}, {-1, "black"}}},
+      {"station", {{"rubbish_is_buy", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {14, "black"}, {-1, "black"}}},
+      {"final task", {{"task_index", finalTask}}, {{1, "red"}, {5, ""}, {6, "black"}, {7, "other"}, {-1, "black"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holding);
+    restartWith(c.prefs);
+    EXPECT_EQ(playNight(), c.steps);
+  }
+}
+
+// A charge that takes the savings to 0 ends the game on its own press.
+TEST_F(Night, EachChargeThatEmptiesTheSavingsEndsTheGameAtOnce) {
+  start();
+  const int interest = row(33);
+  const struct {
+    const char* charge;
+    Prefs prefs;
+    int pressesBefore;
+  } cases[] = {
+      {"mortgage", {{"total_loan_num", 100000}, {"total_money", 500}}, 0},
+      {"wage", {{"baitan_is_employ", 1}, {"employ_day_baitan", 29}, {"total_money", 100 + 5000}}, 1},
+      {"interest", {{"is_petty_loan", 1}, {"total_money", 100 + interest}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charge);
+    restartWith(c.prefs);
+    sleep();
+    for (int i = 0; i < c.pressesBefore; ++i) next();
+    ASSERT_TRUE(game->shown("ui_result"));
+    ASSERT_GT(game->app().state.total_money, 0);
+    next();
+    EXPECT_EQ(game->app().state.total_money, 0);
+    EXPECT_EQ(game->pref("total_money"), 0);
+    EXPECT_FALSE(game->shown("ui_result"));
+    EXPECT_TRUE(game->shown("ui_end/img_end"));
+  }
+}
+
+TEST_F(Night, ALossAtTheStallToZeroEndsTheGameOnlyAtTheSummary) {
+  test::DataCopy data;
+  data.setCell("all_data.csv", 1, 9, "-2000");
+  GameOptions o;
+  o.dataDir = data.dir();
+  Game& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"baitan_is_employ", 1}}, o);
+  sleep();
+  next();  // family
+  next();  // the wage's countdown
+  sleepThrough();
+  game.random.push({-2000});
+  next();  // the stall's result is paid as it is shown
+  EXPECT_EQ(info(), "昨天你的早点摊的盈亏为-2000元");
+  EXPECT_EQ(game.app().state.total_money, 0);
+  EXPECT_TRUE(game.shown("ui_result"));
+  next();
+  EXPECT_EQ(info(), "你现在的存款为0元");
+  next();
+  EXPECT_TRUE(game.shown("ui_end/img_end"));
+  EXPECT_TRUE(game.random.problems.empty());
 }
 
 }  // namespace
