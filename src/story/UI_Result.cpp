@@ -1,4 +1,5 @@
-// The night's settlement: one step per press, charges on the press, incomes on showing.
+// The night's settlement: one table of steps, one step per press, charges on the press,
+// incomes on showing.
 #include "story/UI_Result.hpp"
 
 #include "core/App.hpp"
@@ -10,15 +11,174 @@ namespace {
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr int kSummary = -1;
+constexpr int kSleep = 5;
 
 App& app() {
   return App::share();
 }
 std::int32_t allRow(int r) {
-  return app().all_data().cellInt(1, r);
+  return app().general(r);
+}
+
+bool finalTaskRunning(const GameState& s) {
+  return s.task_index <= 13 && app().task_data().cellInt(0, s.task_index) == 12;
+}
+
+std::int32_t always(const GameState&) {
+  return 1;
+}
+
+// The station gains by its chance in a hundred, else it loses.
+std::int32_t recyclingResult() {
+  Random& random = *app().services().random;
+  if (random.range(0, 99) < allRow(gen::station_gain_chance))
+    return random.range(allRow(gen::station_gain_least), allRow(gen::station_gain_most));
+  return random.range(allRow(gen::station_loss_least), allRow(gen::station_loss_most));
+}
+
+// A charge that empties the savings ends the game at once.
+void payMortgage(UI_Result& r) {
+  app().dealMoney(-500);
+  app().dealLoan(-500);
+  r.dealResult();
+}
+
+void payFamilyCosts(UI_Result& r) {
+  app().dealMoney(-100);
+  r.dealResult();
+}
+
+// The wage is taken on the employee's MONTH_NUM-th day, which starts their month over.
+void payWageOnItsDay(UI_Result& r) {
+  GameState& s = app().state;
+  if (s.employ_day_baitan != r.MONTH_NUM) {
+    r.refrushUI();
+    return;
+  }
+  s.employ_day_baitan = 0;
+  app().save("employ_day_baitan", 0);
+  app().dealMoney(-5000);
+  r.dealResult();
+}
+
+void payInterest(UI_Result& r) {
+  app().dealMoney(satMul(allRow(gen::loan_interest), -1));
+  r.dealResult();
+}
+
+// On the loan's last day the bank takes the sum back and the loan is closed.
+void repayPettyLoanOnItsDay(UI_Result& r) {
+  GameState& s = app().state;
+  if (s.petty_loan_day != allRow(gen::loan_term)) {
+    r.refrushUI();
+    return;
+  }
+  s.petty_loan_day = 0;
+  app().save("petty_loan_day", 0);
+  s.is_petty_loan = 0;
+  app().save("is_petty_loan", 0);
+  app().dealMoney(satMul(allRow(gen::loan_principal), -1));
+  r.dealResult();
+}
+
+void moveOn(UI_Result& r) {
+  r.refrushUI();
+}
+
+// With savings left the night closes; on the father's last day the final reckoning opens.
+void closeNight(UI_Result& r) {
+  const GameState& s = app().state;
+  if (s.total_money <= 0) {
+    r.dealResult();
+    return;
+  }
+  r.node().setActive(false);
+  if (finalTaskRunning(s) && r.FATHER_DAY - s.get_1000W_day <= 0) app().dealGameEnd();
+}
+
+// Every step's number fits a slot, and no two steps share one.
+template <class Steps>
+constexpr bool eachStepHasItsOwnSlot(const Steps& steps) {
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const int n = steps[i].number;
+    if (n != kSummary && (n < 0 || n >= static_cast<int>(UI_Result::kSlots))) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (steps[j].number == n) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
+
+// The steps of the night as {number, due, show, settle}; they are shown in the order of their
+// numbers, and adding a step is adding a row.
+std::span<const UI_Result::Step> UI_Result::steps() {
+  static constexpr Step kSteps[] = {
+      {0, [](const GameState& s) { return s.total_loan_num; },
+       [](UI_Result& r) {
+         r.showText("银行扣除了你每天500元的房贷", kRed);
+         r.img_talk.setActive(true);
+       },
+       payMortgage},
+      {1, always,
+       [](UI_Result& r) {
+         r.showText(app().state.total_loan_num != 0 ? "扣除了今天家庭生活费100元"
+                                                    : "房贷已经还清了，\n扣除了今天家庭生活费100元。",
+                    kRed);
+       },
+       payFamilyCosts},
+      {2, [](const GameState& s) { return s.baitan_is_employ; }, [](UI_Result& r) { r.showWageDay(); },
+       payWageOnItsDay},
+      {3, [](const GameState& s) { return s.is_petty_loan; },
+       [](UI_Result& r) {
+         r.showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(gen::loan_interest)) + "元。", kRed);
+       },
+       payInterest},
+      {4, [](const GameState& s) { return s.is_petty_loan; }, [](UI_Result& r) { r.showPettyLoanDue(); },
+       repayPettyLoanOnItsDay},
+      {kSleep, always, [](UI_Result& r) { r.startSleep(); }, moveOn},
+      {6, always,
+       [](UI_Result& r) {
+         r.showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" +
+                        std::to_string(satAdd(app().state.game_day_num, 1)) + "天..",
+                    kBlack);
+         app().usePower(app().maxPower());
+       },
+       moveOn},
+      {7, [](const GameState& s) { return finalTaskRunning(s) ? 1 : 0; }, [](UI_Result& r) { r.showFatherDays(); },
+       moveOn},
+      {10, [](const GameState& s) { return s.total_loan_num; },
+       [](UI_Result& r) {
+         r.showText("你还有" + App::getMoneyStr(app().state.total_loan_num) + "元的房贷要还！加油吧！奥利给！", kBlack);
+       },
+       moveOn},
+      {11, [](const GameState& s) { return s.car_is_employ; },
+       [](UI_Result& r) { r.payIncome("昨天你的出租网约车收入为", allRow(gen::car_rent)); }, moveOn},
+      {12, [](const GameState& s) { return s.truck_is_employ; },
+       [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", allRow(gen::truck_rent)); }, moveOn},
+      {13, [](const GameState& s) { return s.baitan_is_employ; },
+       [](UI_Result& r) {
+         r.payIncome("昨天你的早点摊的盈亏为",
+                     app().services().random->range(allRow(gen::employ_night_least), allRow(gen::employ_night_most)));
+       },
+       moveOn},
+      {14, [](const GameState& s) { return s.rubbish_is_buy; },
+       [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", recyclingResult()); }, moveOn},
+      {kSummary, nullptr,
+       [](UI_Result& r) { r.showText("你现在的存款为" + App::getMoneyStr(app().state.total_money) + "元", kBlack); },
+       closeNight},
+  };
+  static_assert(eachStepHasItsOwnSlot(kSteps));
+  return kSteps;
+}
+
+const UI_Result::Step* UI_Result::findStep(int number) {
+  for (const Step& step : steps()) {
+    if (step.number == number) return &step;
+  }
+  return nullptr;
+}
 
 UI_Result::UI_Result(Node& node)
     : Panel(node, "UI_Result"),
@@ -27,11 +187,6 @@ UI_Result::UI_Result(Node& node)
       img_sleep(node.find("img_sleep")),
       img_talk(node.find("img_talk")) {
   bindings_.add("btnResult", [this](int i) { btnResult(i); });
-}
-
-bool UI_Result::finalTaskRunning() const {
-  const GameState& s = app().state;
-  return s.task_index <= 13 && app().task_data().cellInt(0, s.task_index) == 12;
 }
 
 void UI_Result::init() {
@@ -46,22 +201,10 @@ void UI_Result::init() {
 
 // Which steps are due is fixed now, from the state as the night begins.
 void UI_Result::fillSlots() {
-  const GameState& s = app().state;
-  result_can_deal[0] = s.total_loan_num;
-  result_can_deal[1] = 1;
-  result_can_deal[2] = s.baitan_is_employ;
-  result_can_deal[3] = s.is_petty_loan;
-  result_can_deal[4] = s.is_petty_loan;
-  result_can_deal[5] = 1;
-  result_can_deal[6] = 1;
-  result_can_deal[7] = finalTaskRunning() ? 1 : 0;
-  result_can_deal[8] = 0;
-  result_can_deal[9] = 0;
-  result_can_deal[10] = s.total_loan_num;
-  result_can_deal[11] = s.car_is_employ;
-  result_can_deal[12] = s.truck_is_employ;
-  result_can_deal[13] = s.baitan_is_employ;
-  result_can_deal[14] = s.rubbish_is_buy;
+  result_can_deal.fill(0);
+  for (const Step& step : steps()) {
+    if (step.due) result_can_deal[static_cast<std::size_t>(step.number)] = step.due(app().state);
+  }
 }
 
 void UI_Result::countNight() {
@@ -77,125 +220,86 @@ void UI_Result::countNight() {
     s.petty_loan_day = satAdd(s.petty_loan_day, 1);
     a.save("petty_loan_day", s.petty_loan_day);
   }
-  if (finalTaskRunning()) {
+  if (finalTaskRunning(s)) {
     s.get_1000W_day = satAdd(s.get_1000W_day, 1);
     a.save("get_1000W_day", s.get_1000W_day);
   }
 }
 
+// The lowest-numbered step still due, or the summary when none is.
+int UI_Result::firstDueStep() const {
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    if (result_can_deal[i] > 0) return static_cast<int>(i);
+  }
+  return kSummary;
+}
+
 void UI_Result::refrushUI() {
   txt_info.setActive(false);
   txt_other.setActive(false);
-  result_state = kSummary;
-  for (int i = 0; i < 20; ++i) {
-    if (result_can_deal[static_cast<std::size_t>(i)] > 0) {
-      result_state = i;
-      break;
-    }
-  }
+  result_state = firstDueStep();
   showStep();
 }
 
-void UI_Result::showText(const std::string& text, bool red) {
-  txt_info.setActive(true);
-  txt_info.setText(text);
-  txt_info.setTextColor(red ? kRed : kBlack);
+void UI_Result::showStep() {
+  if (const Step* step = findStep(result_state)) step->show(*this);
 }
 
-void UI_Result::showStep() {
-  App& a = app();
-  const GameState& s = a.state;
-  switch (result_state) {
-    case 0:
-      showText("银行扣除了你每天500元的房贷", true);
-      img_talk.setActive(true);
-      break;
-    case 1:
-      showText(s.total_loan_num != 0 ? "扣除了今天家庭生活费100元" : "房贷已经还清了，\n扣除了今天家庭生活费100元。",
-               true);
-      break;
-    case 2:
-      if (MONTH_NUM != 0 && s.employ_day_baitan % MONTH_NUM != 0) {
-        showText(std::to_string(MONTH_NUM - s.employ_day_baitan) + "天后将扣除摆摊员工的工资5000元", false);
-      } else {
-        showText("扣除了摆摊员工的工资5000元", true);
-      }
-      break;
-    case 3:
-      showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(33)) + "元。", true);
-      break;
-    case 4:
-      showPettyLoanDue();
-      break;
-    case 5:
-      startSleep();
-      break;
-    case 6:
-      showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" + std::to_string(satAdd(s.game_day_num, 1)) +
-                   "天..",
-               false);
-      a.usePower(a.maxPower());
-      break;
-    case 7:
-      showFatherDays();
-      break;
-    case 10:
-      showText("你还有" + App::getMoneyStr(s.total_loan_num) + "元的房贷要还！加油吧！奥利给！", false);
-      break;
-    case 11:
-      payIncome("昨天你的出租网约车收入为", allRow(25));
-      break;
-    case 12:
-      payIncome("昨天你的出租货车收入为", allRow(31));
-      break;
-    case 13:
-      payIncome("昨天你的早点摊的盈亏为", a.services().random->range(allRow(9), allRow(10)));
-      break;
-    case 14:
-      payIncome("昨天你的垃圾回收站的盈亏为", recyclingResult());
-      break;
-    case kSummary:
-      showText("你现在的存款为" + App::getMoneyStr(s.total_money) + "元", false);
-      break;
-    default:
-      break;
+void UI_Result::btnResult(int) {
+  app().clickSound();
+  if (result_state >= 0 && result_state < static_cast<int>(kSlots)) {
+    result_can_deal[static_cast<std::size_t>(result_state)] = 0;
+  }
+  if (const Step* step = findStep(result_state)) step->settle(*this);
+}
+
+void UI_Result::showText(const std::string& text, Color color) {
+  txt_info.setActive(true);
+  txt_info.setText(text);
+  txt_info.setTextColor(color);
+}
+
+// A countdown to the wage until its day, then the wage itself.
+void UI_Result::showWageDay() {
+  const std::int32_t day = app().state.employ_day_baitan;
+  if (MONTH_NUM != 0 && day % MONTH_NUM != 0) {
+    showText(std::to_string(MONTH_NUM - day) + "天后将扣除摆摊员工的工资5000元", kBlack);
+  } else {
+    showText("扣除了摆摊员工的工资5000元", kRed);
   }
 }
 
 void UI_Result::showPettyLoanDue() {
   const GameState& s = app().state;
-  const std::int32_t term = allRow(34);
+  const std::int32_t term = allRow(gen::loan_term);
   if (term != 0 && s.petty_loan_day % term != 0) {
     showText("今天是第" + std::to_string(s.petty_loan_day) + "天，第" + std::to_string(term) +
                  "天银行自动扣钱来还款！\n请保证还款日资金充足，否则后果很严重！",
-             false);
-  } else if (s.total_money < allRow(32)) {
-    showText("今天是小额贷款的还款日！但你的存款不足以还款...", true);
+             kBlack);
+  } else if (s.total_money < allRow(gen::loan_principal)) {
+    showText("今天是小额贷款的还款日！但你的存款不足以还款...", kRed);
   } else {
-    showText("今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(allRow(32)) + "元完成还款。", true);
+    showText("今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(allRow(gen::loan_principal)) +
+                 "元完成还款。",
+             kRed);
   }
 }
 
 void UI_Result::showFatherDays() {
   const std::int32_t days = FATHER_DAY - app().state.get_1000W_day;
   if (days < 1) {
-    showText("医生预计父亲的生命大约在今天终止...最后的期限到了...", true);
+    showText("医生预计父亲的生命大约在今天终止...最后的期限到了...", kRed);
   } else {
     txt_other.setActive(true);
     txt_other.setText("父亲最后的日子还剩" + std::to_string(days) + "天");
   }
 }
 
+// Incomes are paid as they are shown, so a loss can empty the savings before the summary.
 void UI_Result::payIncome(const std::string& prefix, std::int32_t amount) {
   result_value = amount;
-  showText(prefix + std::to_string(amount) + "元", false);
+  showText(prefix + std::to_string(amount) + "元", kBlack);
   app().dealMoney(amount);
-}
-
-std::int32_t UI_Result::recyclingResult() {
-  Random& random = *app().services().random;
-  if (random.range(0, 99) < allRow(16)) return random.range(allRow(14), allRow(15));
-  return random.range(allRow(17), allRow(18));
 }
 
 void UI_Result::startSleep() {
@@ -206,80 +310,6 @@ void UI_Result::startSleep() {
   img_sleep.setActive(true);
   setOverlayAlpha();
   app().playEffect(snd::as_sleep);
-}
-
-void UI_Result::btnResult(int) {
-  app().clickSound();
-  if (result_state >= 0 && result_state < 20) result_can_deal[static_cast<std::size_t>(result_state)] = 0;
-  if (result_state == kSummary) {
-    settleSummary();
-  } else {
-    settleStep();
-  }
-}
-
-void UI_Result::settleStep() {
-  App& a = app();
-  GameState& s = a.state;
-  switch (result_state) {
-    case 0:
-      a.dealMoney(-500);
-      a.dealLoan(-500);
-      dealResult();
-      break;
-    case 1:
-      a.dealMoney(-100);
-      dealResult();
-      break;
-    case 2:
-      if (s.employ_day_baitan == MONTH_NUM) {
-        s.employ_day_baitan = 0;
-        a.save("employ_day_baitan", 0);
-        a.dealMoney(-5000);
-        dealResult();
-      } else {
-        refrushUI();
-      }
-      break;
-    case 3:
-      a.dealMoney(satMul(allRow(33), -1));
-      dealResult();
-      break;
-    case 4:
-      if (s.petty_loan_day == allRow(34)) {
-        s.petty_loan_day = 0;
-        a.save("petty_loan_day", 0);
-        s.is_petty_loan = 0;
-        a.save("is_petty_loan", 0);
-        a.dealMoney(satMul(allRow(32), -1));
-        dealResult();
-      } else {
-        refrushUI();
-      }
-      break;
-    case 5:
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-      refrushUI();
-      break;
-    default:
-      break;
-  }
-}
-
-void UI_Result::settleSummary() {
-  App& a = app();
-  if (a.state.total_money <= 0) {
-    dealResult();
-    return;
-  }
-  node_.setActive(false);
-  if (finalTaskRunning() && FATHER_DAY - a.state.get_1000W_day <= 0) a.dealGameEnd();
 }
 
 void UI_Result::dealResult() {
@@ -322,7 +352,7 @@ void UI_Result::brighten() {
   in_sleeping = 0;
   count_sleep = 0;
   setOverlayAlpha();
-  result_can_deal[5] = 0;
+  result_can_deal[kSleep] = 0;
   img_sleep.setActive(false);
   img_talk.setActive(true);
   refrushUI();

@@ -18,7 +18,7 @@ struct Night : GameFixture {
     game.restart();
     return game;
   }
-  int row(int r) { return game->app().all_data().cellInt(1, r); }
+  int row(int r) { return game->app().general(r); }
   UI_Result& result() { return game->app().panel<UI_Result>("ui_result"); }
   void sleep() {
     game->press("btn_main0");
@@ -38,6 +38,39 @@ struct Night : GameFixture {
       if (game->app().task_data().cellInt(0, r) == 12) return r;
     }
     return 13;
+  }
+  using Prefs = std::vector<std::pair<const char*, std::int32_t>>;
+  // Restarts the running game over a save holding nothing for the night but these keys.
+  void restartWith(const Prefs& prefs) {
+    const Prefs quiet = {{"first_game", 1},      {"is_music", 0},         {"total_money", 1000000},
+                         {"total_loan_num", 0},  {"baitan_is_employ", 0}, {"employ_day_baitan", 3},
+                         {"is_petty_loan", 0},   {"petty_loan_day", 1},   {"car_is_employ", 0},
+                         {"truck_is_employ", 0}, {"rubbish_is_buy", 0},   {"task_index", 0},
+                         {"get_1000W_day", 10}};
+    for (const Prefs* keys : {&quiet, &prefs}) {
+      for (auto& [key, value] : *keys) game->setPref(key, value);
+    }
+    game->restart();
+  }
+  // The message's colour, "other" for the second line, "" when neither shows.
+  std::string shownColor() {
+    if (game->shown("ui_result/txt_other")) return "other";
+    if (!game->shown("ui_result/txt_info")) return "";
+    return color() == kRed ? "red" : color() == kBlack ? "black" : "?";
+  }
+  // Plays the night out, noting each step shown and its colour.
+  std::vector<std::pair<int, std::string>> playNight() {
+    std::vector<std::pair<int, std::string>> seen;
+    sleep();
+    while (game->shown("ui_result") && seen.size() < 30) {
+      seen.emplace_back(result().result_state, shownColor());
+      if (result().in_sleeping != 0) {
+        game->fixedSteps(101);
+      } else {
+        next();
+      }
+    }
+    return seen;
   }
 };
 
@@ -95,7 +128,7 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
                      {"rubbish_is_buy", 1}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 10;
-  const int term = row(34);
+  const int term = row(gen::loan_term);
   ASSERT_GT(term, 2);
   sleep();
   EXPECT_EQ(game.app().state.employ_day_baitan, 4);
@@ -110,13 +143,13 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
   EXPECT_EQ(info(), "26天后将扣除摆摊员工的工资5000元");
   EXPECT_EQ(color(), kBlack);
   next();
-  EXPECT_EQ(info(), "你在银行借的小额贷款，昨天还了利息" + std::to_string(row(33)) + "元。");
+  EXPECT_EQ(info(), "你在银行借的小额贷款，昨天还了利息" + std::to_string(row(gen::loan_interest)) + "元。");
   EXPECT_EQ(color(), kRed);
   next();
   EXPECT_EQ(info(), "今天是第2天，第" + std::to_string(term) +
                         "天银行自动扣钱来还款！\n请保证还款日资金充足，否则后果很严重！");
   EXPECT_EQ(color(), kBlack);
-  const int beforeSleep = target - 600 - row(33);
+  const int beforeSleep = target - 600 - row(gen::loan_interest);
   EXPECT_EQ(game.app().state.total_money, beforeSleep);
   next();
   sleepThrough();
@@ -126,17 +159,18 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
   next();
   EXPECT_EQ(info(), "你还有9万9500元的房贷要还！加油吧！奥利给！");
   next();
-  EXPECT_EQ(info(), "昨天你的出租网约车收入为" + std::to_string(row(25)) + "元");
-  EXPECT_EQ(game.app().state.total_money, beforeSleep + row(25));  // paid on showing
+  EXPECT_EQ(info(), "昨天你的出租网约车收入为" + std::to_string(row(gen::car_rent)) + "元");
+  EXPECT_EQ(game.app().state.total_money, beforeSleep + row(gen::car_rent));  // paid on showing
   next();
-  EXPECT_EQ(info(), "昨天你的出租货车收入为" + std::to_string(row(31)) + "元");
-  game.random.push({row(9)});
+  EXPECT_EQ(info(), "昨天你的出租货车收入为" + std::to_string(row(gen::truck_rent)) + "元");
+  game.random.push({row(gen::employ_night_least)});
   next();
-  EXPECT_EQ(info(), "昨天你的早点摊的盈亏为" + std::to_string(row(9)) + "元");
-  game.random.push({row(16), row(18)});  // the second range
+  EXPECT_EQ(info(), "昨天你的早点摊的盈亏为" + std::to_string(row(gen::employ_night_least)) + "元");
+  game.random.push({row(gen::station_gain_chance), row(gen::station_loss_most)});  // the second range
   next();
-  EXPECT_EQ(info(), "昨天你的垃圾回收站的盈亏为" + std::to_string(row(18)) + "元");
-  const int total = beforeSleep + row(25) + row(31) + row(9) + row(18);
+  EXPECT_EQ(info(), "昨天你的垃圾回收站的盈亏为" + std::to_string(row(gen::station_loss_most)) + "元");
+  const int total = beforeSleep + row(gen::car_rent) + row(gen::truck_rent) + row(gen::employ_night_least) +
+                    row(gen::station_loss_most);
   EXPECT_EQ(game.app().state.total_money, total);
   next();
   EXPECT_EQ(info(), "你现在的存款为" + App::getMoneyStr(total) + "元");
@@ -152,7 +186,7 @@ TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
                      {"baitan_is_employ", 1},
                      {"employ_day_baitan", 29},
                      {"is_petty_loan", 1}});
-  game.app().state.petty_loan_day = row(34) - 1;
+  game.app().state.petty_loan_day = row(gen::loan_term) - 1;
   const int money = 1000000;
   sleep();
   next();  // family
@@ -162,9 +196,10 @@ TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
   EXPECT_EQ(game.pref("employ_day_baitan"), 0);
   EXPECT_EQ(game.app().state.total_money, money - 100 - 5000);
   next();  // the interest still comes first
-  EXPECT_EQ(info(), "今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(row(32)) + "元完成还款。");
+  EXPECT_EQ(info(), "今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(row(gen::loan_principal)) +
+                        "元完成还款。");
   next();
-  EXPECT_EQ(game.app().state.total_money, money - 100 - 5000 - row(33) - row(32));
+  EXPECT_EQ(game.app().state.total_money, money - 100 - 5000 - row(gen::loan_interest) - row(gen::loan_principal));
   EXPECT_EQ(game.pref("is_petty_loan"), 0);
   EXPECT_EQ(game.pref("petty_loan_day"), 0);
   EXPECT_EQ(result().result_state, 5);
@@ -172,8 +207,8 @@ TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
 
 TEST_F(Night, ALoanDueWithTooLittleSavingsWarnsThenEndsTheGame) {
   Game& game = boot({{"total_loan_num", 0}, {"is_petty_loan", 1}, {"is_music", 0}});
-  game.app().state.petty_loan_day = row(34) - 1;
-  game.app().state.total_money = 100 + row(33) + row(32) - 1;
+  game.app().state.petty_loan_day = row(gen::loan_term) - 1;
+  game.app().state.total_money = 100 + row(gen::loan_interest) + row(gen::loan_principal) - 1;
   sleep();
   next();
   next();
@@ -228,6 +263,87 @@ TEST_F(Night, TheFathersLastDayShowsTheDeadline) {
   EXPECT_EQ(info(), "医生预计父亲的生命大约在今天终止...最后的期限到了...");
   EXPECT_EQ(color(), kRed);
   EXPECT_FALSE(game.shown("ui_result/txt_other"));
+}
+
+// Each holding on its own brings its steps, in their place and colour, and no others.
+TEST_F(Night, EachHoldingBringsItsOwnStepsAndNoOthers) {
+  start();
+  const int finalTask = finalTaskRow();
+  const struct {
+    const char* holding;
+    Prefs prefs;
+    std::vector<std::pair<int, std::string>> steps;
+  } cases[] = {
+      {"nothing", {}, {{1, "red"}, {5, ""}, {6, "black"}, {-1, "black"}}},
+      {"mortgage",
+       {{"total_loan_num", 100000}},
+       {{0, "red"}, {1, "red"}, {5, ""}, {6, "black"}, {10, "black"}, {-1, "black"}}},
+      {"stall",
+       {{"baitan_is_employ", 1}},
+       {{1, "red"}, {2, "black"}, {5, ""}, {6, "black"}, {13, "black"}, {-1, "black"}}},
+      {"petty loan",
+       {{"is_petty_loan", 1}},
+       {{1, "red"}, {3, "red"}, {4, "black"}, {5, ""}, {6, "black"}, {-1, "black"}}},
+      {"car", {{"car_is_employ", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {11, "black"}, {-1, "black"}}},
+      {"truck", {{"truck_is_employ", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {12, "black"}, {-1, "black"}}},
+      {"station", {{"rubbish_is_buy", 1}}, {{1, "red"}, {5, ""}, {6, "black"}, {14, "black"}, {-1, "black"}}},
+      {"final task", {{"task_index", finalTask}}, {{1, "red"}, {5, ""}, {6, "black"}, {7, "other"}, {-1, "black"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holding);
+    restartWith(c.prefs);
+    EXPECT_EQ(playNight(), c.steps);
+  }
+}
+
+// A charge that takes the savings to 0 ends the game on its own press.
+TEST_F(Night, EachChargeThatEmptiesTheSavingsEndsTheGameAtOnce) {
+  start();
+  const int interest = row(gen::loan_interest);
+  const struct {
+    const char* charge;
+    Prefs prefs;
+    int pressesBefore;
+  } cases[] = {
+      {"mortgage", {{"total_loan_num", 100000}, {"total_money", 500}}, 0},
+      {"wage", {{"baitan_is_employ", 1}, {"employ_day_baitan", 29}, {"total_money", 100 + 5000}}, 1},
+      {"interest", {{"is_petty_loan", 1}, {"total_money", 100 + interest}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charge);
+    restartWith(c.prefs);
+    sleep();
+    for (int i = 0; i < c.pressesBefore; ++i) next();
+    ASSERT_TRUE(game->shown("ui_result"));
+    ASSERT_GT(game->app().state.total_money, 0);
+    next();
+    EXPECT_EQ(game->app().state.total_money, 0);
+    EXPECT_EQ(game->pref("total_money"), 0);
+    EXPECT_FALSE(game->shown("ui_result"));
+    EXPECT_TRUE(game->shown("ui_end/img_end"));
+  }
+}
+
+TEST_F(Night, ALossAtTheStallToZeroEndsTheGameOnlyAtTheSummary) {
+  test::DataCopy data;
+  data.setCell("all_data.csv", 1, 9, "-2000");
+  GameOptions o;
+  o.dataDir = data.dir();
+  Game& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"baitan_is_employ", 1}}, o);
+  sleep();
+  next();  // family
+  next();  // the wage's countdown
+  sleepThrough();
+  game.random.push({-2000});
+  next();  // the stall's result is paid as it is shown
+  EXPECT_EQ(info(), "昨天你的早点摊的盈亏为-2000元");
+  EXPECT_EQ(game.app().state.total_money, 0);
+  EXPECT_TRUE(game.shown("ui_result"));
+  next();
+  EXPECT_EQ(info(), "你现在的存款为0元");
+  next();
+  EXPECT_TRUE(game.shown("ui_end/img_end"));
+  EXPECT_TRUE(game.random.problems.empty());
 }
 
 }  // namespace
