@@ -156,6 +156,9 @@ class App : public AdsListener {
   void loadState();
   void newGameReset();
   void save(const std::string& key, std::int32_t value);
+  // A step could not be stored: the player is told once, until a later step is stored again.
+  void reportSaveFailure(const PrefError& e);
+  void saveStored() { save_failure_shown_ = false; }
 
   // --- sounds, obeying the switches
   void clickSound();
@@ -215,6 +218,7 @@ class App : public AdsListener {
   const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
 
+  bool save_failure_shown_ = false;
   int load_state_ = -1;
   bool loaded_ = false;
   std::string load_error_;

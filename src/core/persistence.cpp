@@ -21,6 +21,16 @@ void App::save(const std::string& key, std::int32_t value) {
   }
 }
 
+void App::reportSaveFailure(const PrefError& e) {
+  services_.log->error(e.what());
+  if (save_failure_shown_ || !loaded_) return;
+  save_failure_shown_ = true;
+  std::string cause = "存档写入失败";
+  if (e.cause == PrefError::Cause::DiskFull) cause = "磁盘已满";
+  if (e.cause == PrefError::Cause::ReadOnly) cause = "存档文件夹不可写";
+  makeTS_ex("<color=#FF0000>进度没能保存：" + cause + "。</color>\n游戏可以继续，腾出空间后会自动再存。", 0);
+}
+
 void App::loadState() {
   PrefStore& p = *services_.prefs;
   for (const SavedField& f : savedFields()) {

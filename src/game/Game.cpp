@@ -96,17 +96,43 @@ Services Game::services() {
 void Game::boot() {
   shutdown();
   prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  prefs->setSteps(true);
   layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
   animator.loadFile(dataDir_ + "/scene/animations.json");
   auto scene = loadScene(*layouts_);
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
                                options_.panels ? *options_.panels : gamePanels());
   app_->start();
+  endStep();
   if (!options_.runLoading) return;
   for (int i = 0; i < 64 && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
 }
 
+// A write that fails leaves the last committed state on disk; the game goes on in memory
+// and tries again after the next step.
+void Game::endStep() {
+  if (!prefs) return;
+  try {
+    const bool had = prefs->waiting();
+    prefs->commit();
+    if (had && app_) app_->saveStored();
+  } catch (const PrefError& e) {
+    if (app_) {
+      app_->reportSaveFailure(e);
+    } else {
+      throw;
+    }
+  }
+}
+
 void Game::shutdown() {
+  if (prefs && prefs->waiting()) {
+    try {
+      prefs->commit();  // quitting stores what the last step left
+    } catch (const PrefError& e) {
+      log.error(e.what());
+    }
+  }
   files.cancelAll();
   tween = StepTween();
   animator.clear();
@@ -187,6 +213,7 @@ void Game::press(const std::string& path) {
   if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
   n.click();
   app().root().collectGarbage();
+  endStep();
 }
 
 std::string Game::text(const std::string& path) {
@@ -231,18 +258,21 @@ void Game::frames(int n) {
   for (int i = 0; i < n; ++i) {
     files.pump();
     if (app_) app_->frame();
+    endStep();
   }
 }
 
 void Game::fixedSteps(int n) {
   for (int i = 0; i < n; ++i) {
     if (app_) app_->fixedStep(0.02f);
+    endStep();
   }
 }
 
 void Game::setPref(const std::string& key, std::int32_t value) {
   if (!prefs) prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
   prefs->set(key, value);
+  prefs->commit();
 }
 
 std::int32_t Game::pref(const std::string& key, std::int32_t fallback) {

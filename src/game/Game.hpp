@@ -67,6 +67,7 @@ class Game : public DrivenGame {
   bool loaded() override { return app().loaded(); }
   std::string loadError() override { return app().loadError(); }
   bool animating() override { return tween.running() || files.busy(); }
+  void endStep() override;
 
   void setPref(const std::string& key, std::int32_t value);
   std::int32_t pref(const std::string& key, std::int32_t fallback = 0);

@@ -18,6 +18,8 @@ class DrivenGame {
   virtual bool animating() = 0;
   virtual void frames(int n) = 0;
   virtual void fixedSteps(int n) = 0;
+  // Everything the last input event changed is stored together, before the next one.
+  virtual void endStep() = 0;
 };
 
 }  // namespace dl

@@ -49,7 +49,11 @@ SqlitePrefStore::~SqlitePrefStore() {
 
 void SqlitePrefStore::fail(const std::string& what) {
   std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  throw PrefError("save file " + file_ + " " + what + ": " + detail);
+  const int code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
+  PrefError::Cause cause = PrefError::Cause::Other;
+  if (code == SQLITE_FULL) cause = PrefError::Cause::DiskFull;
+  if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM) cause = PrefError::Cause::ReadOnly;
+  throw PrefError("save file " + file_ + " " + what + ": " + detail, cause);
 }
 
 void SqlitePrefStore::exec(const char* sql) {
@@ -57,7 +61,8 @@ void SqlitePrefStore::exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "unknown error";
     sqlite3_free(err);
-    throw PrefError("save file " + file_ + ": " + msg);
+    const std::string statement = sql;
+    fail("cannot run " + statement.substr(0, statement.find(' ')) + " (" + msg + ")");
   }
 }
 
@@ -82,18 +87,67 @@ void SqlitePrefStore::checkIsOurSave() {
   }
 }
 
-std::int32_t SqlitePrefStore::get(const std::string& key, std::int32_t fallback) {
+// --- the step batching every store shares
+
+std::int32_t PrefStore::get(const std::string& key, std::int32_t fallback) {
+  for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+    if (it->first == key) return it->second;
+  }
+  std::int32_t value = fallback;
+  return load(key, value) ? value : fallback;
+}
+
+void PrefStore::set(const std::string& key, std::int32_t value) {
+  if (steps_) {
+    pending_.emplace_back(key, value);
+    return;
+  }
+  store({{key, value}});
+  ++commits_;
+}
+
+void PrefStore::setMany(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  if (steps_) {
+    pending_.insert(pending_.end(), values.begin(), values.end());
+    return;
+  }
+  if (values.empty()) return;
+  store(values);
+  ++commits_;
+}
+
+std::map<std::string, std::int32_t> PrefStore::all() {
+  std::map<std::string, std::int32_t> out = loadAll();
+  for (auto& [k, v] : pending_) out[k] = v;
+  return out;
+}
+
+void PrefStore::commit() {
+  if (pending_.empty()) return;
+  // Only the last write of each key goes to disk.
+  std::map<std::string, std::int32_t> last;
+  for (auto& [k, v] : pending_) last[k] = v;
+  store(std::vector<std::pair<std::string, std::int32_t>>(last.begin(), last.end()));
+  pending_.clear();
+  ++commits_;
+}
+
+// --- SQLite
+
+bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
   sqlite3_reset(get_);
   sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  std::int32_t value = fallback;
   int rc = sqlite3_step(get_);
+  bool found = false;
   if (rc == SQLITE_ROW) {
     value = static_cast<std::int32_t>(sqlite3_column_int64(get_, 0));
+    found = true;
   } else if (rc != SQLITE_DONE) {
+    sqlite3_reset(get_);
     fail("cannot be read (key " + key + ")");
   }
   sqlite3_reset(get_);
-  return value;
+  return found;
 }
 
 void SqlitePrefStore::writeOne(const std::string& key, std::int32_t value) {
@@ -105,22 +159,22 @@ void SqlitePrefStore::writeOne(const std::string& key, std::int32_t value) {
   if (rc != SQLITE_DONE) fail("cannot be written (key " + key + ")");
 }
 
-void SqlitePrefStore::set(const std::string& key, std::int32_t value) {
-  writeOne(key, value);
-}
-
-void SqlitePrefStore::setMany(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+void SqlitePrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  if (values.size() == 1) {
+    writeOne(values[0].first, values[0].second);
+    return;
+  }
   exec("BEGIN IMMEDIATE");
   try {
     for (auto& [k, v] : values) writeOne(k, v);
+    exec("COMMIT");
   } catch (...) {
     if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  exec("COMMIT");
 }
 
-std::map<std::string, std::int32_t> SqlitePrefStore::all() {
+std::map<std::string, std::int32_t> SqlitePrefStore::loadAll() {
   std::map<std::string, std::int32_t> out;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);

@@ -1,4 +1,4 @@
-// The persistent store of integers by key: every write is committed before it returns.
+// The persistent store of integers by key: written at once, or a step at a time.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +16,41 @@ namespace dl {
 // A save that cannot be opened or written; the message names the file.
 class PrefError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What a player can do something about: free the disk, make the folder writable.
+  enum class Cause { Other, DiskFull, ReadOnly };
+  explicit PrefError(const std::string& what, Cause cause = Cause::Other) : std::runtime_error(what), cause(cause) {}
+  Cause cause;
 };
 
 class PrefStore {
  public:
   virtual ~PrefStore() = default;
-  virtual std::int32_t get(const std::string& key, std::int32_t fallback) = 0;
-  virtual void set(const std::string& key, std::int32_t value) = 0;
+  // A value waiting in the open step wins over the stored one: a rule reads its own writes.
+  std::int32_t get(const std::string& key, std::int32_t fallback);
+  void set(const std::string& key, std::int32_t value);
   // All of them or none: a crash in the middle leaves the old values.
-  virtual void setMany(const std::vector<std::pair<std::string, std::int32_t>>& values) = 0;
-  virtual std::map<std::string, std::int32_t> all() = 0;
+  void setMany(const std::vector<std::pair<std::string, std::int32_t>>& values);
+  std::map<std::string, std::int32_t> all();
+
+  // While steps are on, writes wait in memory and commit() stores them in one transaction, so
+  // a kill leaves the state before or after a step, never between two of its keys.
+  void setSteps(bool on) { steps_ = on; }
+  // Stores what waits, all or nothing; a step that wrote nothing stores nothing. On failure
+  // (full disk, read-only folder) it throws PrefError and the writes keep waiting.
+  void commit();
+  bool waiting() const { return !pending_.empty(); }
+  // Transactions that stored something, since the store was opened.
+  int commits() const { return commits_; }
+
+ protected:
+  virtual bool load(const std::string& key, std::int32_t& value) = 0;
+  virtual void store(const std::vector<std::pair<std::string, std::int32_t>>& values) = 0;  // one transaction
+  virtual std::map<std::string, std::int32_t> loadAll() = 0;
+
+ private:
+  bool steps_ = false;
+  std::vector<std::pair<std::string, std::int32_t>> pending_;  // in order; the last write of a key wins
+  int commits_ = 0;
 };
 
 class SqlitePrefStore : public PrefStore {
@@ -37,15 +61,15 @@ class SqlitePrefStore : public PrefStore {
   SqlitePrefStore(const SqlitePrefStore&) = delete;
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
-  std::int32_t get(const std::string& key, std::int32_t fallback) override;
-  void set(const std::string& key, std::int32_t value) override;
-  void setMany(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
-  std::map<std::string, std::int32_t> all() override;
-
   const std::string& file() const { return file_; }
   bool integrityOk();
 
   static constexpr std::int32_t kApplicationId = 0x44414C47;  // "DALG"
+
+ protected:
+  bool load(const std::string& key, std::int32_t& value) override;
+  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
+  std::map<std::string, std::int32_t> loadAll() override;
 
  private:
   void open();

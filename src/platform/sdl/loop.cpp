@@ -184,6 +184,7 @@ void Loop::handle(const SDL_Event& e, bool player) {
     pointer_.cancel();
     log_.error(ex.what());
   }
+  game_.endStep();  // one event, one stored step
 }
 
 }  // namespace dl::sdl
