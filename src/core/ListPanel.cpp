@@ -7,11 +7,11 @@
 namespace dl {
 
 ListView::ListView(Node& panel, const std::string& layerName, const std::string& contentName)
-    : layer(panel.named(layerName)),
-      content(layer.named(contentName)),
-      txt_name(panel.named("txt_name")),
-      bn_back(panel.named("bn_back")),
-      bn_close(panel.named("bn_close")) {}
+    : layer(panel.find("img_frame/" + layerName)),
+      content(layer.find("viewport/" + contentName)),
+      txt_name(panel.find("img_frame/txt_name")),
+      bn_back(panel.find("img_frame/bn_back")),
+      bn_close(panel.find("img_frame/bn_close")) {}
 
 void ListView::rebuild(int ui_step, const std::string& title, const ListShape& shape,
                        const std::vector<ListItem>& items) {

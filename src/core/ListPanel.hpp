@@ -28,7 +28,8 @@ inline const ListShape kLargeItems{"pre/btn_work0", -80, 160, 500};
 inline const ListShape kSmallItems{"pre/btn_work1", -50, 100, 500};
 inline const ListShape kGoodsItems{"pre/btn_work2", -50, 100, 500};
 
-// The widgets of a list panel, found once when the panel is built.
+// The widgets of a list panel, found once when the panel is built, by their exact paths in
+// the activity frame: panel > img_frame > {txt_name, bn_back, bn_close, layer > viewport > content}.
 class ListView {
  public:
   // layer: "ui_step0" or "ui_layer"; content: "ui_content" or "ui_content0".

@@ -90,12 +90,10 @@ TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
   Game& game = boot();
   Node& root = game.app().root();
   auto panel = std::make_unique<Node>("ui_demo");
-  for (const char* n : {"txt_name", "bn_back", "bn_close"}) panel->addChild(std::make_unique<Node>(n));
-  auto layer = std::make_unique<Node>("ui_step0");
-  auto content = std::make_unique<Node>("ui_content0");
-  content->setStretchX(true);
-  layer->addChild(std::move(content));
-  panel->addChild(std::move(layer));
+  Node* frame = panel->addChild(std::make_unique<Node>("img_frame"));
+  for (const char* n : {"txt_name", "bn_back", "bn_close"}) frame->addChild(std::make_unique<Node>(n));
+  Node* viewport = frame->addChild(std::make_unique<Node>("ui_step0"))->addChild(std::make_unique<Node>("viewport"));
+  viewport->addChild(std::make_unique<Node>("ui_content0"))->setStretchX(true);
   Node* demo = root.addChild(std::move(panel));
   ListView list(*demo, "ui_step0", "ui_content0");
   std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true},

@@ -104,12 +104,12 @@ void appendHeld(std::vector<std::int32_t>& list, const std::array<std::int32_t, 
 UI_Shop::UI_Shop(Node& node)
     : Panel(node, "UI_Shop"),
       list_(node, "ui_layer", "ui_content"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      txt_question(ui_info0.named("txt")),
-      txt_ask_name(ui_info0.named("txt_name")),
-      txt_ask_price(ui_info0.named("txt_price")),
-      txt_bought(ui_info1.named("txt_name")) {
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      txt_question(ui_info0.find("img_frame/txt")),
+      txt_ask_name(ui_info0.find("img_frame/txt_name")),
+      txt_ask_price(ui_info0.find("img_frame/txt_price")),
+      txt_bought(ui_info1.find("img_frame/txt_name")) {
   bindings_.add("btnShop", [this](int i) { btnShop(i); });
   bindings_.add("btnSell", [this](int i) { btnSell(i); });
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });

@@ -60,12 +60,12 @@ GatherPanel::GatherPanel(Node& node, const GatherKind& kind)
     : Panel(node, kind.panelClass),
       kind_(kind),
       list_(node, "ui_step0", "ui_content0"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      ui_info2(node.named("ui_info2")),
-      txt_info(ui_info0.named("txt_info")),
-      txt_info0(ui_info2.named("txt_info0")),
-      txt_info1(ui_info2.named("txt_info1")) {
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      ui_info2(node.find("ui_info2")),
+      txt_info(ui_info0.find("img_frame/txt_info")),
+      txt_info0(ui_info2.find("img_frame/txt_info0")),
+      txt_info1(ui_info2.find("img_frame/txt_info1")) {
   bindings_.add(kind.pressHandler, [this](int i) { btnPlace(i); });
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
   bindings_.add("btnTop", [this](int i) { btnTop(i); });

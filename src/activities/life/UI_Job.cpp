@@ -81,22 +81,22 @@ const UI_Job::JobKind UI_Job::kBricks{
 UI_Job::UI_Job(Node& node)
     : Panel(node, "UI_Job"),
       list_(node, "ui_step0", "ui_content0"),
-      ui_info0(node.named("ui_info0")),
-      ui_info1(node.named("ui_info1")),
-      ui_info2(node.named("ui_info2")),
-      info0_txt(ui_info0.named("txt")),
-      info0_txt_info(ui_info0.named("txt_info")),
-      info0_btn_ok(ui_info0.named("btn_ok")),
-      info0_btn_close(ui_info0.named("btn_close")),
-      info0_btn_video(ui_info0.named("btn_video")),
-      info1_txt(ui_info1.named("txt")),
-      info1_txt_info0(ui_info1.named("txt_info0")),
-      info1_txt_info1(ui_info1.named("txt_info1")),
-      info2_txt_info0(ui_info2.named("txt_info0")),
-      info2_txt_info1(ui_info2.named("txt_info1")) {
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      ui_info2(node.find("ui_info2")),
+      info0_txt(ui_info0.find("img_frame/txt")),
+      info0_txt_info(ui_info0.find("img_frame/txt_info")),
+      info0_btn_ok(ui_info0.find("img_frame/btn_ok")),
+      info0_btn_close(ui_info0.find("img_frame/btn_close")),
+      info0_btn_video(ui_info0.find("img_frame/btn_video")),
+      info1_txt(ui_info1.find("img_frame/txt")),
+      info1_txt_info0(ui_info1.find("img_frame/txt_info0")),
+      info1_txt_info1(ui_info1.find("img_frame/txt_info1")),
+      info2_txt_info0(ui_info2.find("img_frame/txt_info0")),
+      info2_txt_info1(ui_info2.find("img_frame/txt_info1")) {
   info0_btn_video.find("txt");
-  ui_info1.named("btn_info10");
-  ui_info2.named("btn_info20");
+  ui_info1.find("img_frame/btn_info10");
+  ui_info2.find("img_frame/btn_info20");
   bindings_.add("btnJob_wm", [this](int i) { btnJob_wm(i); });
   bindings_.add("btnJob_bz", [this](int i) { btnJob_bz(i); });
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
