@@ -115,7 +115,10 @@ void App::makePanels() {
 
 void App::makePanel(const PanelSpec& spec) {
   Node& node = widget(spec.widget);
-  if (node.panelClass() != spec.cls || node.origin() != spec.layout) {
+  const std::string& origin = node.origin();  // "ui_catch.json" or "ui_catch.json (include ...)"
+  const std::string layout = spec.layout;
+  const bool fromLayout = origin == layout || origin.rfind(layout + " ", 0) == 0;
+  if (node.panelClass() != spec.cls || !fromLayout) {
     throw LayoutError("layout " + node.origin() + ": " + node.path() + " is registered as panel " + spec.cls +
                       " from " + spec.layout + " but names the class \"" + node.panelClass() + "\"");
   }

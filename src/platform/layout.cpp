@@ -1,6 +1,7 @@
 // Layout loader: every key checked, every mistake reported with the file and the node path.
 #include "platform/layout.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -93,6 +94,55 @@ void applyButton(Node& n, const json& j, const std::string& origin, const std::s
   if (j.contains("interactable")) n.setInteractable(readAs<bool>(j, "interactable", origin, path, "true or false"));
 }
 
+std::string readName(const json& j, const std::string& origin, const std::string& path) {
+  if (!j.contains("name") || !j.at("name").is_string() || j.at("name").get<std::string>().empty()) {
+    fail(origin, path, "a node needs a \"name\"");
+  }
+  return j.at("name").get<std::string>();
+}
+
+std::string join(const std::string& path, const std::string& name) {
+  return path.empty() ? name : path + "/" + name;
+}
+
+// Every key of a node but its children: also what an include writes over the included nodes.
+void applyKeys(Node& n, const json& j, const std::string& origin, const std::string& path) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!kKeys.count(it.key())) fail(origin, path, "unknown key \"" + it.key() + "\"");
+  }
+  if (j.contains("name")) n.setName(readName(j, origin, path));
+  if (j.contains("panel")) n.setPanelClass(readAs<std::string>(j, "panel", origin, path, "a class name"));
+  if (j.contains("tag")) n.setTag(readAs<std::string>(j, "tag", origin, path, "a text"));
+  if (j.contains("active")) n.setActive(readAs<bool>(j, "active", origin, path, "true or false"));
+  applyGeometry(n, j, origin, path);
+  applyLooks(n, j, origin, path);
+  applyButton(n, j, origin, path);
+}
+
+void checkSiblings(const Node& parent, const std::string& origin, const std::string& path) {
+  std::set<std::string> seen;
+  for (auto& c : parent.children()) {
+    if (!seen.insert(c->name()).second) fail(origin, path, "two children are named \"" + c->name() + "\"");
+  }
+}
+
+// The file a node's keys were read from: its own or its nearest parent's.
+std::shared_ptr<const std::string> originOf(const Node& n) {
+  for (const Node* p = &n; p; p = p->parent()) {
+    if (p->ownOrigin()) return p->ownOrigin();
+  }
+  return nullptr;
+}
+
+// Keys from another file go over this node: its children keep naming the file they came from.
+void overwrittenBy(Node& n, const std::shared_ptr<const std::string>& label) {
+  std::shared_ptr<const std::string> was = originOf(n);
+  for (auto& c : n.children()) {
+    if (!c->ownOrigin()) c->setOrigin(was);
+  }
+  n.setOrigin(label);
+}
+
 }  // namespace
 
 Layouts::Layouts(std::string sceneDir) : dir_(std::move(sceneDir)) {}
@@ -106,6 +156,11 @@ std::string Layouts::readFile(const std::string& file) const {
 }
 
 std::unique_ptr<Node> Layouts::load(const std::string& file) {
+  loading_.push_back(file);
+  struct Leave {
+    std::vector<std::string>& files;
+    ~Leave() { files.pop_back(); }
+  } leave{loading_};
   json j;
   try {
     j = json::parse(readFile(file));
@@ -114,7 +169,7 @@ std::unique_ptr<Node> Layouts::load(const std::string& file) {
   }
   auto origin = std::make_shared<const std::string>(file);
   auto node = build(&j, origin, "", 0);
-  node->setOrigin(origin);
+  if (!node->ownOrigin()) node->setOrigin(origin);
   return node;
 }
 
@@ -123,38 +178,95 @@ std::unique_ptr<Node> Layouts::build(const void* raw, const std::shared_ptr<cons
   const json& j = *static_cast<const json*>(raw);
   const std::string& o = *origin;
   if (!j.is_object()) fail(o, parentPath, "a node must be a JSON object");
-  if (depth > 64) fail(o, parentPath, "nodes nested too deep (an include loop?)");
-  if (j.contains("include")) {
-    if (j.size() != 1) fail(o, parentPath, "\"include\" stands alone in its node");
-    std::string f = readAs<std::string>(j, "include", o, parentPath, "a file name");
-    if (f.find("..") != std::string::npos) fail(o, parentPath, "include \"" + f + "\" leaves the scene folder");
-    return load(f);
-  }
-  if (!j.contains("name") || !j.at("name").is_string() || j.at("name").get<std::string>().empty()) {
-    fail(o, parentPath, "a node needs a \"name\"");
-  }
-  std::string name = j.at("name").get<std::string>();
-  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (!kKeys.count(it.key())) fail(o, path, "unknown key \"" + it.key() + "\"");
-  }
+  if (depth > 64) fail(o, parentPath, "nodes nested too deep");
+  if (j.contains("include")) return include(&j, origin, parentPath, depth);
+  std::string name = readName(j, o, parentPath);
+  std::string path = join(parentPath, name);
   auto n = std::make_unique<Node>(name);
-  if (j.contains("panel")) n->setPanelClass(readAs<std::string>(j, "panel", o, path, "a class name"));
-  if (j.contains("tag")) n->setTag(readAs<std::string>(j, "tag", o, path, "a text"));
-  if (j.contains("active")) n->setActive(readAs<bool>(j, "active", o, path, "true or false"));
-  applyGeometry(*n, j, o, path);
-  applyLooks(*n, j, o, path);
-  applyButton(*n, j, o, path);
-  if (j.contains("children")) {
-    const json& kids = j.at("children");
-    if (!kids.is_array()) fail(o, path, "\"children\" must be a list");
-    std::set<std::string> seen;
-    for (const json& k : kids) {
-      Node* child = n->addChild(build(&k, origin, path, depth + 1));
-      if (!seen.insert(child->name()).second) fail(o, path, "two children are named \"" + child->name() + "\"");
-    }
-  }
+  applyKeys(*n, j, o, path);
+  appendChildren(*n, &j, origin, path, depth, nullptr);
   return n;
+}
+
+void Layouts::appendChildren(Node& n, const void* raw, const std::shared_ptr<const std::string>& origin,
+                             const std::string& path, int depth, const std::shared_ptr<const std::string>& own) {
+  const json& j = *static_cast<const json*>(raw);
+  if (!j.contains("children")) return;
+  const json& kids = j.at("children");
+  if (!kids.is_array()) fail(*origin, path, "\"children\" must be a list");
+  for (const json& k : kids) {
+    Node* child = n.addChild(build(&k, origin, path, depth + 1));
+    if (own && !child->ownOrigin()) child->setOrigin(own);
+  }
+  checkSiblings(n, *origin, path);
+}
+
+// {"include": FILE} is that file's tree as it is. Any key beside it goes over the included
+// root, "set" maps exact paths below that root to keys for those nodes, and "children" come
+// after the included ones.
+std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<const std::string>& origin,
+                                       const std::string& parentPath, int depth) {
+  const json& j = *static_cast<const json*>(raw);
+  const std::string& o = *origin;
+  std::string f = readAs<std::string>(j, "include", o, parentPath, "a file name");
+  if (f.find("..") != std::string::npos) fail(o, parentPath, "include \"" + f + "\" leaves the scene folder");
+  if (std::find(loading_.begin(), loading_.end(), f) != loading_.end()) {
+    std::string chain;
+    for (const std::string& file : loading_) chain += file + " > ";
+    fail(o, parentPath, "include \"" + f + "\" comes back to itself: " + chain + f);
+  }
+  std::unique_ptr<Node> root = load(f);
+  if (j.size() == 1) return root;
+
+  json keys = j;
+  keys.erase("include");
+  json set = json::object();
+  if (keys.contains("set")) {
+    set = keys.at("set");
+    keys.erase("set");
+    if (!set.is_object()) fail(o, parentPath, "\"set\" must map paths below the root of " + f + " to keys");
+  }
+  json children = json::object();
+  if (keys.contains("children")) {
+    children["children"] = keys.at("children");
+    keys.erase("children");
+  }
+  const std::string path = join(parentPath, keys.contains("name") ? readName(keys, o, parentPath) : root->name());
+  auto label = std::make_shared<const std::string>(o + " (include " + f + ")");
+
+  // Every path is found before any key is written, so a renamed node is still reached by
+  // the name the included file gives it.
+  struct Target {
+    Node* node;
+    std::string path;  // as the including file writes it, for messages
+    const json* keys;
+  };
+  std::vector<Target> targets;
+  for (auto it = set.begin(); it != set.end(); ++it) {
+    Node* node = it.key().empty() ? nullptr : root->tryFind(it.key());
+    if (!node) fail(o, path, "\"set\" names \"" + it.key() + "\", which is no node below the root of " + f);
+    const std::string at = join(path, it.key());
+    if (!it.value().is_object()) fail(o, at, "\"set\" gives each path an object of keys");
+    if (it.value().contains("include")) fail(o, at, "\"include\" cannot be set on an included node");
+    targets.push_back({node, at, &it.value()});
+  }
+
+  overwrittenBy(*root, label);
+  applyKeys(*root, keys, o, path);
+  appendChildren(*root, &children, origin, path, depth, origin);
+  for (const Target& t : targets) {
+    json over = *t.keys;
+    over.erase("children");
+    overwrittenBy(*t.node, label);
+    applyKeys(*t.node, over, o, t.path);
+  }
+  for (const Target& t : targets) {
+    checkSiblings(*t.node->parent(), o, t.path.substr(0, t.path.rfind('/')));
+    json added = json::object();
+    if (t.keys->contains("children")) added["children"] = t.keys->at("children");
+    appendChildren(*t.node, &added, origin, t.path, depth, origin);
+  }
+  return root;
 }
 
 Node& Layouts::instantiate(const std::string& templ, Node& parent) {

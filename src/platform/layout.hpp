@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/scene.hpp"
 
@@ -13,7 +14,8 @@ class Layouts {
  public:
   explicit Layouts(std::string sceneDir);
 
-  // Reads one layout file ("main.json"); its "include" entries pull in other files.
+  // Reads one layout file ("main.json"); its "include" entries pull in other files, as they
+  // are or with keys written over them (see data/README.md).
   std::unique_ptr<Node> load(const std::string& file);
   // Copies a template ("pre/btn_work0") under parent and binds its buttons there.
   Node& instantiate(const std::string& templ, Node& parent);
@@ -23,10 +25,16 @@ class Layouts {
  private:
   std::unique_ptr<Node> build(const void* json, const std::shared_ptr<const std::string>& origin,
                               const std::string& path, int depth);
+  std::unique_ptr<Node> include(const void* json, const std::shared_ptr<const std::string>& origin,
+                                const std::string& parentPath, int depth);
+  // Builds the node's "children" after those it has; own, when given, is the file they name.
+  void appendChildren(Node& n, const void* json, const std::shared_ptr<const std::string>& origin,
+                      const std::string& path, int depth, const std::shared_ptr<const std::string>& own);
   std::string readFile(const std::string& file) const;
 
   std::string dir_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
+  std::vector<std::string> loading_;  // the files being read, outermost first
 };
 
 // Splits "btnSet(1)" into the handler name and its argument; false when it is not of that form.

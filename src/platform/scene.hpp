@@ -89,6 +89,7 @@ class Node {
 
   // Layout file the node came from, for error messages.
   const std::string& origin() const;
+  const std::shared_ptr<const std::string>& ownOrigin() const { return origin_; }  // null when inherited
   void setOrigin(std::shared_ptr<const std::string> o) { origin_ = std::move(o); }
 
   // --- visibility

@@ -174,16 +174,46 @@ TEST_F(Kit, ARegistrationThatDoesNotFitStopsTheStartNamingIt) {
   }
 }
 
-// The shop's dialogs moved above its frame: the title is still found by its exact path.
+// The shop's layout written out flat, with its dialogs before its frame.
+nlohmann::json shopWithDialogsFirst(test::DataCopy& data) {
+  using nlohmann::json;
+  json shop = json::parse(data.read("scene/ui_shop.json"));
+  json flat = json::parse(data.read("scene/" + shop["include"].get<std::string>()));
+  // Every path is found before any rename, as the loader does.
+  std::vector<std::pair<json*, json>> edits;
+  for (auto& [path, keys] : shop["set"].items()) {
+    json* at = &flat;
+    for (std::size_t from = 0; from <= path.size();) {
+      const std::size_t to = std::min(path.find('/', from), path.size());
+      json* next = nullptr;
+      for (json& c : (*at)["children"]) {
+        if (c["name"] == path.substr(from, to - from)) next = &c;
+      }
+      if (!next) throw std::logic_error("no " + path);
+      at = next;
+      from = to + 1;
+    }
+    edits.emplace_back(at, keys);
+  }
+  for (auto& [at, keys] : edits) {
+    for (auto& [k, v] : keys.items()) (*at)[k] = v;
+  }
+  flat["name"] = "ui_shop";
+  flat["panel"] = "UI_Shop";
+  json children = shop["children"];
+  for (json& c : flat["children"]) children.push_back(c);  // the frame after the dialogs
+  flat["children"] = children;
+  return flat;
+}
+
 TEST_F(Kit, ThePanelsFindTheirChildrenWhereverTheDialogsStand) {
-  nlohmann::json shop = nlohmann::json::parse(copy.read("scene/ui_shop.json"));
-  auto& kids = shop["children"];
-  std::rotate(kids.begin(), kids.begin() + 1, kids.end());  // img_frame last
-  ASSERT_EQ(kids.back()["name"], "img_frame");
+  nlohmann::json shop = shopWithDialogsFirst(copy);
+  ASSERT_EQ(shop["children"].back()["name"], "img_frame");
   copy.write("scene/ui_shop.json", shop.dump());
   Game& g = boot({}, gamePanels());
   openFromMenu("ui_computer/btn_press1");
   Node& shopNode = g.app().widget("ui_shop");
+  ASSERT_EQ(shopNode.children().back()->name(), "img_frame");
   EXPECT_EQ(shopNode.find("img_frame/txt_name").text(), "购物");
   EXPECT_FALSE(shopNode.children().front()->activeInHierarchy());  // the dialogs stay hidden
   std::size_t onSale = 0;

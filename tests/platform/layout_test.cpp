@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include "harness.hpp"
 
@@ -63,6 +64,13 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
        "binding \"btnSet(three)\" is not of the form handler(N)"},
       {"missing widget", "main.json", "\"name\": \"txt_money\"", "\"name\": \"txt_cash\"",
        "the scene has no widget \"txt_money\""},
+      {"twin panel sets a node its original lacks", "ui_catch.json", "\"ui_info0/img_frame/img_icon\"",
+       "\"ui_info0/img_icon\"",
+       "layout ui_catch.json: ui_catch: \"set\" names \"ui_info0/img_icon\", which is no node below the root of "
+       "ui_fish.json"},
+      {"activity panel without the frame's title", "pre/activity_frame.json", "\"name\": \"txt_name\"",
+       "\"name\": \"txt_title\"",
+       "layout ui_shop.json (include pre/activity_frame.json): ui_shop has no child \"img_frame/txt_name\""},
   };
   for (const BrokenLayout& c : cases) {
     test::DataCopy data;
@@ -108,6 +116,173 @@ TEST(Layouts, TemplatesAreCopiedAndBoundUnderTheirPanel) {
   EXPECT_EQ(pressed, 4);
   EXPECT_EQ(content.find("item/txt").text(), "x");
   fs::remove_all(dir);
+}
+
+// A scene folder of a few small layouts, written per case.
+struct SceneDir {
+  SceneDir() {
+    std::string d = (fs::temp_directory_path() / "dalang-layout-XXXXXX").string();
+    if (!mkdtemp(d.data())) throw std::runtime_error("cannot make a temporary scene folder");
+    dir = d;
+    fs::create_directories(dir + "/pre");
+  }
+  ~SceneDir() { fs::remove_all(dir); }
+  void write(const std::string& file, const std::string& text) const {
+    std::ofstream(dir + "/" + file, std::ios::trunc) << text;
+  }
+  std::string dir;
+};
+
+// The activity frame in small: the paths below its root are the shipped template's.
+const char* const kFrame = R"J({ "name": "frame", "active": false, "children": [
+    { "name": "img_frame", "sprite": "panel_frame", "children": [
+      { "name": "txt_name", "text": "" },
+      { "name": "bn_close", "click": "btnTop(0)"
+},
+      { "name": "ui_step0", "children": [ { "name": "viewport", "children": [ { "name": "ui_content0" } ] } ] } ]
+} ]
+})J";
+
+// name:panel 'text' #sprite @binding, "!" when hidden, then the children in brackets.
+std::string shape(const Node& n) {
+  std::string s = n.name();
+  if (!n.panelClass().empty()) s += ":" + n.panelClass();
+  if (n.hasText()) s += " '" + n.text() + "'";
+  if (!n.sprite().empty()) s += " #" + n.sprite();
+  if (!n.binding().empty()) s += " @" + n.binding();
+  if (!n.active()) s += " !";
+  if (!n.children().empty()) {
+    s += " [";
+    for (std::size_t i = 0; i < n.children().size(); ++i) s += (i ? ", " : "") + shape(*n.children()[i]);
+    s += "]";
+  }
+  return s;
+}
+
+struct IncludeCase {
+  const char* name;
+  const char* a;  // a.json, the file loaded
+  const char* b;  // b.json, when the case needs a second file
+  const char* expected;
+};
+
+TEST(Layouts, AnIncludeTakesKeysChildrenAndSetsOverTheIncludedTree) {
+  const IncludeCase cases[] = {
+      {"stand-alone include, as it is", R"J({ "name": "top", "children": [ { "include": "pre/frame.json" } ] })J", "",
+       "top [frame ! [img_frame #panel_frame [txt_name '', bn_close @btnTop(0), ui_step0 [viewport [ui_content0]]]]]"},
+      {"keys beside include go over the root",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "panel": "UI_Fish", "active": true, "comment": "x" })J",
+       "",
+       "ui_fish:UI_Fish [img_frame #panel_frame [txt_name '', bn_close @btnTop(0), ui_step0 [viewport "
+       "[ui_content0]]]]"},
+      {"children come after the included ones",
+       R"J({ "include": "pre/frame.json", "children": [ { "name": "ui_info0" }, { "name": "ui_info1" } ] })J", "",
+       "frame ! [img_frame #panel_frame [txt_name '', bn_close @btnTop(0), ui_step0 [viewport [ui_content0]]], "
+       "ui_info0, ui_info1]"},
+      {"set writes over nested nodes, by the names the included file gives them",
+       R"J({ "include": "pre/frame.json", "set": {
+            "img_frame/txt_name": { "text": "钓鱼" },
+            "img_frame/bn_close": { "click": "btnPress(0)", "children": [ { "name": "txt", "text": "x" } ] },
+            "img_frame/ui_step0": { "name": "ui_layer" },
+            "img_frame/ui_step0/viewport/ui_content0": { "name": "ui_content", "sprite": "list" } } })J",
+       "",
+       "frame ! [img_frame #panel_frame [txt_name '钓鱼', bn_close @btnPress(0) [txt 'x'], ui_layer [viewport "
+       "[ui_content #list]]]]"},
+      {"an include of an include: the twin panel over its original",
+       R"J({ "include": "b.json", "name": "ui_catch", "set": { "img_frame/txt_name": { "text": "捕虫" },
+            "ui_info0/img_icon": { "sprite": "icon_bug" } } })J",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "img_frame/txt_name": { "text": "钓鱼" } },
+            "children": [ { "name": "ui_info0", "children": [ { "name": "img_icon", "sprite": "icon_fish" } ] } ] })J",
+       "ui_catch ! [img_frame #panel_frame [txt_name '捕虫', bn_close @btnTop(0), ui_step0 [viewport [ui_content0]]], "
+       "ui_info0 [img_icon #icon_bug]]"},
+  };
+  SceneDir scene;
+  scene.write("pre/frame.json", kFrame);
+  for (const IncludeCase& c : cases) {
+    scene.write("a.json", c.a);
+    scene.write("b.json", c.b);
+    Layouts layouts(scene.dir);
+    std::unique_ptr<Node> root;
+    try {
+      root = layouts.load("a.json");
+    } catch (const LayoutError& e) {
+      ADD_FAILURE() << c.name << ": " << e.what();
+      continue;
+    }
+    EXPECT_EQ(shape(*root), c.expected) << c.name;
+  }
+}
+
+struct BrokenInclude {
+  const char* name;
+  const char* a;
+  const char* b;
+  const char* message;  // a part of the one message expected
+  bool atBinding;       // the file loads; binding its buttons fails
+};
+
+TEST(Layouts, ABrokenIncludeNamesTheFilesAndThePath) {
+  const BrokenInclude cases[] = {
+      {"set path that is not there",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "img_frame/txt_nam": { "text": "x" } } })J", "",
+       "layout a.json: ui_fish: \"set\" names \"img_frame/txt_nam\", which is no node below the root of "
+       "pre/frame.json",
+       false},
+      {"set path that names the root",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "": { "text": "x" } } })J", "",
+       "layout a.json: ui_fish: \"set\" names \"\", which is no node below the root of pre/frame.json", false},
+      {"unknown key in a set",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "img_frame/txt_name": { "txt": "x" } } })J", "",
+       "layout a.json: ui_fish/img_frame/txt_name: unknown key \"txt\"", false},
+      {"unknown key beside include", R"J({ "include": "pre/frame.json", "name": "ui_fish", "colour": "#000000" })J", "",
+       "layout a.json: ui_fish: unknown key \"colour\"", false},
+      {"a set that is no object", R"J({ "include": "pre/frame.json", "set": ["img_frame"] })J", "",
+       "layout a.json: (top): \"set\" must map paths below the root of pre/frame.json to keys", false},
+      {"include inside a set", R"J({ "include": "pre/frame.json", "set": { "img_frame": { "include": "b.json" } } })J",
+       "{}", "layout a.json: frame/img_frame: \"include\" cannot be set on an included node", false},
+      {"renamed into a sibling's name",
+       R"J({ "include": "pre/frame.json", "set": { "img_frame/bn_close": { "name": "txt_name" } } })J", "",
+       "layout a.json: frame/img_frame: two children are named \"txt_name\"", false},
+      {"appended child with a template child's name",
+       R"J({ "include": "pre/frame.json", "children": [ { "name": "img_frame" } ] })J", "",
+       "layout a.json: frame: two children are named \"img_frame\"", false},
+      {"include loop through two files",
+       R"J({ "name": "top", "children": [ { "include": "b.json", "name": "again" } ] })J",
+       R"J({ "name": "b", "children": [ { "include": "a.json" } ] })J",
+       "layout b.json: b: include \"a.json\" comes back to itself: a.json > b.json > a.json", false},
+      {"a file that includes itself", R"J({ "include": "a.json", "name": "x" })J", "",
+       "layout a.json: (top): include \"a.json\" comes back to itself: a.json > a.json", false},
+      {"include out of the scene folder", R"J({ "include": "../a.json", "name": "x" })J", "",
+       "layout a.json: (top): include \"../a.json\" leaves the scene folder", false},
+      {"a set binding names both files",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "img_frame/bn_close": { "click": "btnNone(0)" } } })J",
+       "",
+       "layout a.json (include pre/frame.json): ui_fish/img_frame/bn_close: binding \"btnNone(0)\" names no handler",
+       true},
+      {"a binding the template brings names the template",
+       R"J({ "include": "pre/frame.json", "name": "ui_fish", "set": { "img_frame/txt_name": { "text": "x" } } })J", "",
+       "layout pre/frame.json: ui_fish/img_frame/bn_close: binding \"btnTop(0)\" names no handler", true},
+  };
+  SceneDir scene;
+  scene.write("pre/frame.json", kFrame);
+  for (const BrokenInclude& c : cases) {
+    scene.write("a.json", c.a);
+    scene.write("b.json", c.b);
+    Layouts layouts(scene.dir);
+    std::string message;
+    bool loaded = false;
+    try {
+      Node top("");
+      top.addChild(layouts.load("a.json"));
+      loaded = true;
+      Bindings none("UI_None");
+      bindButtons(top, none);
+    } catch (const LayoutError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(loaded, c.atBinding) << c.name << ": " << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": got \"" << message << "\"";
+  }
 }
 
 }  // namespace
