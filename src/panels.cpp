@@ -2,6 +2,7 @@
 // A new panel is one entry here; the controller checks every entry against its layout at start.
 #include "panels.hpp"
 
+#include "activities/computer/UI_Bank.hpp"
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
@@ -22,6 +23,7 @@ const PanelRegistry& gamePanels() {
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
+      {"ui_bank", "UI_Bank", "ui_bank.json", makePanel<UI_Bank>, {{WORK_BANK, "btnBank"}}},
       {"ui_result", "UI_Result", "ui_result.json", makePanel<UI_Result>, {}, true, true},
       {"ui_game", "UI_Game", "ui_game.json", makePanel<UI_Game>, {}, true, true},
       {"ui_talk", "UI_Talk", "ui_talk.json", makePanel<UI_Talk>, {}},

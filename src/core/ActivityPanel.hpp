@@ -54,8 +54,10 @@ class ActivityPanel : public Panel, public MenuEntry {
   bool trySpend(std::int32_t price);
   // Power equal to the cost is enough: it is used and true comes back; else the prompt.
   bool tryUsePower(std::int32_t cost);
-  // The shared yes/no question above the panel; yes runs onYes, no only closes it.
-  void confirm(const std::string& text, std::function<void()> onYes);
+  // The shared yes/no question above the panel; yes runs onYes, no only closes it. Empty
+  // labels keep the question's own "no" and "yes" texts.
+  void confirm(const std::string& text, std::function<void()> onYes, const std::string& noLabel = "",
+               const std::string& yesLabel = "");
 
   ListView list_;
 

@@ -5,14 +5,21 @@
 
 namespace dl {
 
-UI_Confirm::UI_Confirm(Node& node) : Panel(node, "UI_Confirm"), txt_info(node.find("img_frame/txt_info")) {
-  node.find("img_frame/btn_no");
-  node.find("img_frame/btn_yes");
+UI_Confirm::UI_Confirm(Node& node)
+    : Panel(node, "UI_Confirm"),
+      txt_info(node.find("img_frame/txt_info")),
+      no_txt(node.find("img_frame/btn_no/txt")),
+      yes_txt(node.find("img_frame/btn_yes/txt")),
+      no_default_(no_txt.text()),
+      yes_default_(yes_txt.text()) {
   bindings_.add("btnConfirm", [this](int i) { btnConfirm(i); });
 }
 
-void UI_Confirm::ask(const std::string& text, std::function<void()> onYes) {
+void UI_Confirm::ask(const std::string& text, std::function<void()> onYes, const std::string& noLabel,
+                     const std::string& yesLabel) {
   txt_info.setText(text);
+  no_txt.setText(noLabel.empty() ? no_default_ : noLabel);
+  yes_txt.setText(yesLabel.empty() ? yes_default_ : yesLabel);
   onYes_ = std::move(onYes);
   node_.setActive(true);
 }

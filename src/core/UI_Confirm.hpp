@@ -11,12 +11,18 @@ namespace dl {
 class UI_Confirm : public Panel {
  public:
   explicit UI_Confirm(Node& node);
-  void ask(const std::string& text, std::function<void()> onYes);
+  // Empty labels keep the layout's own "no" and "yes" texts.
+  void ask(const std::string& text, std::function<void()> onYes, const std::string& noLabel = "",
+           const std::string& yesLabel = "");
   // 0: no, 1: yes; either closes the question first.
   void btnConfirm(int index);
 
  private:
   Node& txt_info;
+  Node& no_txt;
+  Node& yes_txt;
+  std::string no_default_;
+  std::string yes_default_;
   std::function<void()> onYes_;
 };
 
