@@ -153,9 +153,13 @@ void App::notifyDataChanged(const std::string& name) {
   if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
 }
 
+// Every panel and popup ("ui_...") starts hidden unless its registration says otherwise.
 void App::hidePanelsAtStart() {
+  for (auto& c : scene_->children()) {
+    if (c->name().rfind("ui_", 0) == 0) c->setActive(false);
+  }
   for (const PanelSpec& spec : registry_) {
-    if (spec.hiddenAtStart) widget(spec.widget).setActive(false);
+    if (!spec.hiddenAtStart) widget(spec.widget).setActive(true);
   }
 }
 

@@ -3,20 +3,8 @@
 
 namespace dl {
 
-namespace {
-
-// The main screen's popups and the places of panels still to come; registered panels say
-// for themselves whether they start hidden.
-const char* const kHiddenAtStart[] = {"ui_set",         "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power",
-                                      "ui_power_video", "ui_sleep",    "ui_work",    "ui_baitan",   "ui_rubbish",
-                                      "ui_offer",       "ui_car",      "ui_truck",   "ui_video",    "ui_dig",
-                                      "ui_cai_piao",    "ui_end",      "ui_load",    "ui_repay"};
-
-}  // namespace
-
 void App::startGame() {
   loadState();
-  for (const char* name : kHiddenAtStart) widget(name).setActive(false);
   hidePanelsAtStart();
   resetDay();
   refrushPower();
