@@ -5,6 +5,7 @@
 #include "activities/computer/UI_Bank.hpp"
 #include "activities/computer/UI_Offer.hpp"
 #include "activities/computer/UI_Shop.hpp"
+#include "activities/computer/UI_Work.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "core/UI_Confirm.hpp"
@@ -20,6 +21,7 @@ const PanelRegistry& gamePanels() {
   static const PanelRegistry panels = {
       {"ui_live", "UI_Live", "ui_live.json", makePanel<UI_Live>, {}},
       {"ui_computer", "UI_Computer", "ui_computer.json", makePanel<UI_Computer>, {}},
+      {"ui_work", "UI_Work", "ui_work.json", makePanel<UI_Work>, {{WORK_GU_PIAO, "btnWork"}}},
       {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
       {"ui_offer", "UI_Offer", "ui_offer.json", makePanel<UI_Offer>, {}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
