@@ -200,7 +200,7 @@ TEST_F(Stall, TheStallAsksTheFeeThenHawksWithoutAWayOutThenSellsAShareOfTheStock
     EXPECT_EQ(text("ui_info1/txt_info1"), c.pitch);
     EXPECT_FALSE(shown("ui_info1/btn_close"));
     EXPECT_THROW(press("ui_info1/btn_close"), ScenarioError);
-    EXPECT_EQ(state().total_money, 1000);           // the fee goes with the sale
+    EXPECT_EQ(state().total_money, 1000);  // the fee goes with the sale
     EXPECT_EQ(state().power_num, 50);
     game.random.push({50});
     game.sound.take();
