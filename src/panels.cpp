@@ -6,6 +6,7 @@
 #include "activities/computer/UI_Offer.hpp"
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/computer/UI_Work.hpp"
+#include "activities/life/UI_BaiTan.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "core/UI_Confirm.hpp"
@@ -24,6 +25,7 @@ const PanelRegistry& gamePanels() {
       {"ui_work", "UI_Work", "ui_work.json", makePanel<UI_Work>, {{WORK_GU_PIAO, "btnWork"}}},
       {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
       {"ui_offer", "UI_Offer", "ui_offer.json", makePanel<UI_Offer>, {}},
+      {"ui_baitan", "UI_BaiTan", "ui_baitan.json", makePanel<UI_BaiTan>, {{WORK_BAI_TAN, "btnBaiTan"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},

@@ -28,9 +28,10 @@ TEST_F(Menus, ClosingEitherMenuRefreshesTheTaskBanner) {
 
 TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
   Game& game = boot();
-  game.app().widget("ui_work").setActive(true);
+  game.app().widget("ui_work").setActive(true);  // left open, as no press can leave it
   game.app().state.game_work_type = WORK_FISH;
-  game.press("btn_main2");
+  game.app().widget("ui_computer").setActive(true);
+  game.app().panel<UI_Computer>("ui_computer").init();
   EXPECT_FALSE(game.app().widget("ui_work").active());
   game.app().panel<UI_Computer>("ui_computer").btnPress(0);
   EXPECT_EQ(game.app().state.game_work_type, WORK_FISH);

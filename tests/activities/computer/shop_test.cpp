@@ -6,7 +6,6 @@
 #include "activities/computer/UI_Shop.hpp"
 #include "core/BtnWork.hpp"
 #include "harness.hpp"
-#include "panels.hpp"
 
 namespace dl {
 namespace {
@@ -282,35 +281,42 @@ TEST_F(Shop, WithNothingHeldTheSellingListShowsOnlyTheTitleAndTheCloseButton) {
   EXPECT_TRUE(game.shown("ui_computer"));
 }
 
-// A stall stand-in that records what the shop tells it.
-class StallProbe : public Panel, public DataListener {
- public:
-  explicit StallProbe(Node& node) : Panel(node, "StallProbe") {}
-  void onDataChanged() override { seen.push_back(App::share().state.good_buy_num[1]); }
-  static inline std::vector<std::int32_t> seen;
-};
-
-TEST_F(Shop, ClosingThePurchaseNoteTellsTheStallItsIngredientsChanged) {
-  test::DataCopy data;
-  data.write("scene/ui_baitan.json", R"({ "name": "ui_baitan", "panel": "StallProbe", "active": false })");
-  PanelRegistry panels = gamePanels();
-  panels.push_back({"ui_baitan", "StallProbe", "ui_baitan.json", makePanel<StallProbe>, {}});
-  GameOptions o;
-  o.dataDir = data.dir();
-  o.panels = &panels;
-  StallProbe::seen.clear();
-  Game& game = startWith({{"first_game", 1}, {"total_money", 1000}}, o);
-  game.press("btn_main2");
-  game.press("ui_computer/btn_press1");
+// Short of ingredients the stall opens the shop; the purchase's closing note brings the
+// stall's count up to date, and the stall cooks with what was bought.
+TEST_F(Shop, TheStallsShortageLeadsToTheShopAndTheClosingNoteUpdatesItsCount) {
+  Game& game = openActivity("ui_live/btn_press1", {{"total_money", 1000}, {"power_num", 50}, {"good_buy_num1", 3}});
+  game.press("ui_baitan/ui_content0/#0");
+  EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x3");
+  game.press("ui_baitan/ui_content1/#1");
+  ASSERT_TRUE(game.shown("ui_baitan/ui_info0"));
+  game.press("ui_baitan/ui_info0/btn_info1");
+  EXPECT_FALSE(game.shown("ui_baitan/ui_info0"));
+  EXPECT_TRUE(game.shown("ui_baitan"));  // the stall stays open underneath
+  EXPECT_TRUE(game.shown("ui_shop"));
+  EXPECT_EQ(game.app().state.game_work_type, WORK_SHOP);
+  EXPECT_EQ(game.text("ui_shop/txt_name"), "购物");
+  EXPECT_EQ(items(game)[1], (Item{"炒饭材料x10", "60元"}));
   game.press("ui_shop/ui_content/#1");
   game.press("ui_shop/ui_info0/btn_info1");
-  EXPECT_TRUE(StallProbe::seen.empty());
+  EXPECT_EQ(game.pref("good_buy_num1"), 13);
+  EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x3");  // not before the note is closed
   game.press("ui_shop/ui_info1/btn_info10");
-  EXPECT_EQ(StallProbe::seen, (std::vector<std::int32_t>{10}));
-  EXPECT_FALSE(game.shown("ui_shop/ui_info1"));
-  game.app().state.game_work_type = WORK_SELL;  // the selling mode does not reach the stall
+  EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x13");
+  EXPECT_EQ(game.text("ui_baitan/txt_food0"), "煎饼果子材料 x0");
+  // The selling mode does not reach the stall.
+  game.app().state.good_buy_num[1] = 40;
+  game.app().state.game_work_type = WORK_SELL;
   game.app().panel<UI_Shop>("ui_shop").btnInfo(10);
-  EXPECT_EQ(StallProbe::seen.size(), 1u);
+  EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x13");
+  game.app().state.good_buy_num[1] = 13;
+  game.press("ui_shop/bn_close");
+  EXPECT_FALSE(game.shown("ui_shop"));
+  game.press("ui_baitan/ui_content1/#1");
+  EXPECT_EQ(game.pref("good_buy_num1"), 3);
+  EXPECT_EQ(game.pref("cook_food_num1"), 10);
+  EXPECT_EQ(game.pref("total_money"), 940);
+  game.press("ui_ts_info/btn_ts0");
+  EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x3");
 }
 
 }  // namespace
