@@ -153,6 +153,12 @@ void App::notifyDataChanged(const std::string& name) {
   if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
 }
 
+void App::resumePanels() {
+  for (auto& [name, p] : panels_) {
+    if (auto* r = dynamic_cast<Resumable*>(p.get())) r->resume();
+  }
+}
+
 // Every panel and popup ("ui_...") starts hidden unless its registration says otherwise.
 void App::hidePanelsAtStart() {
   for (auto& c : scene_->children()) {

@@ -203,6 +203,7 @@ class App : public AdsListener {
   void makePanel(const PanelSpec& spec);
   void checkRoutes(const PanelSpec& spec);
   void hidePanelsAtStart();
+  void resumePanels();
   void registerHandlers();
   void readCSV_path();
   void readData_talk(const std::string& file, const FileReply& reply);

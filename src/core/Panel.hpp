@@ -37,6 +37,13 @@ class Openable {
   virtual void init() = 0;
 };
 
+// A panel that may have been left in the middle of its work: after the start it picks up there.
+class Resumable {
+ public:
+  virtual ~Resumable() = default;
+  virtual void resume() = 0;
+};
+
 // The dialogue panel, which the controller starts at a line or after loading a file.
 class Dialogue {
  public:

@@ -62,6 +62,13 @@ struct GameState {
   std::int32_t petty_loan_day = 0;
   std::int32_t first_game = 0;
   std::int32_t task_index = 0;
+
+  // A night under way, so a restart reopens it at the same step: open, the step on screen,
+  // the steps still due (one bit a step) and the income the step on screen paid.
+  std::int32_t night_open = 0;
+  std::int32_t night_step = 0;
+  std::int32_t night_due = 0;
+  std::int32_t night_value = 0;
 };
 
 // Activity kinds carried by list items.

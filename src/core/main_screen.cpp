@@ -15,6 +15,7 @@ void App::startGame() {
     playMusic(snd::as_opening);
   } else {
     playMusic(snd::as_game);
+    resumePanels();
   }
 }
 

@@ -83,6 +83,10 @@ const std::vector<SavedField>& savedFields() {
       one<&S::total_loan_num>("total_loan_num", startMortgage),
       one<&S::free_gold_count>("free_gold_count"),
       one<&S::day_time>("day_time", constant<0>, false),
+      one<&S::night_open>("night_open"),
+      one<&S::night_step>("night_step"),
+      one<&S::night_due>("night_due"),
+      one<&S::night_value>("night_value"),
   };
   return fields;
 }

@@ -93,6 +93,7 @@ void closeNight(UI_Result& r) {
     return;
   }
   r.node().setActive(false);
+  r.endNight();
   if (finalTaskRunning(s) && r.FATHER_DAY - s.get_1000W_day <= 0) app().dealGameEnd();
 }
 
@@ -143,7 +144,7 @@ std::span<const UI_Result::Step> UI_Result::steps() {
          r.showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" +
                         std::to_string(satAdd(app().state.game_day_num, 1)) + "天..",
                     kBlack);
-         app().usePower(app().maxPower());
+         if (!r.resuming()) app().usePower(app().maxPower());
        },
        moveOn},
       {7, [](const GameState& s) { return finalTaskRunning(s) ? 1 : 0; }, [](UI_Result& r) { r.showFatherDays(); },
@@ -159,12 +160,13 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", allRow(gen::truck_rent)); }, moveOn},
       {13, [](const GameState& s) { return s.baitan_is_employ; },
        [](UI_Result& r) {
+         if (r.resuming()) return r.payIncome("昨天你的早点摊的盈亏为", 0);
          r.payIncome("昨天你的早点摊的盈亏为",
                      app().services().random->range(allRow(gen::employ_night_least), allRow(gen::employ_night_most)));
        },
        moveOn},
       {14, [](const GameState& s) { return s.rubbish_is_buy; },
-       [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", recyclingResult()); }, moveOn},
+       [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", r.resuming() ? 0 : recyclingResult()); }, moveOn},
       {kSummary, nullptr,
        [](UI_Result& r) { r.showText("你现在的存款为" + App::getMoneyStr(app().state.total_money) + "元", kBlack); },
        closeNight},
@@ -239,6 +241,49 @@ void UI_Result::refrushUI() {
   txt_other.setActive(false);
   result_state = firstDueStep();
   showStep();
+  saveProgress();
+}
+
+// What a restart needs to reopen the night here, stored with the step that led to it.
+void UI_Result::saveProgress() {
+  App& a = app();
+  GameState& s = a.state;
+  std::int32_t due = 0;
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    if (result_can_deal[i] > 0) due |= std::int32_t{1} << i;
+  }
+  const std::pair<std::int32_t GameState::*, std::int32_t> fields[] = {{&GameState::night_open, 1},
+                                                                       {&GameState::night_step, result_state},
+                                                                       {&GameState::night_due, due},
+                                                                       {&GameState::night_value, result_value}};
+  const char* keys[] = {"night_open", "night_step", "night_due", "night_value"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    s.*fields[i].first = fields[i].second;
+    a.save(keys[i], fields[i].second);
+  }
+}
+
+void UI_Result::endNight() {
+  app().state.night_open = 0;
+  app().save("night_open", 0);
+}
+
+void UI_Result::resume() {
+  const GameState& s = app().state;
+  if (s.night_open != 1) return;
+  node_.setActive(true);
+  img_sleep.setActive(false);
+  img_talk.setActive(true);
+  txt_info.setActive(false);
+  txt_other.setActive(false);
+  in_sleeping = 0;
+  count_sleep = 0;
+  for (std::size_t i = 0; i < kSlots; ++i) result_can_deal[i] = (s.night_due >> i) & 1;
+  result_state = s.night_step;
+  result_value = s.night_value;
+  resuming_ = true;
+  showStep();
+  resuming_ = false;
 }
 
 void UI_Result::showStep() {
@@ -297,6 +342,10 @@ void UI_Result::showFatherDays() {
 
 // Incomes are paid as they are shown, so a loss can empty the savings before the summary.
 void UI_Result::payIncome(const std::string& prefix, std::int32_t amount) {
+  if (resuming_) {
+    showText(prefix + std::to_string(result_value) + "元", kBlack);
+    return;
+  }
   result_value = amount;
   showText(prefix + std::to_string(amount) + "元", kBlack);
   app().dealMoney(amount);
@@ -318,6 +367,7 @@ void UI_Result::dealResult() {
     return;
   }
   node_.setActive(false);
+  endNight();
   app().dealEnd(0);
 }
 

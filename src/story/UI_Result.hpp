@@ -13,7 +13,7 @@ namespace dl {
 
 struct GameState;
 
-class UI_Result : public Panel, public Openable {
+class UI_Result : public Panel, public Openable, public Resumable {
  public:
   explicit UI_Result(Node& node);
 
@@ -29,9 +29,14 @@ class UI_Result : public Panel, public Openable {
   std::int32_t img_tou_ming = 0;
 
   void init() override;
+  // A night left open by a quit or a kill reopens at the step that was on screen; what that
+  // step paid is shown, not paid again.
+  void resume() override;
   void refrushUI();
   void btnResult(int index);
   void dealResult();
+  // The night is over: a restart no longer reopens it.
+  void endNight();
   void onFixedStep(float dt) override;
 
  private:
@@ -48,6 +53,13 @@ class UI_Result : public Panel, public Openable {
   static const Step* findStep(int number);
 
   void fillSlots();
+  void saveProgress();
+  bool resuming_ = false;
+
+ public:
+  bool resuming() const { return resuming_; }
+
+ private:
   void countNight();
   int firstDueStep() const;
   void showStep();

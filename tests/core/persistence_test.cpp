@@ -26,7 +26,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
   Game& game = start(o);
   GameState probe;
   auto keys = keyedFields(probe);
-  ASSERT_EQ(keys.size(), 25u + 1u + 44u);
+  ASSERT_EQ(keys.size(), 25u + 1u + 44u + 4u);  // singles, the day, arrays, the open night
   std::map<std::string, std::int32_t> written;
   std::int32_t v = 3;
   for (auto& [key, field] : keys) {

@@ -348,3 +348,63 @@ TEST_F(Night, ALossAtTheStallToZeroEndsTheGameOnlyAtTheSummary) {
 
 }  // namespace
 }  // namespace dl
+
+namespace dl {
+namespace {
+
+// A night cut by a restart after any of its presses, or in the middle of its sleep, reopens at
+// the step that was on screen and ends as the night played straight through: every charge and
+// every income once, the same texts, the same draws.
+TEST_F(Night, ANightCutAtAnyStepEndsAsTheNightPlayedThrough) {
+  struct End {
+    std::vector<std::string> texts;  // what each step shows
+    std::vector<int> steps;
+    std::vector<std::int32_t> keys;
+  };
+  const char* const watched[] = {"total_money",  "total_loan_num",    "power_num",
+                                 "game_day_num", "employ_day_baitan", "night_open"};
+  auto play = [&](int cutAt, bool midSleep) {
+    End end;
+    boot({});
+    restartWith({{"total_loan_num", 3000},
+                 {"baitan_is_employ", 1},
+                 {"car_is_employ", 1},
+                 {"rubbish_is_buy", 1},
+                 {"total_money", 50000},
+                 {"power_num", 3}});
+    game->random.push({300, 10, 5000});  // the stall's night; the station's chance and gain
+    sleep();
+    for (int move = 0; game->shown("ui_result") && move < 30; ++move) {
+      if (move == cutAt && !midSleep) game->restart();
+      EXPECT_TRUE(game->shown("ui_result")) << "cut at " << cutAt;
+      end.texts.push_back(game->shown("ui_result/txt_info") ? info() : "");
+      end.steps.push_back(result().result_state);
+      if (result().result_state != 5) {
+        next();
+        continue;
+      }
+      if (move == cutAt && midSleep) {
+        game->fixedSteps(50);
+        game->restart();
+      }
+      game->fixedSteps(101);
+    }
+    for (const char* k : watched) end.keys.push_back(game->pref(k, -1));
+    return end;
+  };
+  const End straight = play(-1, false);
+  ASSERT_GE(straight.texts.size(), 10u);
+  EXPECT_EQ(straight.keys.back(), 0);  // the night is closed
+  for (int cut = 0; cut < static_cast<int>(straight.texts.size()); ++cut) {
+    for (bool midSleep : {false, true}) {
+      if (midSleep && straight.steps[static_cast<std::size_t>(cut)] != 5) continue;
+      const End cutNight = play(cut, midSleep);
+      EXPECT_EQ(cutNight.texts, straight.texts) << "cut at " << cut << (midSleep ? " in the sleep" : "");
+      EXPECT_EQ(cutNight.steps, straight.steps) << "cut at " << cut << (midSleep ? " in the sleep" : "");
+      EXPECT_EQ(cutNight.keys, straight.keys) << "cut at " << cut << (midSleep ? " in the sleep" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dl
