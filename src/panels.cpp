@@ -9,6 +9,7 @@
 #include "activities/life/UI_BaiTan.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
+#include "activities/life/UI_Rubbish.hpp"
 #include "core/UI_Confirm.hpp"
 #include "core/UI_Menu.hpp"
 #include "story/UI_Cg.hpp"
@@ -26,6 +27,7 @@ const PanelRegistry& gamePanels() {
       {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
       {"ui_offer", "UI_Offer", "ui_offer.json", makePanel<UI_Offer>, {}},
       {"ui_baitan", "UI_BaiTan", "ui_baitan.json", makePanel<UI_BaiTan>, {{WORK_BAI_TAN, "btnBaiTan"}}},
+      {"ui_rubbish", "UI_Rubbish", "ui_rubbish.json", makePanel<UI_Rubbish>, {{WORK_RUBBISH, "btnRubbish"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
