@@ -2,6 +2,7 @@
 // A new panel is one entry here; the controller checks every entry against its layout at start.
 #include "panels.hpp"
 
+#include "activities/computer/UI_CaiPiao.hpp"
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
@@ -19,6 +20,11 @@ const PanelRegistry& gamePanels() {
       {"ui_live", "UI_Live", "ui_live.json", makePanel<UI_Live>, {}},
       {"ui_computer", "UI_Computer", "ui_computer.json", makePanel<UI_Computer>, {}},
       {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
+      {"ui_cai_piao",
+       "UI_CaiPiao",
+       "ui_cai_piao.json",
+       makePanel<UI_CaiPiao>,
+       {{WORK_CAI_PIAO, "btnCaiPiao"}, {WORK_TIGER, "btnCaiPiao"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
