@@ -4,6 +4,7 @@
 
 #include "activities/computer/UI_Bank.hpp"
 #include "activities/computer/UI_Offer.hpp"
+#include "activities/computer/UI_CaiPiao.hpp"
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/computer/UI_Work.hpp"
 #include "activities/life/UI_BaiTan.hpp"
@@ -28,6 +29,11 @@ const PanelRegistry& gamePanels() {
       {"ui_offer", "UI_Offer", "ui_offer.json", makePanel<UI_Offer>, {}},
       {"ui_baitan", "UI_BaiTan", "ui_baitan.json", makePanel<UI_BaiTan>, {{WORK_BAI_TAN, "btnBaiTan"}}},
       {"ui_rubbish", "UI_Rubbish", "ui_rubbish.json", makePanel<UI_Rubbish>, {{WORK_RUBBISH, "btnRubbish"}}},
+      {"ui_cai_piao",
+       "UI_CaiPiao",
+       "ui_cai_piao.json",
+       makePanel<UI_CaiPiao>,
+       {{WORK_CAI_PIAO, "btnCaiPiao"}, {WORK_TIGER, "btnCaiPiao"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
