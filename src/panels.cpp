@@ -3,6 +3,7 @@
 #include "panels.hpp"
 
 #include "activities/computer/UI_Shop.hpp"
+#include "activities/computer/UI_Video.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "core/UI_Confirm.hpp"
@@ -19,6 +20,11 @@ const PanelRegistry& gamePanels() {
       {"ui_live", "UI_Live", "ui_live.json", makePanel<UI_Live>, {}},
       {"ui_computer", "UI_Computer", "ui_computer.json", makePanel<UI_Computer>, {}},
       {"ui_shop", "UI_Shop", "ui_shop.json", makePanel<UI_Shop>, {{WORK_SHOP, "btnShop"}, {WORK_SELL, "btnSell"}}},
+      {"ui_video",
+       "UI_Video",
+       "ui_video.json",
+       makePanel<UI_Video>,
+       {{WORK_VIDEO, "btnVideo"}, {WORK_LIVE, "btnVideo"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},

@@ -9,8 +9,8 @@ namespace {
 // for themselves whether they start hidden.
 const char* const kHiddenAtStart[] = {"ui_set",         "ui_ts_money", "ui_ts_info", "ui_ts_info2", "ui_ts_power",
                                       "ui_power_video", "ui_sleep",    "ui_work",    "ui_baitan",   "ui_rubbish",
-                                      "ui_offer",       "ui_car",      "ui_truck",   "ui_video",    "ui_dig",
-                                      "ui_bank",        "ui_cai_piao", "ui_end",     "ui_load",     "ui_repay"};
+                                      "ui_offer",       "ui_car",      "ui_truck",   "ui_dig",      "ui_bank",
+                                      "ui_cai_piao",    "ui_end",      "ui_load",    "ui_repay"};
 
 }  // namespace
 
