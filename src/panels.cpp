@@ -8,6 +8,7 @@
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/computer/UI_Work.hpp"
 #include "activities/life/UI_BaiTan.hpp"
+#include "activities/computer/UI_Video.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "activities/life/UI_Rubbish.hpp"
@@ -34,6 +35,11 @@ const PanelRegistry& gamePanels() {
        "ui_cai_piao.json",
        makePanel<UI_CaiPiao>,
        {{WORK_CAI_PIAO, "btnCaiPiao"}, {WORK_TIGER, "btnCaiPiao"}}},
+      {"ui_video",
+       "UI_Video",
+       "ui_video.json",
+       makePanel<UI_Video>,
+       {{WORK_VIDEO, "btnVideo"}, {WORK_LIVE, "btnVideo"}}},
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
