@@ -1,4 +1,5 @@
 // The panel kit: a whole example panel, the checks of a registration, exact children, the guards.
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/ActivityPanel.hpp"
@@ -237,6 +238,44 @@ TEST(Children, ANameFoundTwiceBelowANodeIsALayoutErrorNamingBothPaths) {
     EXPECT_NE(m.find("ui_demo/ui_info1/txt_name"), std::string::npos) << m;
   }
   EXPECT_EQ(&a->named("txt_name"), a->children()[0].get());  // unique below its own dialog
+}
+
+}  // namespace
+}  // namespace dl
+
+namespace dl {
+namespace {
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+Box boxOf(const Node& n) {
+  const Vec2 o = n.canvasOrigin();
+  const Vec2 s = n.effectiveSize();
+  return {o.x, o.y, o.x + s.x, o.y + s.y};
+}
+bool overlap(Box a, Box b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+void forEachNode(Node& n, const std::function<void(Node&)>& f) {
+  f(n);
+  for (auto& c : n.children()) forEachNode(*c, f);
+}
+
+// A habitual tap where OK stands must never start a video: in every dialog of every shipped
+// layout, the video button and the OK button of the same dialog lie apart.
+TEST_F(Kit, NoVideoButtonStandsWhereTheOkButtonOfItsDialogStands) {
+  Game& g = bootPlaying();
+  int dialogs = 0;
+  forEachNode(g.app().root(), [&](Node& n) {
+    Node* ok = n.tryFind("btn_ok");
+    Node* video = n.tryFind("btn_video");
+    if (!ok || !video) return;
+    ++dialogs;
+    EXPECT_FALSE(overlap(boxOf(*ok), boxOf(*video))) << video->path() << " stands on " << ok->path();
+  });
+  EXPECT_GE(dialogs, 3);  // the money prompt, the job's result and the stock result at least
 }
 
 }  // namespace
