@@ -1,5 +1,6 @@
 // The dalang program: reads the flags, picks the window or the headless services, and plays.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,14 +14,26 @@
 
 namespace {
 
-int runHeadless(const std::string& data, const std::string& save, const std::string& script, unsigned seed) {
-  std::ifstream in(script, std::ios::binary);
-  if (!in) {
-    std::cerr << "dalang: cannot read the script " << script << "\n";
-    return 2;
+// A scenario is a plain file: a folder, a device or a pipe is refused before anything runs.
+bool readScript(const std::string& file, std::string& text) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    std::cerr << "dalang: the script " << file << " is not a readable file\n";
+    return false;
   }
+  std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
-  ss << in.rdbuf();
+  if (!(in && ss << in.rdbuf()) && std::filesystem::file_size(file, ec) != 0) {
+    std::cerr << "dalang: cannot read the script " << file << "\n";
+    return false;
+  }
+  text = ss.str();
+  return true;
+}
+
+int runHeadless(const std::string& data, const std::string& save, const std::string& script, unsigned seed) {
+  std::string text;
+  if (!readScript(script, text)) return 2;
   try {
     dl::GameOptions o;
     o.dataDir = data;
@@ -31,7 +44,7 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
       std::cerr << "dalang: " << game.app().loadError() << "\n";
       return 1;
     }
-    return dl::runScript(game, ss.str(), std::cout, std::cerr);
+    return dl::runScript(game, text, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "dalang: " << e.what() << "\n";
     return 1;
@@ -106,6 +119,8 @@ int main(int argc, char** argv) {
     return runHeadless(data, save, script, seed);
   }
   if (save.empty()) save = dl::defaultSaveFolder();
+  std::string ignored;
+  if (!script.empty() && !readScript(script, ignored)) return 2;
 #ifdef DALANG_WITH_SDL
   dl::WindowOptions w;
   w.dataDir = data;

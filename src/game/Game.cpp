@@ -216,6 +216,36 @@ void Game::press(const std::string& path) {
   endStep();
 }
 
+std::string Game::refusal(const std::string& path) {
+  return pressRefusal(app().root(), node(path));
+}
+
+void Game::drag(Vec2 from, Vec2 to, int steps) {
+  if (steps < 1) throw ScenarioError("a drag takes at least one step");
+  Node* touch = hitTest(app().root(), from);
+  while (touch && !touch->componentAs<PointerHandler>()) touch = touch->parent();
+  if (!touch) {
+    throw ScenarioError("nothing to drag at " + std::to_string(static_cast<int>(from.x)) + " " +
+                        std::to_string(static_cast<int>(from.y)));
+  }
+  PointerHandler& h = *touch->componentAs<PointerHandler>();
+  h.onPointerDown(from);
+  bool inside = true;
+  for (int i = 1; i <= steps && inside; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    const Vec2 at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    inside = contains(*touch, at) && touch->activeInHierarchy();
+    if (inside) h.onPointerMove(at);
+    fixedSteps(1);
+  }
+  if (inside) {
+    h.onPointerUp();
+  } else {
+    h.onPointerExit();
+  }
+  endStep();
+}
+
 std::string Game::text(const std::string& path) {
   return node(path).text();
 }

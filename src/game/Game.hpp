@@ -55,6 +55,12 @@ class Game : public DrivenGame {
   void shutdown();
 
   void press(const std::string& path);
+  // Why a player could not press it now (hidden, disabled, out of view, covered); empty when
+  // they could.
+  std::string refusal(const std::string& path);
+  // A finger put down at from and moved to to over steps fixed steps, one move a step, then
+  // lifted: what the touch area under it (the chase's street) receives.
+  void drag(Vec2 from, Vec2 to, int steps);
   Node& node(const std::string& path);
   Node* tryNode(const std::string& path);
   std::string text(const std::string& path);

@@ -174,6 +174,26 @@ const std::map<std::string, Command>& commands() {
          need(w, 2, "expect-played SOUND");
          expectPlayed(g, w[1]);
        }},
+      {"expect-silent",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-silent SOUND");
+         std::vector<std::string> played = g.sound.take();
+         if (std::find(played.begin(), played.end(), w[1]) != played.end()) {
+           throw ScenarioError("expected " + w[1] + " not to have played since the last sound check; it did");
+         }
+       }},
+      {"expect-refused",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-refused PATH");
+         const std::string why = g.refusal(w[1]);
+         if (why.empty()) throw ScenarioError("expected a press on " + w[1] + " to be refused; a player could press it");
+       }},
+      {"drag",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 6, "drag X0 Y0 X1 Y1 STEPS");
+         g.drag({static_cast<float>(integer(w[1])), static_cast<float>(integer(w[2]))},
+                {static_cast<float>(integer(w[3])), static_cast<float>(integer(w[4]))}, integer(w[5]));
+       }},
       {"expect-playing",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-playing SOUND");

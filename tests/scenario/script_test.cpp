@@ -1,6 +1,8 @@
 // The scenario runner: its word splitting, its refusals, its reports, and the shipped scenarios.
 #include "scenario/script.hpp"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -53,6 +55,17 @@ TEST_F(Runner, ReportsTheLineWhatWasExpectedAndWhatWasFound) {
       {"expect-pref total_money 10000\n", "line 1: expected key total_money = 10000, the save has no such key"},
       {"expect-played as_win\n", "line 1: expected as_win to have played; played: as_opening"},
       {"expect-hidden ui_cg\n", "line 1: expected ui_cg to be hidden, it is shown"},
+      // The opening story covers the main screen: its buttons cannot be pressed through it.
+      {"press btn_main0\n", "line 1: cannot press btn_main0: btn_main0 is covered by ui_cg/btn_press"},
+      {"expect-refused btn_main0\nexpect-refused ui_set/btn_press0\n", ""},
+      {"expect-refused ui_cg/btn_press\n",
+       "line 1: expected a press on ui_cg/btn_press to be refused; a player could press it"},
+      {"expect-silent as_win\n", ""},
+      {"expect-silent as_opening\n",
+       "line 1: expected as_opening not to have played since the last sound check; it did"},
+      {"expect-played as_opening\nexpect-silent as_opening\n", ""},  // the check before took it
+      {"drag 10 10 20 20 0\n", "line 1: a drag takes at least one step"},
+      {"drag 10 10 20\n", "line 1: usage: drag X0 Y0 X1 Y1 STEPS"},
   };
   for (const Case& c : cases) {
     game->restart();
@@ -98,6 +111,29 @@ TEST_F(Runner, ListItemsAreReachedByTheirNumber) {
   EXPECT_EQ(game->text("ui_set/#0"), "0");
   EXPECT_EQ(game->text("ui_set/#2"), "2");
   EXPECT_THROW(game->text("ui_set/#3"), ScenarioError);
+}
+
+std::string runProgram(const std::string& args, int& rc) {
+  FILE* p = popen((std::string(DALANG_BIN) + " " + args + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  rc = p ? WEXITSTATUS(pclose(p)) : -1;
+  return out;
+}
+
+// A folder, a device or a missing file is no script: the program says so and plays nothing.
+TEST(Scenarios, OnlyAPlainFileIsAScript) {
+  const std::string save = (fs::temp_directory_path() / "dalang-scn-refused").string();
+  for (const char* script : {"/tmp", "/dev/zero", "/no/such/script.txt"}) {
+    int rc = 0;
+    const std::string out = runProgram(
+        "--headless --data " + std::string(DALANG_TEST_DATA) + " --save " + save + " --script " + script, rc);
+    EXPECT_EQ(rc, 2) << script;
+    EXPECT_EQ(out, std::string("dalang: the script ") + script + " is not a readable file\n");
+  }
+  EXPECT_FALSE(fs::exists(save + "/save.db"));
+  fs::remove_all(save);
 }
 
 // Every shipped scenario plays through the program itself, headless.

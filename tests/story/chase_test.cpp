@@ -413,6 +413,19 @@ TEST_F(Chase, TheCatchHandsBackToTheConversationByHeat) {
 }
 
 // Steering follows the finger's movement from one step to the next, not where it rests.
+// The scenario's drag: one move a fixed step through the touch area, as a finger would.
+TEST_F(Chase, ADragAcrossTheStreetSteersTheRunnerItsWay) {
+  boot();
+  runEmptyHeat();
+  const float x = role().position().x;
+  g().drag({300, 300}, {500, 300}, 10);
+  EXPECT_GT(role().position().x, x);
+  EXPECT_EQ(roleSp().move_index, 0);  // lifted at the end
+  const float right = role().position().x;
+  g().drag({500, 300}, {300, 300}, 10);
+  EXPECT_LT(role().position().x, right);
+}
+
 TEST_F(Chase, TouchSteeringFollowsTheFingersMovement) {
   struct Move {
     std::function<void(PointerHandler&)> act;
