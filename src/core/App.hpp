@@ -154,6 +154,7 @@ class App : public AdsListener {
 
   // --- persistence
   void loadState();
+  void keepWithinReach();
   void newGameReset();
   void save(const std::string& key, std::int32_t value);
   // A step could not be stored: the player is told once, until a later step is stored again.

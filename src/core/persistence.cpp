@@ -1,4 +1,6 @@
 // Reading the saved game at start and the new-game reset, both from the table of saved fields.
+#include <algorithm>
+
 #include "core/App.hpp"
 #include "core/saved_fields.hpp"
 
@@ -36,6 +38,33 @@ void App::loadState() {
   for (const SavedField& f : savedFields()) {
     std::int32_t* at = f.field(state);
     for (std::size_t i = 0; i < f.count; ++i) at[i] = p.get(keyOf(f, i), f.fallback(*this));
+  }
+  for (const std::string& key : p.unreadable()) {
+    services_.log->error("save key " + key + " holds no whole number; the game goes on with its default");
+  }
+  keepWithinReach();
+}
+
+// Values the game never writes (edited or foreign saves) are brought back to the nearest one
+// it does, so the game stays playable; each is named in the log.
+void App::keepWithinReach() {
+  struct Bound {
+    const char* key;
+    std::int32_t* field;
+    std::int32_t least, most;
+  };
+  const Bound bounds[] = {
+      {"power_level", &state.power_level, 0, std::max(0, power_data().rowCount() - 1)},
+      {"task_index", &state.task_index, 0, 14},
+      {"first_game", &state.first_game, 0, 1},
+      {"night_step", &state.night_step, -1, 19},
+  };
+  for (const Bound& b : bounds) {
+    const std::int32_t kept = std::clamp(*b.field, b.least, b.most);
+    if (kept == *b.field) continue;
+    services_.log->error("save key " + std::string(b.key) + " = " + std::to_string(*b.field) +
+                         " is out of reach; it is read as " + std::to_string(kept));
+    *b.field = kept;
   }
 }
 

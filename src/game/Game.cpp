@@ -116,6 +116,7 @@ void Game::endStep() {
     const bool had = prefs->waiting();
     prefs->commit();
     if (had && app_) app_->saveStored();
+    if (prefs->backupDue()) prefs->backup();
   } catch (const PrefError& e) {
     if (app_) {
       app_->reportSaveFailure(e);

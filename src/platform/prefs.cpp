@@ -20,20 +20,40 @@ SqlitePrefStore::SqlitePrefStore(const std::string& file) : file_(file) {
   }
 }
 
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCreate =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID";
+
+std::string causeText(PrefError::Cause cause) {
+  switch (cause) {
+    case PrefError::Cause::DiskFull:
+      return " (the disk is full)";
+    case PrefError::Cause::ReadOnly:
+      return " (the folder or the file cannot be written)";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
 void SqlitePrefStore::open() {
   std::error_code ec;
-  bool existed = std::filesystem::exists(file_, ec);
-  std::filesystem::path parent = std::filesystem::path(file_).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    fail("cannot be opened");
-  }
+  // A file of no bytes is one that nobody filled: it is made anew like a missing one.
+  const bool existed = fs::exists(file_, ec) && fs::file_size(file_, ec) > 0;
+  fs::path parent = fs::path(file_).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (!existed) createAnew();
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail("cannot be opened");
   sqlite3_busy_timeout(db_, 2000);
-  if (existed) checkIsOurSave();
+  checkIsOurSave();
+  checkIntact();
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
-  exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID");
-  if (!existed) exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+  exec(kCreate);
   if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key=?1", -1, &get_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=?2",
                          -1, &put_, nullptr) != SQLITE_OK) {
@@ -53,7 +73,9 @@ void SqlitePrefStore::fail(const std::string& what) {
   PrefError::Cause cause = PrefError::Cause::Other;
   if (code == SQLITE_FULL) cause = PrefError::Cause::DiskFull;
   if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM) cause = PrefError::Cause::ReadOnly;
-  throw PrefError("save file " + file_ + " " + what + ": " + detail, cause);
+  if (code == SQLITE_NOTADB) cause = PrefError::Cause::NotOurs;
+  if (code == SQLITE_CORRUPT) cause = PrefError::Cause::Damaged;
+  throw PrefError("save file " + file_ + " " + what + ": " + detail + causeText(cause), cause);
 }
 
 void SqlitePrefStore::exec(const char* sql) {
@@ -66,6 +88,44 @@ void SqlitePrefStore::exec(const char* sql) {
   }
 }
 
+// A new save is made whole under another name and marked as ours, then put in place, so a
+// kill in the middle of the very first start leaves no file that looks foreign.
+void SqlitePrefStore::createAnew() {
+  const std::string tmp = file_ + ".new";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  fs::remove(tmp + "-journal", ec);
+  sqlite3* db = nullptr;
+  const bool made =
+      sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), nullptr, nullptr,
+                   nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK;
+  const int code = db ? sqlite3_errcode(db) : SQLITE_CANTOPEN;
+  std::string detail = db ? sqlite3_errmsg(db) : "cannot be made";
+  sqlite3_close(db);
+  PrefError::Cause cause = code == SQLITE_FULL ? PrefError::Cause::DiskFull : PrefError::Cause::ReadOnly;
+  if (!made) throw PrefError("save file " + file_ + " cannot be made: " + detail + causeText(cause), cause);
+  for (const char* leftover : {"-wal", "-shm"}) fs::remove(file_ + leftover, ec);
+  fs::rename(tmp, file_, ec);
+  if (ec) throw PrefError("save file " + file_ + " cannot be made: " + ec.message(), PrefError::Cause::ReadOnly);
+}
+
+// A save that fails SQLite's quick check is never played or overwritten.
+void SqlitePrefStore::checkIntact() {
+  sqlite3_stmt* st = nullptr;
+  std::string result = "not readable";
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    result = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(st);
+  if (result != "ok") {
+    throw PrefError("save file " + file_ + " is damaged (" + result + "); it was left untouched",
+                    PrefError::Cause::Damaged);
+  }
+}
+
 // Reads before it writes anything, so a foreign or damaged file is left exactly as it was.
 void SqlitePrefStore::checkIsOurSave() {
   sqlite3_stmt* st = nullptr;
@@ -75,16 +135,33 @@ void SqlitePrefStore::checkIsOurSave() {
   int rc = sqlite3_step(st);
   std::int64_t id = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_finalize(st);
-  if (rc != SQLITE_ROW) fail("is not a save of this game (not a database)");
-  bool empty = false;
-  if (id == 0) {
-    // A file SQLite made but nobody filled yet (size 0) is taken as a new save.
-    std::error_code ec;
-    empty = std::filesystem::file_size(file_, ec) == 0;
+  if (rc != SQLITE_ROW) {
+    throw PrefError("save file " + file_ + " is not a save of this game (not a database); it was left untouched",
+                    PrefError::Cause::NotOurs);
   }
-  if (id != kApplicationId && !empty) {
-    throw PrefError("save file " + file_ + " is not a save of this game; it was left untouched");
+  if (id == kApplicationId) return;
+  if (id == 0 && unfinishedNewSave()) {
+    // An earlier first start was cut before it could mark its save: finish the mark.
+    exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+    return;
   }
+  throw PrefError("save file " + file_ + " is not a save of this game; it was left untouched",
+                  PrefError::Cause::NotOurs);
+}
+
+// No table but an empty prefs table: a save that was being made when the game was killed.
+bool SqlitePrefStore::unfinishedNewSave() {
+  sqlite3_stmt* st = nullptr;
+  bool unfinished = false;
+  if (sqlite3_prepare_v2(db_, "SELECT group_concat(name) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* names = sqlite3_column_text(st, 0);
+    const std::string tables = names ? reinterpret_cast<const char*>(names) : "";
+    unfinished = tables.empty() || tables == "prefs";
+  }
+  sqlite3_finalize(st);
+  if (!unfinished || loadAll().empty()) return unfinished;
+  return false;
 }
 
 // --- the step batching every store shares
@@ -139,7 +216,9 @@ bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
   sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(get_);
   bool found = false;
-  if (rc == SQLITE_ROW) {
+  if (rc == SQLITE_ROW && sqlite3_column_type(get_, 0) != SQLITE_INTEGER) {
+    unreadable_.push_back(key);  // text where a number belongs: read as the fallback
+  } else if (rc == SQLITE_ROW) {
     value = static_cast<std::int32_t>(sqlite3_column_int64(get_, 0));
     found = true;
   } else if (rc != SQLITE_DONE) {
@@ -195,6 +274,140 @@ bool SqlitePrefStore::integrityOk() {
   }
   sqlite3_finalize(st);
   return ok;
+}
+
+// --- copies of a save
+
+namespace {
+
+// Copies one open database into a new file under a temporary name, then puts it in place.
+void copyDatabase(sqlite3* from, const std::string& dest, const std::string& what) {
+  const std::string tmp = dest + ".tmp";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  sqlite3* to = nullptr;
+  int rc = sqlite3_open_v2(tmp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(to);
+    if (b) sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  std::string detail = to ? sqlite3_errmsg(to) : "cannot be opened";
+  sqlite3_close(to);
+  if (rc == SQLITE_OK) {
+    fs::rename(tmp, dest, ec);
+    if (!ec) return;
+    detail = ec.message();
+  }
+  fs::remove(tmp, ec);
+  const PrefError::Cause cause = rc == SQLITE_FULL ? PrefError::Cause::DiskFull : PrefError::Cause::ReadOnly;
+  throw PrefError(what + " " + dest + " cannot be written: " + detail + causeText(cause), cause);
+}
+
+// Opens a file read-only and checks it is a sound save of this game; null and why when not.
+sqlite3* openSoundSave(const std::string& file, std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    why = file + " is not a file";
+    return nullptr;
+  }
+  try {
+    SqlitePrefStore probe(file);  // the store's own checks: ours, intact
+  } catch (const PrefError& e) {
+    why = e.what();
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    why = file + " cannot be opened";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+std::string backupFile(const std::string& save, int n) {
+  return save + "." + std::to_string(n);
+}
+
+// The newest copy goes in as .1 once it is whole; the older ones move down, the oldest goes.
+void SqlitePrefStore::takeBackup() {
+  const std::string fresh = file_ + ".bak";
+  copyDatabase(db_, fresh, "the backup");
+  std::error_code ec;
+  for (int n = kBackups; n > 1; --n) fs::rename(backupFile(file_, n - 1), backupFile(file_, n), ec);
+  fs::rename(fresh, backupFile(file_, 1), ec);
+  if (ec) throw PrefError("the backup " + backupFile(file_, 1) + " cannot be written: " + ec.message());
+}
+
+std::string latestGoodBackup(const std::string& save) {
+  for (int n = 1; n <= kBackups; ++n) {
+    std::string why;
+    const std::string file = backupFile(save, n);
+    if (sqlite3* db = openSoundSave(file, why)) {
+      sqlite3_close(db);
+      return file;
+    }
+  }
+  return "";
+}
+
+void restoreLatestBackup(const std::string& save) {
+  const std::string backup = latestGoodBackup(save);
+  if (backup.empty()) throw PrefError("no sound backup of " + save + " was found");
+  std::string why;
+  sqlite3* db = openSoundSave(backup, why);
+  if (!db) throw PrefError(why);
+  const std::string restored = save + ".restored";
+  try {
+    copyDatabase(db, restored, "the restored save");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  sqlite3_close(db);
+  std::error_code ec;
+  fs::rename(save, save + ".damaged", ec);
+  for (const char* leftover : {"-wal", "-shm"}) fs::remove(save + leftover, ec);
+  fs::rename(restored, save, ec);
+  if (ec) throw PrefError("the save " + save + " cannot be replaced: " + ec.message());
+}
+
+void exportSave(const std::string& save, const std::string& dest) {
+  std::string why;
+  sqlite3* db = openSoundSave(save, why);
+  if (!db) throw PrefError("nothing was exported: " + why);
+  try {
+    copyDatabase(db, dest, "the exported save");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  sqlite3_close(db);
+}
+
+void importSave(const std::string& src, const std::string& save) {
+  std::string why;
+  sqlite3* db = openSoundSave(src, why);
+  if (!db) throw PrefError("nothing was imported: " + why);
+  const std::string incoming = save + ".import";
+  try {
+    std::error_code ec;
+    fs::create_directories(fs::path(save).parent_path(), ec);
+    copyDatabase(db, incoming, "the imported save");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  sqlite3_close(db);
+  // The old save's journal must not be replayed onto the new file.
+  std::error_code ec;
+  for (const char* leftover : {"-wal", "-shm"}) fs::remove(save + leftover, ec);
+  fs::rename(incoming, save, ec);
+  if (ec) throw PrefError("the save " + save + " cannot be replaced: " + ec.message());
 }
 
 std::string defaultSaveFolder() {

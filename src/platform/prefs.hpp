@@ -17,7 +17,7 @@ namespace dl {
 class PrefError : public std::runtime_error {
  public:
   // What a player can do something about: free the disk, make the folder writable.
-  enum class Cause { Other, DiskFull, ReadOnly };
+  enum class Cause { Other, DiskFull, ReadOnly, NotOurs, Damaged };
   explicit PrefError(const std::string& what, Cause cause = Cause::Other) : std::runtime_error(what), cause(cause) {}
   Cause cause;
 };
@@ -41,14 +41,27 @@ class PrefStore {
   bool waiting() const { return !pending_.empty(); }
   // Transactions that stored something, since the store was opened.
   int commits() const { return commits_; }
+  // Asks for a copy of the save once the writes now waiting are stored (after each night).
+  void requestBackup() { backupDue_ = true; }
+  bool backupDue() const { return backupDue_ && pending_.empty(); }
+  // Takes the copy; a failure throws PrefError and leaves the save as it is.
+  void backup() {
+    backupDue_ = false;
+    takeBackup();
+  }
+  // Keys whose stored value is no whole number; they read as the fallback.
+  const std::vector<std::string>& unreadable() const { return unreadable_; }
 
  protected:
   virtual bool load(const std::string& key, std::int32_t& value) = 0;
   virtual void store(const std::vector<std::pair<std::string, std::int32_t>>& values) = 0;  // one transaction
   virtual std::map<std::string, std::int32_t> loadAll() = 0;
+  virtual void takeBackup() {}
+  std::vector<std::string> unreadable_;
 
  private:
   bool steps_ = false;
+  bool backupDue_ = false;
   std::vector<std::pair<std::string, std::int32_t>> pending_;  // in order; the last write of a key wins
   int commits_ = 0;
 };
@@ -70,9 +83,13 @@ class SqlitePrefStore : public PrefStore {
   bool load(const std::string& key, std::int32_t& value) override;
   void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
   std::map<std::string, std::int32_t> loadAll() override;
+  void takeBackup() override;
 
  private:
   void open();
+  void createAnew();
+  void checkIntact();
+  bool unfinishedNewSave();
   void exec(const char* sql);
   [[noreturn]] void fail(const std::string& what);
   void checkIsOurSave();
@@ -87,5 +104,18 @@ class SqlitePrefStore : public PrefStore {
 // Where saves live: the given folder, else $XDG_DATA_HOME/dalang, else ~/.local/share/dalang.
 std::string defaultSaveFolder();
 std::string saveFileIn(const std::string& folder);
+
+// The rolling copies beside a save, newest first: "save.db.1", "save.db.2", "save.db.3".
+inline constexpr int kBackups = 3;
+std::string backupFile(const std::string& save, int n);
+// The newest copy that is a sound save of this game, or "" when there is none.
+std::string latestGoodBackup(const std::string& save);
+// Puts that copy in the save's place; the damaged save is kept beside it as "save.db.damaged".
+void restoreLatestBackup(const std::string& save);
+// Copies the save to dest, complete or not at all; throws PrefError naming what failed.
+void exportSave(const std::string& save, const std::string& dest);
+// Replaces the save by src once src is known to be a sound save of this game and has been
+// copied in whole; the current save is untouched until then.
+void importSave(const std::string& src, const std::string& save);
 
 }  // namespace dl

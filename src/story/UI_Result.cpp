@@ -94,6 +94,7 @@ void closeNight(UI_Result& r) {
   }
   r.node().setActive(false);
   r.endNight();
+  app().services().prefs->requestBackup();  // a settled night is a good state to keep a copy of
   if (finalTaskRunning(s) && r.FATHER_DAY - s.get_1000W_day <= 0) app().dealGameEnd();
 }
 

@@ -30,7 +30,12 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
   std::map<std::string, std::int32_t> written;
   std::int32_t v = 3;
   for (auto& [key, field] : keys) {
-    written[key] = key == "task_index" ? 14 : key == "power_level" ? 1 : key == "first_game" ? 1 : v;
+    // Keys the game keeps within reach get values it could have written.
+    written[key] = key == "task_index"    ? 14
+                   : key == "power_level" ? 1
+                   : key == "first_game"  ? 1
+                   : key == "night_step"  ? 3
+                                          : v;
     v = v * 7 % 100003 + 1;
     game.setPref(key, written[key]);
   }
@@ -63,6 +68,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   game.setPref("is_sound", 0);
   game.setPref("is_music", 0);
   game.setPref("power_level", 1);
+  game.setPref("first_game", 1);
   game.calendar.date = {3, 4};
   game.boot();
   const std::int32_t day = game.pref("day_time");
@@ -94,6 +100,23 @@ TEST_F(Persistence, ANewGameStopsTheGameMusicAndPlaysTheOpening) {
   game.app().initGame();
   EXPECT_FALSE(game.sound.isPlaying("as_game"));
   EXPECT_TRUE(game.sound.isPlaying("as_opening"));
+}
+
+}  // namespace
+}  // namespace dl
+
+namespace dl {
+namespace {
+
+// A save edited by hand or by another program: values the game never writes are logged and
+// brought back within reach, and text where a number belongs reads as the default.
+TEST_F(Persistence, ValuesTheGameNeverWritesAreLoggedAndBroughtWithinReach) {
+  Game& game = startWith({{"first_game", 1}, {"power_level", 99}, {"task_index", -3}, {"power_num", 50}});
+  ASSERT_EQ(game.app().state.power_level, game.app().power_data().rowCount() - 1);
+  EXPECT_EQ(game.app().state.task_index, 0);
+  EXPECT_EQ(game.app().maxPower(), game.app().power_data().cellInt(1, game.app().state.power_level));
+  EXPECT_EQ(static_cast<int>(game.log.errors.size()), 2);
+  expectedErrors = 2;
 }
 
 }  // namespace
