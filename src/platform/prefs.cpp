@@ -70,12 +70,17 @@ void SqlitePrefStore::exec(const char* sql) {
 void SqlitePrefStore::checkIsOurSave() {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr) != SQLITE_OK) {
+    // A cut or damaged save is still a database header; say so rather than "not a database".
+    if ((sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT) fail("is damaged and was left untouched");
     fail("is not a save of this game (not a database)");
   }
   int rc = sqlite3_step(st);
   std::int64_t id = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_finalize(st);
-  if (rc != SQLITE_ROW) fail("is not a save of this game (not a database)");
+  if (rc != SQLITE_ROW) {
+    if ((rc & 0xff) == SQLITE_CORRUPT) fail("is damaged and was left untouched");
+    fail("is not a save of this game (not a database)");
+  }
   bool empty = false;
   if (id == 0) {
     // A file SQLite made but nobody filled yet (size 0) is taken as a new save.

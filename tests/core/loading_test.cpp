@@ -1,5 +1,9 @@
 // Loading: one table per frame behind the loading screen, and one clear message for a
 // broken or missing data file.
+#include <sqlite3.h>
+
+#include <random>
+
 #include "harness.hpp"
 
 namespace dl {
@@ -142,15 +146,78 @@ TEST_F(Loading, AMissingFileIsNamed) {
   EXPECT_EQ(game.app().tables[12].columnCount(), 0);
 }
 
-TEST_F(Loading, ASaveThatIsNotOursStopsStartUpAndIsKept) {
+std::string slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A save of this game with a few days in it, as bytes.
+std::string playedSave() {
+  Game played;
+  played.setPref("total_money", 12345);
+  for (int i = 0; i < 300; ++i) played.setPref("filler" + std::to_string(i), i);
+  played.shutdown();
+  played.prefs.reset();
+  return slurp(played.saveFile());
+}
+
+// Another program's SQLite database: a valid file, but neither our table nor our id.
+std::string foreignDatabase(const std::string& folder) {
+  const std::string file = folder + "/photos.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach.jpg')", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return slurp(file);
+}
+
+TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
   GameOptions o;
   o.boot = false;
   Game& game = start(o);
-  { std::ofstream(game.saveFile(), std::ios::binary) << "my holiday photos"; }
-  EXPECT_THROW(game.boot(), PrefError);
-  std::ifstream in(game.saveFile(), std::ios::binary);
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, "my holiday photos");
+  const std::string save = playedSave();
+  std::mt19937 gen(7);
+  std::string noise(6000, '\0');
+  for (char& ch : noise) ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(gen));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"text", "my holiday photos", "is not a save of this game"},
+      {"random bytes", noise, "is not a save of this game"},
+      {"another program's database", foreignDatabase(game.saveDir()), "is not a save of this game"},
+      {"a save cut after its first page", save.substr(0, 4096), "is damaged"},
+      {"a save cut in the middle", save.substr(0, save.size() / 2), "is damaged"},
+  };
+  ASSERT_GT(save.size(), 3 * 4096u) << "the played save should span several pages";
+  for (const Case& c : cases) {
+    { std::ofstream(game.saveFile(), std::ios::binary | std::ios::trunc) << c.bytes; }
+    std::string message;
+    try {
+      game.boot();
+    } catch (const PrefError& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(game.saveFile()), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+    EXPECT_FALSE(game.booted()) << c.name;
+    game.shutdown();
+    game.prefs.reset();
+    EXPECT_EQ(slurp(game.saveFile()), c.bytes) << c.name << ": the save was changed";
+  }
+}
+
+// An empty file is what SQLite leaves when a first start died before writing: a new save.
+TEST_F(Loading, AnEmptySaveFileStartsANewGame) {
+  GameOptions o;
+  o.boot = false;
+  Game& game = start(o);
+  { std::ofstream(game.saveFile(), std::ios::binary) << ""; }
+  game.boot();
+  EXPECT_TRUE(game.app().loaded());
+  EXPECT_TRUE(game.shown("ui_cg"));
 }
 
 }  // namespace
