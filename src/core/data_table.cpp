@@ -24,6 +24,7 @@ void DataTable::parse(const std::string& text) {
   std::vector<std::string> lines = splitOn(text, "\r\n");
   lines_ = static_cast<int>(lines.size());
   lineFeedsOnly_ = lines.size() == 1 && text.find('\n') != std::string::npos;
+  bom_ = text.rfind("\xEF\xBB\xBF", 0) == 0;
   std::size_t columns = splitOn(lines[0], ",").size();
   columns_.assign(columns, {});
   shortestRow_ = std::numeric_limits<int>::max();

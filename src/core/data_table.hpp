@@ -28,6 +28,7 @@ class DataTable {
   int shortestRow() const { return shortestRow_; }
   int shortestRowLine() const { return shortestRowLine_; }
   bool lineFeedsOnly() const { return lineFeedsOnly_; }  // one line that holds "\n"s
+  bool startsWithByteOrderMark() const { return bom_; }
 
  private:
   std::vector<std::vector<std::string>> columns_;
@@ -35,6 +36,7 @@ class DataTable {
   int shortestRow_ = 0;
   int shortestRowLine_ = -1;
   bool lineFeedsOnly_ = false;
+  bool bom_ = false;
 };
 
 // "-12", " 5 " (spaces around are allowed); anything else, or beyond 32 bits, is no integer.

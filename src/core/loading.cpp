@@ -78,31 +78,6 @@ void App::readDataStep(const FileReply& reply) {
 
 namespace dl {
 
-namespace {
-
-// Beyond the declared cells: a choice row needs a line before it and two rows to go to.
-std::optional<std::string> checkChoices(const DataTable& t, const std::string& file) {
-  for (int r = 0; r < t.rowCount(); ++r) {
-    if (t.cell(0, r) != "选项") continue;
-    const std::string at = file + ", line " + std::to_string(r + 3) + ": ";
-    if (r == 0) return at + "a choice cannot be the first line";
-    if (splitOn(t.cell(1, r), "|").size() != 2)
-      return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
-    std::vector<std::string> targets = splitOn(t.cell(5, r), "|");
-    if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + t.cell(5, r) + "\"";
-    for (const std::string& target : targets) {
-      auto row = parseInt(target);
-      if (!row || *row < 0 || *row >= t.rowCount()) {
-        return at + "column 6: expected a line number from 0 to " + std::to_string(t.rowCount() - 1) + ", found \"" +
-               target + "\"";
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 void App::readCSV_talk(int index) {
   readCSV_path();
   read_talk_index = index;
@@ -117,10 +92,7 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
     error = file + ": cannot be read (" + reply.error + ")";
   } else {
     talk.parse(reply.text);
-    TableSchema schema = talkSchema();
-    schema.file = file;
-    error = checkTable(talk, schema);
-    if (!error) error = checkChoices(talk, file);
+    error = checkTalk(talk, file);
   }
   widget("ui_load").setActive(false);
   if (error) {

@@ -21,7 +21,8 @@ Settings parseSettings(const std::string& content, const std::string& file) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(content);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax, and numbers beyond a double ("1e400"), which the parser refuses as well.
     throw std::runtime_error("settings " + file + ": not valid JSON: " + e.what());
   }
   Settings s;

@@ -11,46 +11,64 @@ constexpr CellKind I = CellKind::Int;
 constexpr CellKind D = CellKind::Decimal;
 
 // Sizes and parsed cells per table; the README in the data folder tells what each cell means.
+// Cells that count something a rule pays, takes or hands over (prices, power costs, wages,
+// amounts, counts, weights) have a least value of 0; chances and signed results have none.
+// Cells of column c from row a to row b (-1: the last row), each rule with the same least.
+std::vector<CellRule> columns(std::initializer_list<int> cs, int a, int b, CellKind k, double min = -HUGE_VAL) {
+  std::vector<CellRule> out;
+  for (int c : cs) out.push_back({c, a, b, k, min});
+  return out;
+}
+
+std::vector<CellRule> join(std::initializer_list<std::vector<CellRule>> parts) {
+  std::vector<CellRule> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Fishing and insects: tool price, power, weights, fewest and most caught; second-hand prices.
+std::vector<CellRule> placeTable() {
+  return join({columns({1, 2, 3}, 2, 2, I, 0), columns({1, 2, 3}, 4, 12, I, 0), columns({1, 2, 3}, 13, 14, I, 0),
+               columns({4}, 5, 11, I, 0)});
+}
+
+// Lottery and slot: prize, weight, cap (signed) of each outcome; draws, price, power of each option.
+std::vector<CellRule> gambleTable(int outcomesLast) {
+  return join(
+      {columns({1, 2}, 0, outcomesLast, I, 0), columns({3}, 0, outcomesLast, I), columns({4, 5, 6}, 0, 2, I, 0)});
+}
+
 const std::vector<TableSchema> kTables = {
-    {"catch_data.csv",
-     5,
-     15,
-     {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
-    {"live_data.csv",
-     4,
-     10,
-     {{1, 1, 3, I},
-      {1, 5, 5, D},
-      {1, 6, 8, I},
-      {1, 9, 9, D},
-      {2, 1, 3, I},
-      {2, 5, 5, D},
-      {2, 6, 8, I},
-      {2, 9, 9, D},
-      {3, 1, 3, I},
-      {3, 5, 5, D},
-      {3, 6, 8, I},
-      {3, 9, 9, D}}},
-    {"video_data.csv", 4, 18, {{1, 1, 17, I}, {2, 1, 17, I}, {3, 1, 17, I}}},
-    {"job_data.csv", 4, 15, {{1, 0, 6, I}, {2, 0, 6, I}, {3, 0, 6, I}, {1, 8, 14, I}, {2, 8, 14, I}, {3, 8, 14, I}}},
-    {"offer_data.csv", 4, 3, {{1, 0, 1, I}, {2, 0, 1, I}, {3, 0, 2, I}}},
-    {"fish_data.csv",
-     5,
-     15,
-     {{1, 2, 2, I}, {2, 2, 2, I}, {3, 2, 2, I}, {1, 4, 14, I}, {2, 4, 14, I}, {3, 4, 14, I}, {4, 5, 11, I}}},
-    {"all_data.csv", 2, 50, {{1, 0, 10, I}, {1, 12, 18, I}, {1, 20, 38, I}, {1, 39, 49, D}}},
-    {"rubbish_data.csv",
-     6,
-     7,
-     {{1, 0, 6, I}, {2, 0, 4, I}, {3, 0, 4, I}, {2, 6, 6, I}, {3, 6, 6, I}, {4, 0, 4, I}, {5, 5, 5, I}}},
-    {"stock_data.csv", 4, 7, {{1, 0, 6, I}, {2, 0, 6, I}, {3, 0, 6, I}}},
-    {"cook_data.csv", 4, 2, {{2, 0, 1, I}, {3, 0, 1, I}}},
-    {"shop_data.csv", 4, 4, {{1, 0, -1, I}, {3, 0, -1, I}}},
-    {"power_data.csv", 5, 1, {{1, 0, -1, I, 1}, {2, 0, -1, I}, {3, 0, -1, I}, {4, 0, -1, I}}},
-    {"dig_data.csv", 3, 9, {{1, 0, 3, I}, {1, 5, 8, I}, {2, 5, 7, I}}},
-    {"lottery_data.csv", 7, 5, {{1, 0, 4, I}, {2, 0, 4, I}, {3, 0, 4, I}, {4, 0, 2, I}, {5, 0, 2, I}, {6, 0, 2, I}}},
-    {"slot_data.csv", 7, 6, {{1, 0, 5, I}, {2, 0, 5, I}, {3, 0, 5, I}, {4, 0, 2, I}, {5, 0, 2, I}, {6, 0, 2, I}}},
-    {"task_data.csv", 3, 14, {{0, 0, 13, I}, {2, 0, 13, I}}},
+    {"catch_data.csv", 5, 15, placeTable()},
+    {"live_data.csv", 4, 10,
+     join({columns({1, 2, 3}, 1, 3, I, 0),
+           columns({1, 2, 3}, 5, 5, D, 0),
+           columns({1, 2, 3}, 6, 6, I),
+           columns({1, 2, 3}, 7, 8, I, 0),
+           {{1, 9, 9, D, 0, true}, {2, 9, 9, D, 0, true}, {3, 9, 9, D, 0, true}}})},
+    {"video_data.csv", 4, 18,
+     join({columns({1, 2, 3}, 1, 3, I, 0), columns({1, 2, 3}, 4, 4, I), columns({1, 2, 3}, 5, 10, I, 0),
+           columns({1, 2, 3}, 11, 11, I), columns({1, 2, 3}, 12, 15, I, 0), columns({1, 2, 3}, 16, 17, I)})},
+    {"job_data.csv", 4, 15,
+     join({columns({1, 2, 3}, 0, 5, I, 0), columns({1, 2, 3}, 6, 6, I), columns({1, 2, 3}, 8, 13, I, 0),
+           columns({1, 2, 3}, 14, 14, I)})},
+    {"offer_data.csv", 4, 3, join({columns({1, 2}, 0, 1, I, 0), columns({3}, 0, 2, I)})},
+    {"fish_data.csv", 5, 15, placeTable()},
+    {"all_data.csv", 2, 50,
+     join({columns({1}, 0, 4, I, 0), columns({1}, 5, 7, I), columns({1}, 8, 8, I, 0), columns({1}, 9, 10, I),
+           columns({1}, 11, 13, I, 0), columns({1}, 14, 15, I), columns({1}, 16, 16, I), columns({1}, 17, 18, I),
+           columns({1}, 20, 33, I, 0), columns({1}, 34, 38, I), columns({1}, 39, 49, D)})},
+    {"rubbish_data.csv", 6, 7,
+     join({columns({1}, 0, 6, I, 0), columns({2, 3, 4}, 0, 4, I, 0), columns({2, 3}, 6, 6, I, 0),
+           columns({5}, 5, 5, I, 0)})},
+    {"stock_data.csv", 4, 7, join({columns({1, 2, 3}, 0, 1, I, 0), columns({1, 2, 3}, 2, 6, I)})},
+    {"cook_data.csv", 4, 2, columns({2, 3}, 0, 1, I, 0)},
+    {"shop_data.csv", 4, 4, join({columns({1}, 0, -1, I, 0), columns({3}, 0, -1, I)})},
+    {"power_data.csv", 5, 1, join({columns({1}, 0, -1, I, 1), columns({2, 3}, 0, -1, I, 0), columns({4}, 0, -1, I)})},
+    {"dig_data.csv", 3, 9, join({columns({1}, 0, 3, I, 0), columns({1}, 5, 8, I), columns({2}, 5, 7, I, 0)})},
+    {"lottery_data.csv", 7, 5, gambleTable(4)},
+    {"slot_data.csv", 7, 6, gambleTable(5)},
+    {"task_data.csv", 3, 14, join({columns({0}, 0, 13, I), columns({2}, 0, 13, I, 0)})},
 };
 
 const TableSchema kTalk = {"talk_data", 6, 1, {{2, 0, -1, I}}};
@@ -59,11 +77,22 @@ std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
+std::string number(double v) {
+  std::string n = std::to_string(v);
+  n.erase(n.find_last_not_of('0') + 1);
+  if (n.back() == '.') n.pop_back();
+  return n;
+}
+
 std::string at(const TableSchema& s, int line, int column) {
   return s.file + ", line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1) + ": ";
 }
 
 std::optional<std::string> checkShape(const DataTable& t, const TableSchema& s) {
+  // Some editors put a byte-order mark before UTF-8 text; it would sit unseen in the first cell.
+  if (t.startsWithByteOrderMark()) {
+    return s.file + ", line 1: the file starts with a byte-order mark; expected UTF-8 text without one";
+  }
   if (t.lineFeedsOnly()) return s.file + ", line 1: the lines end with a line feed alone; expected \\r\\n line ends";
   if (t.columnCount() < s.minColumns) {
     return s.file + ", line 1: expected at least " + std::to_string(s.minColumns) + " columns in the header, found " +
@@ -127,6 +156,27 @@ std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s
   return std::nullopt;
 }
 
+// Beyond the declared cells: a choice row needs a line before it and two rows to go to.
+std::optional<std::string> checkChoices(const DataTable& t, const std::string& file) {
+  for (int r = 0; r < t.rowCount(); ++r) {
+    if (t.cell(0, r) != "选项") continue;
+    const std::string at = file + ", line " + std::to_string(r + 3) + ": ";
+    if (r == 0) return at + "a choice cannot be the first line";
+    if (splitOn(t.cell(1, r), "|").size() != 2)
+      return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
+    std::vector<std::string> targets = splitOn(t.cell(5, r), "|");
+    if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + t.cell(5, r) + "\"";
+    for (const std::string& target : targets) {
+      auto row = parseInt(target);
+      if (!row || *row < 0 || *row >= t.rowCount()) {
+        return at + "column 6: expected a line number from 0 to " + std::to_string(t.rowCount() - 1) + ", found \"" +
+               target + "\"";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::vector<TableSchema>& tableSchemas() {
@@ -142,18 +192,24 @@ std::optional<std::string> checkTable(const DataTable& t, const TableSchema& s) 
     int last = rule.lastRow < 0 ? t.rowCount() - 1 : rule.lastRow;
     for (int r = rule.firstRow; r <= last; ++r) {
       const std::string& cell = t.cell(rule.column, r);
-      bool ok = rule.kind == CellKind::Int ? parseInt(cell).has_value() : parseDecimal(cell).has_value();
-      if (!ok) {
-        return at(s, r + 2, rule.column) + "expected " +
-               (rule.kind == CellKind::Int ? "a whole number" : "a decimal number") + ", found " + quoted(cell);
-      }
-      if (rule.kind == CellKind::Int && *parseInt(cell) < rule.min) {
-        return at(s, r + 2, rule.column) + "expected a whole number of at least " + std::to_string(rule.min) +
-               ", found " + quoted(cell);
+      const std::optional<double> value =
+          rule.kind == CellKind::Int ? std::optional<double>(parseInt(cell)) : parseDecimal(cell);
+      const char* kind = rule.kind == CellKind::Int ? "a whole number" : "a decimal number";
+      if (!value) return at(s, r + 2, rule.column) + "expected " + kind + ", found " + quoted(cell);
+      if (rule.above ? !(*value > rule.min) : *value < rule.min) {
+        return at(s, r + 2, rule.column) + "expected " + kind + (rule.above ? " above " : " of at least ") +
+               number(rule.min) + ", found " + quoted(cell);
       }
     }
   }
   return checkSpecial(t, s);
+}
+
+std::optional<std::string> checkTalk(const DataTable& t, const std::string& file) {
+  TableSchema schema = kTalk;
+  schema.file = file;
+  if (auto e = checkTable(t, schema)) return e;
+  return checkChoices(t, file);
 }
 
 }  // namespace dl

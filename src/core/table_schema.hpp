@@ -1,7 +1,7 @@
 // What each data table must hold for the rules that read it: sizes and the cells they parse.
 #pragma once
 
-#include <climits>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +17,10 @@ struct CellRule {
   int firstRow;
   int lastRow;  // -1: to the last data row
   CellKind kind;
-  int min = INT_MIN;  // the smallest value a rule can live with
+  // The smallest value a rule can live with: a price, power cost, count or wage below 0 would
+  // turn money, power or goods the wrong way. With above, the value must be greater (a divisor).
+  double min = -HUGE_VAL;
+  bool above = false;
 };
 
 struct TableSchema {
@@ -35,5 +38,9 @@ const TableSchema& talkSchema();
 // The first fault of a parsed table, as one message naming file, line, column and what was
 // expected and found; nothing when the table is sound.
 std::optional<std::string> checkTable(const DataTable& table, const TableSchema& schema);
+
+// A dialogue file: its declared cells, then every choice has a line before it and two rows
+// of the file to go to.
+std::optional<std::string> checkTalk(const DataTable& table, const std::string& file);
 
 }  // namespace dl

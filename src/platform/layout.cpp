@@ -24,12 +24,36 @@ const std::set<std::string> kKeys = {"name",   "panel", "tag",          "active"
   throw LayoutError("layout " + origin + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what);
 }
 
+// Canvas units stay far inside what a float holds and what the renderer turns into pixels, so
+// no later conversion to int can overflow.
+constexpr double kFarthest = 100000;
+
+bool inRange(const json& v, double low, double high) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return d >= low && d <= high;  // also false for NaN
+}
+
 Vec2 readVec(const json& j, const char* key, const std::string& origin, const std::string& path) {
   const json& v = j.at(key);
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-    fail(origin, path, std::string("\"") + key + "\" must be two numbers");
+  if (!v.is_array() || v.size() != 2 || !inRange(v[0], -kFarthest, kFarthest) ||
+      !inRange(v[1], -kFarthest, kFarthest)) {
+    fail(origin, path, std::string("\"") + key + "\" must be two numbers from -100000 to 100000");
   }
-  return {v[0].get<float>(), v[1].get<float>()};
+  return {static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>())};
+}
+
+float readFraction(const json& j, const char* key, const std::string& origin, const std::string& path) {
+  if (!inRange(j.at(key), 0, 1)) fail(origin, path, std::string("\"") + key + "\" must be a number from 0 to 1");
+  return static_cast<float>(j.at(key).get<double>());
+}
+
+// Integers only: a text size given as 1e40 or 99999999999 is refused here, not cut by a cast.
+int readFontSize(const json& j, const std::string& origin, const std::string& path) {
+  const json& v = j.at("font");
+  if (!v.is_number_integer() || !inRange(v, 1, 1000))
+    fail(origin, path, "\"font\" must be a whole number from 1 to 1000");
+  return static_cast<int>(v.get<std::int64_t>());
 }
 
 Color readColor(const json& j, const char* key, const std::string& origin, const std::string& path) {
@@ -59,10 +83,10 @@ Align readAlign(const json& j, const std::string& origin, const std::string& pat
 void applyLooks(Node& n, const json& j, const std::string& origin, const std::string& path) {
   if (j.contains("sprite")) n.setSprite(readAs<std::string>(j, "sprite", origin, path, "a text"));
   if (j.contains("color")) n.setFillColor(readColor(j, "color", origin, path));
-  if (j.contains("fill")) n.setFillAmount(readAs<float>(j, "fill", origin, path, "a number"));
+  if (j.contains("fill")) n.setFillAmount(readFraction(j, "fill", origin, path));
   if (j.contains("filled")) n.setFilled(readAs<bool>(j, "filled", origin, path, "true or false"));
   if (j.contains("text")) n.setText(readAs<std::string>(j, "text", origin, path, "a text"));
-  if (j.contains("font")) n.setFontSize(readAs<int>(j, "font", origin, path, "a whole number"));
+  if (j.contains("font")) n.setFontSize(readFontSize(j, origin, path));
   if (j.contains("textColor")) n.setTextColor(readColor(j, "textColor", origin, path));
   if (j.contains("align")) n.setAlign(readAlign(j, origin, path));
 }
@@ -156,6 +180,10 @@ std::string Layouts::readFile(const std::string& file) const {
 }
 
 std::unique_ptr<Node> Layouts::load(const std::string& file) {
+  return parse(file, readFile(file));
+}
+
+std::unique_ptr<Node> Layouts::parse(const std::string& file, const std::string& text) {
   loading_.push_back(file);
   struct Leave {
     std::vector<std::string>& files;
@@ -163,8 +191,9 @@ std::unique_ptr<Node> Layouts::load(const std::string& file) {
   } leave{loading_};
   json j;
   try {
-    j = json::parse(readFile(file));
-  } catch (const json::parse_error& e) {
+    j = json::parse(text);
+  } catch (const json::exception& e) {
+    // Not only syntax: a number too large for a double ("1e400") is refused while parsing too.
     throw LayoutError("layout " + file + ": not valid JSON: " + e.what());
   }
   auto origin = std::make_shared<const std::string>(file);

@@ -17,6 +17,8 @@ class Layouts {
   // Reads one layout file ("main.json"); its "include" entries pull in other files, as they
   // are or with keys written over them (see data/README.md).
   std::unique_ptr<Node> load(const std::string& file);
+  // The same for a file's text already read; its includes still come from the scene folder.
+  std::unique_ptr<Node> parse(const std::string& file, const std::string& text);
   // Copies a template ("pre/btn_work0") under parent and binds its buttons there.
   Node& instantiate(const std::string& templ, Node& parent);
 

@@ -130,12 +130,17 @@ void SqlitePrefStore::checkIntact() {
 void SqlitePrefStore::checkIsOurSave() {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr) != SQLITE_OK) {
+    // A cut or damaged save is still a database header; say so rather than "not a database".
+    if ((sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT) fail("is damaged and was left untouched");
     fail("is not a save of this game (not a database)");
   }
   int rc = sqlite3_step(st);
   std::int64_t id = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_finalize(st);
   if (rc != SQLITE_ROW) {
+    if ((rc & 0xff) == SQLITE_CORRUPT) {
+      throw PrefError("save file " + file_ + " is damaged and was left untouched", PrefError::Cause::Damaged);
+    }
     throw PrefError("save file " + file_ + " is not a save of this game (not a database); it was left untouched",
                     PrefError::Cause::NotOurs);
   }

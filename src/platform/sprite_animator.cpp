@@ -33,10 +33,10 @@ SpriteAnimator::Animation readAnimation(const std::string& origin, const std::st
     if (!f.is_string() || f.get<std::string>().empty()) fail(origin, name + ": every frame must be a sprite name");
     a.frames.push_back(f.get<std::string>());
   }
-  if (!j.at("fps").is_number() || !(j.at("fps").get<float>() > 0)) {
-    fail(origin, name + ": \"fps\" must be a number above 0");
-  }
-  a.fps = j.at("fps").get<float>();
+  // Bounded so that the frame number, elapsed time times fps, always fits its integer.
+  const double fps = j.at("fps").is_number() ? j.at("fps").get<double>() : 0;
+  if (!(fps > 0 && fps <= 1000)) fail(origin, name + ": \"fps\" must be a number above 0, at most 1000");
+  a.fps = static_cast<float>(fps);
   return a;
 }
 
@@ -46,7 +46,7 @@ void SpriteAnimator::load(const std::string& jsonText, const std::string& origin
   json j;
   try {
     j = json::parse(jsonText);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     fail(origin, std::string("not valid JSON: ") + e.what());
   }
   if (!j.is_object()) fail(origin, "must be an object of animations by name");

@@ -81,6 +81,18 @@ std::int32_t integer(const std::string& word) {
   return *v;
 }
 
+// Steps and frames a command may ask for: far more than any script needs (a night is a few
+// hundred), small enough that a mistyped number fails instead of running for hours.
+constexpr std::int32_t kMostTicks = 100000;
+
+std::int32_t ticks(const std::string& word) {
+  const std::int32_t n = integer(word);
+  if (n < 0 || n > kMostTicks) {
+    throw ScenarioError("\"" + word + "\": expected a count from 0 to " + std::to_string(kMostTicks));
+  }
+  return n;
+}
+
 void expectPlayed(Game& g, const std::string& source) {
   std::vector<std::string> played = g.sound.take();
   if (std::find(played.begin(), played.end(), source) == played.end()) {
@@ -109,12 +121,12 @@ const std::map<std::string, Command>& commands() {
       {"steps",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "steps N");
-         g.fixedSteps(integer(w[1]));
+         g.fixedSteps(ticks(w[1]));
        }},
       {"frames",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "frames N");
-         g.frames(integer(w[1]));
+         g.frames(ticks(w[1]));
        }},
       {"date",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {

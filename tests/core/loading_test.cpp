@@ -1,5 +1,9 @@
 // Loading: one table per frame behind the loading screen, and one clear message for a
 // broken or missing data file.
+#include <sqlite3.h>
+
+#include <random>
+
 #include "harness.hpp"
 
 namespace dl {
@@ -29,10 +33,16 @@ TEST_F(Loading, OneFilePerFrameWithTheLoadingScreenShown) {
   EXPECT_TRUE(game.shown("ui_cg"));
 }
 
+// Whole-file edits of a Broken case, given in place of a column.
+constexpr int kWholeFile = -1;   // value is the whole file
+constexpr int kFinalBreak = -2;  // a line break after the last row
+constexpr int kRemoved = -3;     // no such file
+constexpr int kMarked = -4;      // a byte-order mark before the shipped text
+
 struct Broken {
   const char* name;
   const char* file;
-  int column, row;      // the cell rewritten, or -1 to replace the whole file
+  int column, row;      // the cell rewritten, or one of the whole-file edits above
   std::string value;    // the new cell, or the whole file
   std::string message;  // the one message expected
 };
@@ -43,27 +53,69 @@ TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
        "all_data.csv, line 29, column 2: expected a whole number, found \"很多\""},
       {"a decimal with two points", "all_data.csv", 1, 49, "1.5.2",
        "all_data.csv, line 52, column 2: expected a decimal number, found \"1.5.2\""},
-      {"too few rows", "task_data.csv", -1, 0, "kind,text,amount\r\n-\r\n6,存钱,100",
+      {"too few rows", "task_data.csv", kWholeFile, 0, "kind,text,amount\r\n-\r\n6,存钱,100",
        "task_data.csv: expected at least 14 data rows, found 1"},
-      {"line feeds only", "power_data.csv", -1, 0, "a,b,c,d,e\n-\n100,1,2,3,4",
+      {"line feeds only", "power_data.csv", kWholeFile, 0, "a,b,c,d,e\n-\n100,1,2,3,4",
        "power_data.csv, line 1: the lines end with a line feed alone; expected \\r\\n line ends"},
-      {"a final line break", "task_data.csv", -1, 0, "", "task_data.csv, line "},
+      {"a final line break", "task_data.csv", kFinalBreak, 0, "", "task_data.csv, line "},
       {"a lowest above its highest", "all_data.csv", 1, 9, "2000",
        "all_data.csv, line 12, column 2: the lowest (row 9) is above the highest (row 10): \"2000\" > \"1000\""},
       {"six items in a chase row", "all_data.csv", 1, 36, "6",
        "all_data.csv, line 39, column 2: expected from 0 to 5 items (a row has five lanes), found \"6\""},
       {"a maximum power of 0", "power_data.csv", 1, 2, "0",
        "power_data.csv, line 5, column 2: expected a whole number of at least 1, found \"0\""},
-      {"the last level still offers videos", "power_data.csv", -1, 0,
+      {"the last level still offers videos", "power_data.csv", kWholeFile, 0,
        "level,max,videos,up,chance\r\n-\r\n0,100,3,30,30\r\n1,130,4,30,25",
        "power_data.csv, line 4, column 5: the last power level must offer no more videos (0), found \"25\""},
+      // One representative table with every kind of damage, and the general numbers.
+      {"missing", "shop_data.csv", kRemoved, 0, "", "shop_data.csv: cannot be read"},
+      {"empty", "shop_data.csv", kWholeFile, 0, "",
+       "shop_data.csv, line 1: expected at least 4 columns in the header, found 1"},
+      {"a short row", "shop_data.csv", kWholeFile, 0, "name,price,note,sale\r\n-\r\na,1,x,1\r\nb,2",
+       "shop_data.csv, line 4: expected 4 cells as in the header, found 2"},
+      {"not a number", "shop_data.csv", 1, 3, "便宜", "shop_data.csv, line 6, column 2: expected a whole number"},
+      {"a number beyond 32 bits", "shop_data.csv", 1, 0, "99999999999",
+       "shop_data.csv, line 3, column 2: expected a whole number, found \"99999999999\""},
+      {"a negative price", "shop_data.csv", 1, 2, "-128",
+       "shop_data.csv, line 5, column 2: expected a whole number of at least 0, found \"-128\""},
+      {"a final line break in the shop", "shop_data.csv", kFinalBreak, 0, "",
+       "shop_data.csv, line 11: expected 4 cells as in the header, found 1 (a line break after the last row?)"},
+      {"line feeds only in the shop", "shop_data.csv", kWholeFile, 0, "name,price,note,sale\n-\na,1,x,1",
+       "shop_data.csv, line 1: the lines end with a line feed alone"},
+      {"a byte-order mark", "shop_data.csv", kMarked, 0, "",
+       "shop_data.csv, line 1: the file starts with a byte-order mark; expected UTF-8 text without one"},
+      {"a byte-order mark on the general numbers", "all_data.csv", kMarked, 0, "",
+       "all_data.csv, line 1: the file starts with a byte-order mark"},
+      {"general numbers beyond 32 bits", "all_data.csv", 1, 0, "3000000000",
+       "all_data.csv, line 3, column 2: expected a whole number, found \"3000000000\""},
+      {"a negative power cost", "all_data.csv", 1, 1, "-5",
+       "all_data.csv, line 4, column 2: expected a whole number of at least 0, found \"-5\""},
+      {"a negative loan principal", "all_data.csv", 1, 32, "-20000",
+       "all_data.csv, line 35, column 2: expected a whole number of at least 0"},
+      // The least values the other tables declare: wages, counts, packs of tickets, divisors.
+      {"a negative wage", "offer_data.csv", 1, 0, "-360",
+       "offer_data.csv, line 3, column 2: expected a whole number of at least 0, found \"-360\""},
+      {"a negative count of bricks", "job_data.csv", 2, 11, "-60",
+       "job_data.csv, line 14, column 3: expected a whole number of at least 0"},
+      {"a negative count of tickets", "lottery_data.csv", 4, 1, "-5",
+       "lottery_data.csv, line 4, column 5: expected a whole number of at least 0"},
+      {"a negative fish price", "fish_data.csv", 4, 11, "-1500",
+       "fish_data.csv, line 14, column 5: expected a whole number of at least 0"},
+      {"a fans divisor of 0", "live_data.csv", 2, 9, "0",
+       "live_data.csv, line 12, column 3: expected a decimal number above 0, found \"0\""},
+      {"a negative task amount", "task_data.csv", 2, 2, "-3000",
+       "task_data.csv, line 5, column 3: expected a whole number of at least 0"},
   };
   for (const Broken& c : cases) {
     DataCopy data;
     if (c.column >= 0) {
       data.setCell(c.file, c.column, c.row, c.value);
-    } else if (c.value.empty()) {
+    } else if (c.column == kFinalBreak) {
       data.write(c.file, data.read(c.file) + "\r\n");
+    } else if (c.column == kRemoved) {
+      data.remove(c.file);
+    } else if (c.column == kMarked) {
+      data.write(c.file, "\xEF\xBB\xBF" + data.read(c.file));
     } else {
       data.write(c.file, c.value);
     }
@@ -94,15 +146,78 @@ TEST_F(Loading, AMissingFileIsNamed) {
   EXPECT_EQ(game.app().tables[12].columnCount(), 0);
 }
 
-TEST_F(Loading, ASaveThatIsNotOursStopsStartUpAndIsKept) {
+std::string slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A save of this game with a few days in it, as bytes.
+std::string playedSave() {
+  Game played;
+  played.setPref("total_money", 12345);
+  for (int i = 0; i < 300; ++i) played.setPref("filler" + std::to_string(i), i);
+  played.shutdown();
+  played.prefs.reset();
+  return slurp(played.saveFile());
+}
+
+// Another program's SQLite database: a valid file, but neither our table nor our id.
+std::string foreignDatabase(const std::string& folder) {
+  const std::string file = folder + "/photos.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach.jpg')", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return slurp(file);
+}
+
+TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
   GameOptions o;
   o.boot = false;
   Game& game = start(o);
-  { std::ofstream(game.saveFile(), std::ios::binary) << "my holiday photos"; }
-  EXPECT_THROW(game.boot(), PrefError);
-  std::ifstream in(game.saveFile(), std::ios::binary);
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, "my holiday photos");
+  const std::string save = playedSave();
+  std::mt19937 gen(7);
+  std::string noise(6000, '\0');
+  for (char& ch : noise) ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(gen));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"text", "my holiday photos", "is not a save of this game"},
+      {"random bytes", noise, "is not a save of this game"},
+      {"another program's database", foreignDatabase(game.saveDir()), "is not a save of this game"},
+      {"a save cut after its first page", save.substr(0, 4096), "is damaged"},
+      {"a save cut in the middle", save.substr(0, save.size() / 2), "is damaged"},
+  };
+  ASSERT_GT(save.size(), 3 * 4096u) << "the played save should span several pages";
+  for (const Case& c : cases) {
+    { std::ofstream(game.saveFile(), std::ios::binary | std::ios::trunc) << c.bytes; }
+    std::string message;
+    try {
+      game.boot();
+    } catch (const PrefError& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(game.saveFile()), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+    EXPECT_FALSE(game.booted()) << c.name;
+    game.shutdown();
+    game.prefs.reset();
+    EXPECT_EQ(slurp(game.saveFile()), c.bytes) << c.name << ": the save was changed";
+  }
+}
+
+// An empty file is what SQLite leaves when a first start died before writing: a new save.
+TEST_F(Loading, AnEmptySaveFileStartsANewGame) {
+  GameOptions o;
+  o.boot = false;
+  Game& game = start(o);
+  { std::ofstream(game.saveFile(), std::ios::binary) << ""; }
+  game.boot();
+  EXPECT_TRUE(game.app().loaded());
+  EXPECT_TRUE(game.shown("ui_cg"));
 }
 
 }  // namespace

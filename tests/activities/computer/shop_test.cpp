@@ -167,15 +167,16 @@ TEST_F(Shop, ShortOfMoneyThePromptOpensAndNothingIsBought) {
 }
 
 // A price at the lowest 32-bit number is a gift at the limit: the savings saturate, never wrap.
-TEST_F(Shop, APriceAtTheLowestLimitIsPaidOutWithoutWrapping) {
+// A price below 0 is refused at load (see the bad-input tests); the highest one, times the
+// holding, still reaches the savings without wrapping.
+TEST_F(Shop, APriceAtTheHighestLimitIsPaidOutWithoutWrapping) {
   DataCopy data;
-  data.setCell("shop_data.csv", 1, 2, "-2147483648");  // 珍珠项链
-  Game& game = open(kBuy, {{"total_money", 1000}}, data.dir());
-  game.press("ui_shop/ui_content/#2");
+  data.setCell("shop_data.csv", 1, 2, "2147483647");  // 珍珠项链
+  Game& game = open(kSell, {{"total_money", 1000}, {"good_buy_num2", 3}}, data.dir());
+  game.press("ui_shop/ui_content/#0");
   game.press("ui_shop/ui_info0/btn_info1");
-  EXPECT_TRUE(game.shown("ui_shop/ui_info1"));
   EXPECT_EQ(game.pref("total_money"), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(game.pref("good_buy_num2"), 1);
+  EXPECT_EQ(game.pref("good_buy_num2"), 0);
 }
 
 TEST_F(Shop, TheSellingListRunsGoodsFishInsectsMinedThingsEachByIndex) {
