@@ -7,6 +7,7 @@
 #include "activities/computer/UI_Shop.hpp"
 #include "activities/computer/UI_Work.hpp"
 #include "activities/life/UI_BaiTan.hpp"
+#include "activities/life/UI_Dig.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "core/UI_Confirm.hpp"
@@ -29,6 +30,7 @@ const PanelRegistry& gamePanels() {
       {"ui_fish", "UI_Fish", "ui_fish.json", makePanel<UI_Fish>, {{WORK_FISH, "btnFish"}}},
       {"ui_catch", "UI_Catch", "ui_catch.json", makePanel<UI_Catch>, {{WORK_CATCH, "btnCatch"}}},
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
+      {"ui_dig", "UI_Dig", "ui_dig.json", makePanel<UI_Dig>, {}},
       {"ui_bank", "UI_Bank", "ui_bank.json", makePanel<UI_Bank>, {{WORK_BANK, "btnBank"}}},
       {"ui_result", "UI_Result", "ui_result.json", makePanel<UI_Result>, {}, true, true},
       {"ui_game", "UI_Game", "ui_game.json", makePanel<UI_Game>, {}, true, true},
