@@ -10,6 +10,7 @@
 #include "activities/computer/UI_Work.hpp"
 #include "activities/life/UI_BaiTan.hpp"
 #include "activities/life/UI_Car.hpp"
+#include "activities/life/UI_Dig.hpp"
 #include "activities/life/UI_Fish.hpp"
 #include "activities/life/UI_Job.hpp"
 #include "activities/life/UI_Rubbish.hpp"
@@ -46,6 +47,7 @@ const PanelRegistry& gamePanels() {
       {"ui_job", "UI_Job", "ui_job.json", makePanel<UI_Job>, {{WORK_JOB_WM, "btnJob_wm"}, {WORK_JOB_BZ, "btnJob_bz"}}},
       {"ui_car", "UI_Car", "ui_car.json", makePanel<UI_Car>, {{WORK_CAR, "btnCar"}}},
       {"ui_truck", "UI_Truck", "ui_truck.json", makePanel<UI_Truck>, {{WORK_TRUCK, "btnTruck"}}},
+      {"ui_dig", "UI_Dig", "ui_dig.json", makePanel<UI_Dig>, {}},
       {"ui_bank", "UI_Bank", "ui_bank.json", makePanel<UI_Bank>, {{WORK_BANK, "btnBank"}}},
       {"ui_result", "UI_Result", "ui_result.json", makePanel<UI_Result>, {}, true, true},
       {"ui_game", "UI_Game", "ui_game.json", makePanel<UI_Game>, {}, true, true},
