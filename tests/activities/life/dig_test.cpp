@@ -279,27 +279,14 @@ TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
     EXPECT_EQ(g.pref("power_num"), 60);
     EXPECT_EQ(held(g, 0) + held(g, 1) + held(g, 2), 0);
   }
-  // A find of no pieces, or fewer, is nothing found.
-  for (int pieces : {0, -3}) {
-    Game& g = open({{"dig_num0", 4}}, {cell(1, 2, pieces), cell(1, 3, pieces)});
+  // A find of no pieces is nothing found. (Fewer than none, like a price below zero, is a
+  // table the loader refuses at start.)
+  {
+    Game& g = open({{"dig_num0", 4}}, {cell(1, 2, 0), cell(1, 3, 0)});
     g.random.push({0});
     g.press("ui_dig/btn_info21");
-    EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText) << pieces;
-    EXPECT_EQ(g.pref("dig_num0"), 4) << pieces;
-  }
-  // A price or a cost below zero is free, never a gain.
-  {
-    Game& g = open({{"dig_permit", 0}}, {cell(1, 0, -500), cell(1, 1, -40)});
-    EXPECT_EQ(g.text("ui_dig/ui_info0/txt_info"), "申请采矿许可需要0元。获得许可后可以采矿，现在是否申请采矿?");
-    g.press("ui_dig/btn_info1");
-    EXPECT_EQ(g.pref("total_money"), 1000);
-    g.press("ui_dig/btn_ok");
-    EXPECT_EQ(g.text("ui_dig/ui_info2/txt_power"), "（体力-0）");
-    g.app().state.power_num = 50;
-    g.random.push({0, 1, 99});
-    g.press("ui_dig/btn_info21");
-    EXPECT_EQ(power(g), 50);
-    EXPECT_EQ(held(g, 0), 1);
+    EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText);
+    EXPECT_EQ(g.pref("dig_num0"), 4);
   }
   // A count near the limit stays at the limit.
   {
