@@ -45,10 +45,37 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
       return 1;
     }
     return dl::runScript(game, text, std::cout, std::cerr);
+  } catch (const dl::PrefError& e) {
+    std::cerr << "dalang: " << e.what() << "\n";
+    const std::string backup = dl::latestGoodBackup(dl::saveFileIn(save.empty() ? "." : save));
+    if (e.cause == dl::PrefError::Cause::Damaged && !backup.empty()) {
+      std::cerr << "dalang: the newest sound backup is " << backup << "; go on from it with --import-save " << backup
+                << "\n";
+    }
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "dalang: " << e.what() << "\n";
     return 1;
   }
+}
+
+// Moves a game between machines: the copy is complete before anything is replaced.
+int moveSave(const std::string& folder, const std::string& exportTo, const std::string& importFrom) {
+  const std::string save = dl::saveFileIn(folder);
+  try {
+    if (!exportTo.empty()) {
+      dl::exportSave(save, exportTo);
+      std::cout << "dalang: the save " << save << " was copied to " << exportTo << "\n";
+    }
+    if (!importFrom.empty()) {
+      dl::importSave(importFrom, save);
+      std::cout << "dalang: " << importFrom << " is now the save " << save << "\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "dalang: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 #ifdef DALANG_WITH_SDL
@@ -98,7 +125,10 @@ int main(int argc, char** argv) {
   std::string data, save, script, font, window = "450x800", screenshot;
   bool fullscreen = false;
   unsigned seed = 0;
+  std::string exportTo, importFrom;
   cli.add_flag("--headless", headless, "play without a window (needs --script)");
+  cli.add_option("--export-save", exportTo, "copy the save to this file and exit");
+  cli.add_option("--import-save", importFrom, "replace the save by this file (a save of this game) and exit");
   cli.add_option("--data", data, "the game's data folder");
   cli.add_option("--save", save, "the folder that holds the save");
   cli.add_option("--script", script, "a scenario file to play");
@@ -109,6 +139,9 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", screenshot, "write the canvas to this PNG after the script");
   CLI11_PARSE(cli, argc, argv);
 
+  if (!exportTo.empty() || !importFrom.empty()) {
+    return moveSave(save.empty() ? dl::defaultSaveFolder() : save, exportTo, importFrom);
+  }
   if (data.empty()) data = dl::findDataDir(argv[0]);
   if (seed == 0) seed = static_cast<unsigned>(std::random_device{}());
   if (headless) {

@@ -23,9 +23,11 @@ void App::save(const std::string& key, std::int32_t value) {
   }
 }
 
+// Logged and shown once a run of failures; every step retries until one is stored.
 void App::reportSaveFailure(const PrefError& e) {
+  if (save_failure_shown_) return;
   services_.log->error(e.what());
-  if (save_failure_shown_ || !loaded_) return;
+  if (!loaded_) return;
   save_failure_shown_ = true;
   std::string cause = "存档写入失败";
   if (e.cause == PrefError::Cause::DiskFull) cause = "磁盘已满";

@@ -95,7 +95,7 @@ Services Game::services() {
 
 void Game::boot() {
   shutdown();
-  prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  prefs = openSave();
   prefs->setSteps(true);
   layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
   animator.loadFile(dataDir_ + "/scene/animations.json");
@@ -124,6 +124,11 @@ void Game::endStep() {
       throw;
     }
   }
+}
+
+std::unique_ptr<SqlitePrefStore> Game::openSave() {
+  const std::string file = saveFileIn(saveDir_);
+  return options_.openSave ? options_.openSave(file) : std::make_unique<SqlitePrefStore>(file);
 }
 
 void Game::shutdown() {
@@ -301,13 +306,13 @@ void Game::fixedSteps(int n) {
 }
 
 void Game::setPref(const std::string& key, std::int32_t value) {
-  if (!prefs) prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  if (!prefs) prefs = openSave();
   prefs->set(key, value);
   prefs->commit();
 }
 
 std::int32_t Game::pref(const std::string& key, std::int32_t fallback) {
-  if (!prefs) prefs = std::make_unique<SqlitePrefStore>(saveFileIn(saveDir_));
+  if (!prefs) prefs = openSave();
   return prefs->get(key, fallback);
 }
 

@@ -1,6 +1,7 @@
 // The play engine: boots the real game on headless services and plays it as a person would.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,9 @@ struct GameOptions {
   Date date{6, 15};
   bool boot = true;
   const PanelRegistry* panels = nullptr;  // null: the game's own panels
-  bool runLoading = true;                 // false: boot stops after the first request; frames() go on
+  // Opens the save (null: the plain SQLite store); a test may hand in one whose disk fills up.
+  std::function<std::unique_ptr<SqlitePrefStore>(const std::string& file)> openSave;
+  bool runLoading = true;  // false: boot stops after the first request; frames() go on
   // A frontend's own services in place of the headless ones (null: headless). Sounds are
   // still recorded, then passed on to soundOut.
   Sound* soundOut = nullptr;
@@ -103,6 +106,7 @@ class Game : public DrivenGame {
 
  private:
   Services services();
+  std::unique_ptr<SqlitePrefStore> openSave();
   GameOptions options_;
 
   std::string dataDir_;

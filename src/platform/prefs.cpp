@@ -317,19 +317,32 @@ sqlite3* openSoundSave(const std::string& file, std::string& why) {
     why = file + " is not a file";
     return nullptr;
   }
-  try {
-    SqlitePrefStore probe(file);  // the store's own checks: ours, intact
-  } catch (const PrefError& e) {
-    why = e.what();
-    return nullptr;
-  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     why = file + " cannot be opened";
     sqlite3_close(db);
     return nullptr;
   }
-  return db;
+  // Read only: a file that is no save of ours is left exactly as it was.
+  auto scalar = [db](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out = "?";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(st);
+    return out;
+  };
+  if (scalar("PRAGMA application_id") != std::to_string(SqlitePrefStore::kApplicationId)) {
+    why = "save file " + file + " is not a save of this game";
+  } else if (const std::string check = scalar("PRAGMA quick_check"); check != "ok") {
+    why = "save file " + file + " is damaged (" + check + ")";
+  } else {
+    return db;
+  }
+  sqlite3_close(db);
+  return nullptr;
 }
 
 }  // namespace

@@ -121,3 +121,56 @@ TEST_F(Persistence, ValuesTheGameNeverWritesAreLoggedAndBroughtWithinReach) {
 
 }  // namespace
 }  // namespace dl
+
+namespace dl {
+namespace {
+
+// A save on a disk that fills up when the test says so.
+class FillingDisk : public SqlitePrefStore {
+ public:
+  using SqlitePrefStore::SqlitePrefStore;
+  bool full = false;
+
+ protected:
+  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override {
+    if (full)
+      throw PrefError("save file " + file() + " cannot be written: database or disk is full",
+                      PrefError::Cause::DiskFull);
+    SqlitePrefStore::store(values);
+  }
+};
+
+TEST_F(Persistence, AWriteThatFailsIsShownOnceWhilePlayGoesOnAndIsStoredOnceTheDiskHasRoom) {
+  FillingDisk* disk = nullptr;
+  GameOptions o;
+  o.openSave = [&disk](const std::string& file) {
+    auto store = std::make_unique<FillingDisk>(file);
+    disk = store.get();
+    return store;
+  };
+  Game& g = startWith({{"first_game", 1}, {"total_money", 50000}}, o);
+  ASSERT_NE(disk, nullptr);
+  disk->full = true;
+  openFromMenu("ui_live/btn_press2");
+  g.press("ui_fish/ui_content0/#0");  // the first place's tool
+  g.press("ui_fish/btn_info21");
+  const std::int32_t spent = g.app().state.total_money;
+  EXPECT_LT(spent, 50000);
+  EXPECT_EQ(g.pref("total_money"), spent);  // the game reads its own waiting write
+  ASSERT_TRUE(g.shown("ui_ts_info2"));
+  EXPECT_EQ(g.text("ui_ts_info2/txt_info"),
+            "<color=#FF0000>进度没能保存：磁盘已满。</color>\n游戏可以继续，腾出空间后会自动再存。");
+  g.press("ui_ts_info2/btn_ts_ex0");
+  g.press("ui_ts_info/btn_ts0");
+  g.press("ui_fish/bn_close");  // the steps go on failing: neither shown nor logged again
+  EXPECT_FALSE(g.shown("ui_ts_info2"));
+  EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("total_money", -1), 50000);  // the disk keeps the last good state
+  disk->full = false;
+  g.press("ui_live/btn_press10");
+  EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("total_money", -1), spent);
+  EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("fish_open0", -1), 1);
+  expectedErrors = 1;
+}
+
+}  // namespace
+}  // namespace dl

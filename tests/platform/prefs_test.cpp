@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,171 @@ TEST(PrefStore, KilledWriterLosesNoReturnedWrite) {
     reportedTotal += last + 1;
   }
   EXPECT_GT(reportedTotal, 25);  // the children did write before they were killed
+}
+
+}  // namespace
+}  // namespace dl
+
+namespace dl {
+namespace {
+
+// A store a test can read without the batching getting in the way.
+std::int32_t stored(const std::string& file, const std::string& key) {
+  SqlitePrefStore p(file);
+  return p.get(key, -1);
+}
+
+TEST(PrefStore, AStepsWritesWaitAreReadBackAndAreStoredTogetherOrNotAtAll) {
+  TempDir d;
+  const std::string file = d.path + "/save.db";
+  {
+    SqlitePrefStore p(file);
+    p.setSteps(true);
+    p.set("total_money", 500);
+    p.set("fish_num0", 0);
+    p.set("total_money", 700);
+    EXPECT_EQ(p.get("total_money", 0), 700);  // a rule reads its own write at once
+    EXPECT_EQ(stored(file, "total_money"), -1);
+    const int before = p.commits();
+    p.commit();
+    EXPECT_EQ(p.commits(), before + 1);
+    EXPECT_EQ(stored(file, "total_money"), 700);
+    EXPECT_EQ(stored(file, "fish_num0"), 0);
+    p.commit();  // nothing waits: nothing is stored
+    EXPECT_EQ(p.commits(), before + 1);
+    p.set("total_money", 1);
+    p.set("fish_num0", 9);
+  }  // gone without a commit, as a killed game: neither key moved
+  EXPECT_EQ(stored(file, "total_money"), 700);
+  EXPECT_EQ(stored(file, "fish_num0"), 0);
+}
+
+// Fills a save with enough keys to span several pages, then spoils a page in the middle.
+std::string damagedSave(const std::string& dir) {
+  const std::string file = dir + "/save.db";
+  {
+    SqlitePrefStore p(file);
+    std::vector<std::pair<std::string, std::int32_t>> many;
+    for (int i = 0; i < 3000; ++i) many.emplace_back("key_with_a_long_name_" + std::to_string(i), i);
+    p.setMany(many);
+  }
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(4096 * 3 + 100);
+  f << std::string(600, '\x7f');
+  return file;
+}
+
+TEST(PrefStore, ADamagedSaveIsRefusedUntouchedAndTheNewestSoundBackupTakesItsPlace) {
+  TempDir d;
+  const std::string file = d.path + "/save.db";
+  for (int night = 1; night <= 4; ++night) {
+    SqlitePrefStore p(file);
+    p.set("game_day_num", night);
+    p.requestBackup();
+    ASSERT_TRUE(p.backupDue());
+    p.backup();
+  }
+  for (int n = 1; n <= kBackups; ++n) EXPECT_EQ(stored(backupFile(file, n), "game_day_num"), 5 - n) << n;
+  EXPECT_FALSE(fs::exists(backupFile(file, kBackups + 1)));
+  // A spoiled save: the start refuses it and leaves every byte.
+  TempDir e;
+  const std::string spoiled = damagedSave(e.path);
+  const std::string before = slurp(spoiled);
+  try {
+    SqlitePrefStore p(spoiled);
+    ADD_FAILURE() << "a damaged save was opened";
+  } catch (const PrefError& err) {
+    EXPECT_EQ(err.cause, PrefError::Cause::Damaged) << err.what();
+    EXPECT_NE(std::string(err.what()).find(spoiled), std::string::npos);
+  }
+  EXPECT_EQ(slurp(spoiled), before);
+  EXPECT_EQ(latestGoodBackup(spoiled), "");
+  EXPECT_THROW(restoreLatestBackup(spoiled), PrefError);
+  // With copies beside it, the newest sound one is put in its place and the damaged one kept.
+  fs::copy_file(backupFile(file, 2), backupFile(spoiled, 1));
+  std::ofstream(backupFile(spoiled, 2), std::ios::binary) << "not a save";
+  ASSERT_EQ(latestGoodBackup(spoiled), backupFile(spoiled, 1));
+  restoreLatestBackup(spoiled);
+  EXPECT_EQ(stored(spoiled, "game_day_num"), 3);
+  EXPECT_EQ(slurp(spoiled + ".damaged"), before);
+}
+
+TEST(PrefStore, ImportTakesOnlyASoundSaveOfOursAndLeavesTheCurrentOneUntilTheCopyIsWhole) {
+  TempDir d;
+  const std::string save = d.path + "/game/save.db";
+  {
+    SqlitePrefStore p(save);
+    p.set("total_money", 111);
+  }
+  const std::string mine = d.path + "/exported.db";
+  exportSave(save, mine);
+  {
+    SqlitePrefStore other(d.path + "/other.db");
+    other.set("total_money", 222);
+  }
+  const std::string before = slurp(save);
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  std::ofstream(d.path + "/empty.db", std::ios::binary);
+  std::ofstream(d.path + "/text.db", std::ios::binary) << "my holiday photos";
+  TempDir e;
+  const std::string spoiled = damagedSave(e.path);
+  for (const Case& c : {Case{"empty", d.path + "/empty.db"}, Case{"text", d.path + "/text.db"},
+                        Case{"damaged", spoiled}, Case{"missing", d.path + "/none.db"}, Case{"folder", d.path}}) {
+    EXPECT_THROW(importSave(c.file, save), PrefError) << c.what;
+    EXPECT_EQ(slurp(save), before) << c.what;
+  }
+  EXPECT_EQ(slurp(d.path + "/empty.db"), "");  // a refused file is not made into a save either
+  importSave(d.path + "/other.db", save);
+  EXPECT_EQ(stored(save, "total_money"), 222);
+  importSave(mine, save);
+  EXPECT_EQ(stored(save, "total_money"), 111);
+  EXPECT_THROW(exportSave(spoiled, d.path + "/out.db"), PrefError);
+  EXPECT_FALSE(fs::exists(d.path + "/out.db"));
+}
+
+TEST(PrefStore, AnUnmarkedEmptySaveIsFinishedAndTextWhereANumberBelongsReadsAsTheFallback) {
+  TempDir d;
+  const std::string file = d.path + "/save.db";
+  {
+    // What a first start cut before its mark left: our table, no id, nothing in it.
+    SqlitePrefStore made(file);
+    made.set("x", 1);
+  }
+  {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(68);
+    f.write("\0\0\0\0", 4);
+  }
+  EXPECT_THROW(SqlitePrefStore{file}, PrefError);  // it holds a key: someone else's
+  TempDir e;
+  const std::string fresh = e.path + "/save.db";
+  { SqlitePrefStore made(fresh); }
+  {
+    std::fstream f(fresh, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(68);
+    f.write("\0\0\0\0", 4);
+  }
+  {
+    SqlitePrefStore p(fresh);  // finished and marked
+    p.set("total_money", 5);
+  }
+  {
+    SqlitePrefStore again(fresh);
+    EXPECT_EQ(again.get("total_money", 0), 5);
+    EXPECT_TRUE(again.unreadable().empty());
+  }
+  // Text written by another program where a number belongs.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(fresh.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value='lots' WHERE key='total_money'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  SqlitePrefStore p(fresh);
+  EXPECT_EQ(p.get("total_money", 10000), 10000);
+  EXPECT_EQ(p.unreadable(), (std::vector<std::string>{"total_money"}));
 }
 
 }  // namespace

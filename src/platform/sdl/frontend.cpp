@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/prefs.hpp"
 #include "platform/sdl/audio.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/loop.hpp"
@@ -49,6 +50,22 @@ int playScript(sdl::Loop& loop, DrivenGame& game, const GameHooks& hooks, const 
   return 0;
 }
 
+// A damaged save is never played; the player may go on from the newest sound backup instead.
+bool offerBackup(const PrefError& e, const std::string& save) {
+  if (e.cause != PrefError::Cause::Damaged) return false;
+  const std::string backup = latestGoodBackup(save);
+  if (backup.empty()) return false;
+  const std::string text = std::string("存档已损坏，无法继续。\n") + e.what() + "\n\n可以从最近的备份继续：\n" +
+                           backup + "\n损坏的存档会保留为 " + save + ".damaged";
+  const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "退出"},
+                                              {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "用备份继续"}};
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, "大朗的日子", text.c_str(), 2, buttons, nullptr};
+  int chosen = 0;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen != 1) return false;
+  restoreLatestBackup(save);
+  return true;
+}
+
 bool readFile(const std::string& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
@@ -83,7 +100,13 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   try {
     adLayouts = std::make_unique<Layouts>(o.dataDir + "/scene");
     ads = std::make_unique<StandInAds>(*adLayouts, o.adsEnabled);
-    game = hooks.make({&sound, &calendar, &browser, &log, &platform, ads.get()});
+    const WindowServices services{&sound, &calendar, &browser, &log, &platform, ads.get()};
+    try {
+      game = hooks.make(services);
+    } catch (const PrefError& e) {
+      if (shot || !offerBackup(e, saveFileIn(o.saveDir))) throw;
+      game = hooks.make(services);
+    }
   } catch (const std::exception& e) {
     return fail(e.what(), !shot);
   }
