@@ -97,12 +97,14 @@ void VideoBonus::label() {
 }
 
 void VideoBonus::showOk() {
+  owed_ = false;
   btn_ok.setActive(true);
   btn_video.setActive(false);
   btn_close.setActive(false);
 }
 
 void VideoBonus::showVideo() {
+  owed_ = true;
   btn_ok.setActive(false);
   btn_video.setActive(true);
   btn_close.setActive(true);
@@ -127,7 +129,14 @@ void VideoBonus::watch(int kind) {
 }
 
 void VideoBonus::taken() {
+  owed_ = false;
   btn_video.setActive(false);
+}
+
+bool VideoBonus::claim() {
+  const bool owed = owed_;
+  owed_ = false;
+  return owed;
 }
 
 }  // namespace dl

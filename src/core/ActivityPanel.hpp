@@ -82,10 +82,18 @@ class VideoBonus {
   void watch(int kind);
   // The reward is paid: the video button goes, close stays.
   void taken();
+  // True once for an offer that stands: the reward calls it first, so a second report of the
+  // same video, or one after the offer was dropped, pays nothing.
+  bool claim();
+  // The offer is dropped unpaid (the panel opened anew).
+  void drop() { owed_ = false; }
 
   Node& btn_ok;
   Node& btn_video;
   Node& btn_close;
+
+ private:
+  bool owed_ = false;
 };
 
 }  // namespace dl

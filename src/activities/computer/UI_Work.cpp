@@ -208,7 +208,6 @@ void UI_Work::makeWork_ts(const std::string& t_str) {
   } else {
     bonus_.showOk();
   }
-  video_pending_ = bonus_.btn_video.active();
 }
 
 void UI_Work::btnWork_ts(int index) {
@@ -222,8 +221,7 @@ void UI_Work::btnWork_ts(int index) {
 
 // The single amount is already paid: (bs - 1) more makes bs times the result.
 void UI_Work::getVideo(std::int32_t bs) {
-  if (!video_pending_) return;
-  video_pending_ = false;
+  if (!bonus_.claim()) return;
   ts_txt_info.setText(finalText(satMul(bs, work_value)));
   app().dealMoney(satMul(work_value, satAdd(bs, -1)));
   bonus_.taken();

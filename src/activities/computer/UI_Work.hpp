@@ -47,8 +47,6 @@ class UI_Work : public ActivityPanel {
   Node& gupiao_txt_count;
   Node& ts_txt_info;
   VideoBonus bonus_;
-  // The offered video has not paid yet; a second report of the same video pays nothing.
-  bool video_pending_ = false;
 };
 
 }  // namespace dl

@@ -164,7 +164,6 @@ void VehiclePanel::drive() {
   info0_txt.setText(kind_.driveStory);
   info0_txt_info.setText(earnedText(get_money));
   bonus_.offerByChance();
-  bonusOwed_ = bonus_.btn_video.active();
   a.dealMoney(get_money);
   a.playSound_value(1);
 }
@@ -172,8 +171,7 @@ void VehiclePanel::drive() {
 // Paid once per offered drive: a second report of the same video, or one with no offer
 // standing, changes nothing. A multiplier below 1 never takes the day's earnings back.
 void VehiclePanel::getVideo(std::int32_t bs) {
-  if (!bonusOwed_) return;
-  bonusOwed_ = false;
+  if (!bonus_.claim()) return;
   info0_txt_info.setText(earnedText(satMul(bs, get_money)));
   app().dealMoney(satMul(get_money, std::max(0, satAdd(bs, -1))));
   bonus_.taken();

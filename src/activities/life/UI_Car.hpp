@@ -72,7 +72,6 @@ class VehiclePanel : public ActivityPanel {
   Node& info2_txt_info;
   Node& btn_no_txt;
   VideoBonus bonus_;
-  bool bonusOwed_ = false;  // a drive's offer stands and has not been paid
 };
 
 class UI_Car : public VehiclePanel {

@@ -61,7 +61,7 @@ UI_Dig::UI_Dig(Node& node)
 // it counts as free instead.
 void UI_Dig::onOpen() {
   is_get_thing = 0;
-  video_pending_ = false;
+  bonus_.drop();
   ui_info1.setActive(false);
   bonus_.label();
   need_money = std::max(0, setting(kPermitRow));
@@ -95,7 +95,6 @@ void UI_Dig::buyPermit() {
   txt_info0.setText("你已经成功获得了采矿许可，可以采矿了！");
   txt_info1.setActive(false);
   bonus_.showOk();
-  video_pending_ = false;
 }
 
 // After the permit notice the dig dialog opens over it; after a find the trip is over.
@@ -153,7 +152,6 @@ void UI_Dig::showFind() {
   txt_info0.setText(findText(dig_count));
   txt_info1.setActive(true);
   bonus_.offerByChance();
-  video_pending_ = bonus_.btn_video.active();
 }
 
 std::string UI_Dig::findText(std::int32_t pieces) const {
@@ -175,8 +173,7 @@ void UI_Dig::watchVideo() {
 }
 
 void UI_Dig::getVideo(std::int32_t bs) {
-  if (!video_pending_) return;
-  video_pending_ = false;
+  if (!bonus_.claim()) return;
   txt_info0.setText(findText(satMul(bs, dig_count)));
   addPieces(satMul(dig_count, std::max(0, satAdd(bs, -1))));
   bonus_.taken();

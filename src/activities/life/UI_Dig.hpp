@@ -45,8 +45,6 @@ class UI_Dig : public ActivityPanel {
   Node& txt_info1;
   Node& txt_power;
   VideoBonus bonus_;
-  // The offered video has not paid yet; a second report, or one after a new opening, pays nothing.
-  bool video_pending_ = false;
 };
 
 }  // namespace dl

@@ -236,6 +236,7 @@ void UI_Job::payBricks() {
 // --- the video bonus: the pay once more (bs - 1) times, and the offer is gone
 
 void UI_Job::getVideo_wm(std::int32_t bs) {
+  if (!bonus_.claim()) return;
   const std::int32_t more = satAdd(bs, -1);
   info0_txt_info.setText("获得" + num(satMul(bs, job_money0)) + "元收入和" + num(satMul(bs, job_money1)) + "元提成");
   app().dealMoney(satMul(job_money0, more));
@@ -244,6 +245,7 @@ void UI_Job::getVideo_wm(std::int32_t bs) {
 }
 
 void UI_Job::getVideo_bz(std::int32_t bs) {
+  if (!bonus_.claim()) return;
   info0_txt_info.setText("搬砖获得了" + num(satMul(bs, job_money0)) + "元");
   app().dealMoney(satMul(job_money0, satAdd(bs, -1)));
   bonus_.taken();

@@ -421,6 +421,8 @@ TEST_F(Jobs, TheVideoBonusPaysOnceAndASkippedVideoNothing) {
     EXPECT_FALSE(g.shown("ui_job/ui_info0/btn_video"));
     EXPECT_THROW(g.press("ui_job/ui_info0/btn_video"), ScenarioError);
     EXPECT_EQ(g.ads.shows.size(), 2u);
+    g.ads.reportShowEnd(AdCompletion::Completed);  // the same video reported twice pays once
+    EXPECT_EQ(money(g), 1000 + 3 * c.gain) << c.side.title;
     g.press("ui_job/ui_info0/btn_close");
     EXPECT_FALSE(g.shown("ui_job/ui_info0"));
     EXPECT_EQ(money(g), 1000 + 3 * c.gain);
