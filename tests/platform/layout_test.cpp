@@ -80,7 +80,8 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
        "ui_fish.json"},
       {"activity panel without the frame's title", "pre/activity_frame.json", "\"name\": \"txt_name\"",
        "\"name\": \"txt_title\"",
-       "layout ui_shop.json (include pre/activity_frame.json): ui_shop has no child \"img_frame/txt_name\""},
+       // the first registered panel built on the frame names it
+       "layout ui_work.json (include pre/activity_frame.json): ui_work has no child \"img_frame/txt_name\""},
   };
   for (const BrokenLayout& c : cases) {
     test::DataCopy data;
