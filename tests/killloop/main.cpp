@@ -33,9 +33,18 @@ struct Options {
   PlayOptions play;
 };
 
+// One scripted run the loop kills: the folder its children start from and what they play.
+struct Run {
+  std::string name;
+  std::string templ;  // an empty folder: the very first start, the save made anew
+  std::function<void(ReportingGame&, std::map<int, NightPlan>*)> script;
+  Reference ref;
+};
+
 struct Tally {
   int kills = 0;
-  int finished = 0;  // children that ended the script before their kill came
+  int firstStarts = 0;  // kills of a first start over an empty folder
+  int finished = 0;     // children that ended the script before their kill came
   int integrity = 0;
   int boot = 0;
   int breaks = 0;
@@ -48,6 +57,7 @@ struct Tally {
 
   void add(const Tally& t) {
     kills += t.kills;
+    firstStarts += t.firstStarts;
     finished += t.finished;
     integrity += t.integrity;
     boot += t.boot;
@@ -85,17 +95,17 @@ Snapshot makeTemplate(const std::string& folder) {
   return s;
 }
 
-Reference makeReference(const std::string& base, const Snapshot& start, const PlayOptions& play) {
+Reference makeReference(const std::string& base, const Run& run, const Snapshot& start) {
   Reference ref;
-  ref.commits.push_back({start, "holdings", {}});
-  copySave(base + "/template", base + "/reference");
+  ref.commits.push_back({start, "before the start", {}});
+  copySave(run.templ, base + "/reference-" + run.name);
   GameOptions o;
-  o.saveDir = base + "/reference";
+  o.saveDir = base + "/reference-" + run.name;
   const double t0 = now();
   {
     ReportingGame g(o, [&](const Commit& c) { ref.commits.push_back(c); });
     g.boot();
-    dl::killloop::play(g, play, &ref.plans);
+    run.script(g, &ref.plans);
     if (!g.log.errors.empty()) throw std::runtime_error("the reference run logged: " + g.log.errors.front());
   }
   ref.seconds = now() - t0;
@@ -113,7 +123,7 @@ void writeAll(int fd, const std::string& text) {
 }
 
 // The child: plays the script over the folder, reporting each committed step on fd.
-[[noreturn]] void child(const std::string& folder, const PlayOptions& play, int fd) {
+[[noreturn]] void child(const std::string& folder, const Run& run, int fd) {
   try {
     GameOptions o;
     o.saveDir = folder;
@@ -121,7 +131,7 @@ void writeAll(int fd, const std::string& text) {
     ReportingGame g(o,
                     [&](const Commit& c) { writeAll(fd, std::to_string(++index) + " " + serialize(c.keys) + "\n"); });
     g.boot();
-    dl::killloop::play(g, play);
+    run.script(g, nullptr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "child: %s\n", e.what());
     _exit(2);
@@ -130,9 +140,9 @@ void writeAll(int fd, const std::string& text) {
 }
 
 // One kill: a child from the start of the script, killed after delay seconds, then the checks.
-double oneKill(const std::string& folder, const std::string& templ, const Reference& ref, const PlayOptions& play,
-               double delay, Tally& t, int number, bool keep) {
-  copySave(templ, folder);
+double oneKill(const std::string& folder, const Run& run, double delay, Tally& t, int number, bool keep) {
+  const Reference& ref = run.ref;
+  copySave(run.templ, folder);
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   std::fflush(nullptr);
@@ -141,7 +151,7 @@ double oneKill(const std::string& folder, const std::string& templ, const Refere
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     close(fds[0]);
-    child(folder, play, fds[1]);
+    child(folder, run, fds[1]);
   }
   close(fds[1]);
   std::string got;
@@ -200,9 +210,11 @@ double oneKill(const std::string& folder, const std::string& templ, const Refere
     reported = index;
   }
   ++(signalled ? t.kills : t.finished);
+  if (signalled && run.name == "first") ++t.firstStarts;
   Verdict v = verify(folder, ref, reported);
-  const std::string at = "kill " + std::to_string(number) + " (" + std::to_string(delay) + " s, reported step " +
-                         std::to_string(reported) + ", save at " + std::to_string(v.matched) + "): ";
+  const std::string at = run.name + " kill " + std::to_string(number) + " (" + std::to_string(delay) +
+                         " s, reported step " + std::to_string(reported) + ", save at " + std::to_string(v.matched) +
+                         "): ";
   if (v.integrityFailed) ++t.integrity;
   if (v.bootFailed) ++t.boot;
   if (v.lostCommitted) ++t.lost;
@@ -223,8 +235,9 @@ double oneKill(const std::string& folder, const std::string& templ, const Refere
 
 std::string tallyText(const Tally& t) {
   std::ostringstream out;
-  out << t.kills << ' ' << t.finished << ' ' << t.integrity << ' ' << t.boot << ' ' << t.breaks << ' ' << t.lost << ' '
-      << t.nondeterministic << ' ' << t.atReported << ' ' << t.oneAhead << ' ' << t.nightsResumed << '\n';
+  out << t.kills << ' ' << t.firstStarts << ' ' << t.finished << ' ' << t.integrity << ' ' << t.boot << ' ' << t.breaks
+      << ' ' << t.lost << ' ' << t.nondeterministic << ' ' << t.atReported << ' ' << t.oneAhead << ' '
+      << t.nightsResumed << '\n';
   for (const std::string& f : t.faults) out << f << '\n';
   return out.str();
 }
@@ -232,8 +245,8 @@ std::string tallyText(const Tally& t) {
 Tally readTally(const std::string& file) {
   Tally t;
   std::ifstream in(file);
-  in >> t.kills >> t.finished >> t.integrity >> t.boot >> t.breaks >> t.lost >> t.nondeterministic >> t.atReported >>
-      t.oneAhead >> t.nightsResumed;
+  in >> t.kills >> t.firstStarts >> t.finished >> t.integrity >> t.boot >> t.breaks >> t.lost >> t.nondeterministic >>
+      t.atReported >> t.oneAhead >> t.nightsResumed;
   if (!in) {
     t.faults.push_back(file + ": no result (the worker failed)");
     ++t.breaks;
@@ -280,15 +293,22 @@ int main(int argc, char** argv) {
     std::cerr << "cannot make " << base << "\n";
     return 2;
   }
-  Reference ref;
   Tally total;
   try {
-    const std::string templ = base + "/template";
-    fs::create_directories(templ);
-    const Snapshot start = makeTemplate(templ);
-    ref = makeReference(base, start, o.play);
+    // The long game over the holdings, and the first start of a game over an empty folder.
+    Run game{"game",
+             base + "/template",
+             [&o](ReportingGame& g, std::map<int, NightPlan>* plans) { dl::killloop::play(g, o.play, plans); },
+             {}};
+    Run first{"first", base + "/empty", [](ReportingGame& g, std::map<int, NightPlan>*) { g.frames(10); }, {}};
+    fs::create_directories(game.templ);
+    fs::create_directories(first.templ);
+    game.ref = makeReference(base, game, makeTemplate(game.templ));
+    first.ref = makeReference(base, first, {});
+    const Reference& ref = game.ref;
     std::cout << "reference: " << o.play.nights << " nights, " << ref.commits.size() - 1 << " committed steps in "
-              << ref.seconds << " s; kill seed " << o.seed << "\n";
+              << ref.seconds << " s; a first start: " << first.ref.commits.size() - 1 << " committed steps; kill seed "
+              << o.seed << "\n";
     if (o.list) printReference(ref);
     // Commits from the press that goes to bed to the one that closes the night, each night.
     int least = 1 << 30, most = 0;
@@ -304,7 +324,7 @@ int main(int argc, char** argv) {
     // The reference itself must keep the rules at every step, or the checks below mean nothing.
     {
       GameOptions go;
-      go.saveDir = base + "/reference";
+      go.saveDir = base + "/reference-game";
       Game g(go);
       App& app = g.app();
       for (std::size_t i = 0; i < ref.commits.size(); ++i) {
@@ -330,15 +350,18 @@ int main(int argc, char** argv) {
           const std::string folder = base + "/w" + std::to_string(w);
           // A child left to finish gives the length of a whole run here, side by side with
           // the other workers; its save is checked like the others.
-          double whole = oneKill(folder, templ, ref, o.play, 1e6, t, w * 100000 + 99999, o.keep);
-          // Kills fall anywhere in the run, the boot included. A child that ends the script
-          // before its moment is checked too, but is no kill; the shortest whole run is kept.
+          double whole[2];
+          const Run* runs[2] = {&game, &first};
+          for (int r = 0; r < 2; ++r) whole[r] = oneKill(folder, *runs[r], 1e6, t, w * 100000 + 99990 + r, o.keep);
+          // Kills fall anywhere in the run, the boot included; every tenth is of a first start.
+          // A child that ends its script before its moment is checked too, but is no kill;
+          // the shortest whole run is kept.
           for (int i = 0; t.kills < share && i < share * 4; ++i) {
+            const int r = i % 10 == 9 ? 1 : 0;
             const int before = t.finished;
-            const double lived =
-                oneKill(folder, templ, ref, o.play, std::uniform_real_distribution<double>(0.0, whole)(rng), t,
-                        w * 100000 + i, o.keep);
-            if (t.finished > before) whole = std::min(whole, lived);
+            const double lived = oneKill(folder, *runs[r], std::uniform_real_distribution<double>(0.0, whole[r])(rng),
+                                         t, w * 100000 + i, o.keep);
+            if (t.finished > before) whole[r] = std::min(whole[r], lived);
           }
         } catch (const std::exception& e) {
           t.faults.push_back(std::string("worker: ") + e.what());
@@ -361,7 +384,8 @@ int main(int argc, char** argv) {
     std::cerr << "dalang-killloop: " << e.what() << "\n";
     return 2;
   }
-  std::cout << "kills: " << total.kills << " (and " << total.finished << " runs that ended before their kill)\n"
+  std::cout << "kills: " << total.kills << ", " << total.firstStarts << " of them of a first start (and "
+            << total.finished << " runs that ended before their kill)\n"
             << "integrity failures: " << total.integrity << "\n"
             << "failed starts: " << total.boot << "\n"
             << "invariant breaks: " << total.breaks << "\n"

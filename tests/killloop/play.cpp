@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -367,8 +368,9 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
   Verdict v;
   Snapshot saved;
   std::string why;
-  // (a) the file is a sound database.
-  if (!readSave(saveFileIn(folder), saved, why)) {
+  // (a) the file is a sound database; a first start killed before it made one left none.
+  std::error_code ec;
+  if (std::filesystem::exists(saveFileIn(folder), ec) && !readSave(saveFileIn(folder), saved, why)) {
     v.integrityFailed = true;
     v.detail = why;
     return v;
