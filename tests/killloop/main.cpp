@@ -53,6 +53,8 @@ struct Tally {
   int atReported = 0;
   int oneAhead = 0;
   int nightsResumed = 0;
+  int cutInACopy = 0;
+  int backups = 0;
   std::vector<std::string> faults;
 
   void add(const Tally& t) {
@@ -67,6 +69,8 @@ struct Tally {
     atReported += t.atReported;
     oneAhead += t.oneAhead;
     nightsResumed += t.nightsResumed;
+    cutInACopy += t.cutInACopy;
+    backups += t.backups;
     faults.insert(faults.end(), t.faults.begin(), t.faults.end());
   }
   bool clean() const { return integrity == 0 && boot == 0 && breaks == 0 && lost == 0 && nondeterministic == 0; }
@@ -222,6 +226,8 @@ double oneKill(const std::string& folder, const Run& run, double delay, Tally& t
   if (v.matched == reported) ++t.atReported;
   if (v.matched == reported + 1) ++t.oneAhead;
   if (v.nightResumed) ++t.nightsResumed;
+  if (v.cutInACopy) ++t.cutInACopy;
+  t.backups += v.backups;
   bool bad = v.integrityFailed || v.bootFailed || v.lostCommitted || !v.breaks.empty();
   if (!v.detail.empty()) t.faults.push_back(at + v.detail);
   for (const std::string& b : v.breaks) t.faults.push_back(at + b);
@@ -237,7 +243,7 @@ std::string tallyText(const Tally& t) {
   std::ostringstream out;
   out << t.kills << ' ' << t.firstStarts << ' ' << t.finished << ' ' << t.integrity << ' ' << t.boot << ' ' << t.breaks
       << ' ' << t.lost << ' ' << t.nondeterministic << ' ' << t.atReported << ' ' << t.oneAhead << ' '
-      << t.nightsResumed << '\n';
+      << t.nightsResumed << ' ' << t.cutInACopy << ' ' << t.backups << '\n';
   for (const std::string& f : t.faults) out << f << '\n';
   return out.str();
 }
@@ -246,7 +252,7 @@ Tally readTally(const std::string& file) {
   Tally t;
   std::ifstream in(file);
   in >> t.kills >> t.firstStarts >> t.finished >> t.integrity >> t.boot >> t.breaks >> t.lost >> t.nondeterministic >>
-      t.atReported >> t.oneAhead >> t.nightsResumed;
+      t.atReported >> t.oneAhead >> t.nightsResumed >> t.cutInACopy >> t.backups;
   if (!in) {
     t.faults.push_back(file + ": no result (the worker failed)");
     ++t.breaks;
@@ -393,7 +399,9 @@ int main(int argc, char** argv) {
             << "reports unlike the reference: " << total.nondeterministic << "\n"
             << "saves at the last reported step: " << total.atReported << ", one step past it: " << total.oneAhead
             << "\n"
-            << "open nights reopened and finished: " << total.nightsResumed << "\n";
+            << "open nights reopened and finished: " << total.nightsResumed << "\n"
+            << "kills inside a copy or a new save being made: " << total.cutInACopy << "\n"
+            << "backups checked: " << total.backups << "\n";
   for (std::size_t i = 0; i < total.faults.size() && i < 40; ++i) std::cout << "  " << total.faults[i] << "\n";
   const bool keepAll = o.keep && !total.clean();
   if (!keepAll) {

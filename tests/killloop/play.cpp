@@ -393,6 +393,26 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
                          "; against it:" + diff(ref.commits[static_cast<std::size_t>(reported)].keys, saved));
     }
   }
+  // The copies taken after each night are whole, and each holds a night's close.
+  const std::string file = saveFileIn(folder);
+  for (const char* part : {".bak", ".bak.tmp", ".new"})
+    v.cutInACopy = v.cutInACopy || std::filesystem::exists(file + part, ec);
+  for (int n = 1; n <= kBackups; ++n) {
+    if (!std::filesystem::exists(backupFile(file, n), ec)) continue;
+    Snapshot copy;
+    std::string copyWhy;
+    if (!readSave(backupFile(file, n), copy, copyWhy)) {
+      v.breaks.push_back("backup " + std::to_string(n) + " is not sound: " + copyWhy);
+      continue;
+    }
+    bool closed = false;
+    for (std::size_t j = 1; j < ref.commits.size() && !closed; ++j) {
+      closed =
+          ref.commits[j].keys == copy && at(ref.commits[j - 1].keys, "night_open") == 1 && at(copy, "night_open") == 0;
+    }
+    if (!closed) v.breaks.push_back("backup " + std::to_string(n) + " holds no settled night of the run");
+    ++v.backups;
+  }
   // (b) the game starts on it.
   std::vector<Commit> replayed;
   GameOptions o;

@@ -77,11 +77,13 @@ struct Verdict {
   bool lostCommitted = false;
   int matched = -1;  // the reference commit the save equals, -1 for none
   bool nightResumed = false;
+  int backups = 0;                  // sound copies beside the save, each a settled night
+  bool cutInACopy = false;          // the kill left a copy or a new save half made (.bak, .tmp, .new)
   std::vector<std::string> breaks;  // invariants that did not hold
   std::string detail;               // what failed, for the report
 };
 
-// Checks the save in folder after a kill whose last reported commit was reported (-1: none).
+// Checks the save in folder after a kill whose last reported commit was reported (0: none).
 Verdict verify(const std::string& folder, const Reference& ref, int reported);
 
 // The rules a state s must keep as the result of the reference's commit index (its action,
