@@ -111,8 +111,8 @@ TEST_F(StartUp, TopBarTextsFollowTheSavedState) {
       {10050, 9999, 100, "存款: 1万50元", "房贷: 9999元", true},
   };
   for (const Case& c : cases) {
-    Game& game = startWith(
-        {{"first_game", 1}, {"total_money", c.money}, {"total_loan_num", c.loan}, {"power_num", c.power}});
+    Game& game =
+        startWith({{"first_game", 1}, {"total_money", c.money}, {"total_loan_num", c.loan}, {"power_num", c.power}});
     EXPECT_EQ(game.text("txt_money"), c.moneyText);
     EXPECT_EQ(game.text("txt_dai_kuan"), c.loanText);
     EXPECT_EQ(game.shown("btn_repay"), c.repayShown);
