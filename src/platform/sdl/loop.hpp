@@ -28,6 +28,8 @@ class Loop {
   void onTurn(std::function<void()> f) { turn_ = std::move(f); }
   // A layer drawn above the game that takes the pointer while it is shown (the advert).
   void setOverlay(Node* overlay) { overlay_ = overlay; }
+  // Closes the window by itself this long after the first game frame (timing start-up and quit).
+  void quitAfter(int ms) { quitAfterMs_ = ms; }
   // Handles waiting events without letting the player act (a script is playing), and draws
   // if something changed. False once the window was closed.
   bool idleTick();
@@ -68,6 +70,8 @@ class Loop {
   double lastStep_ = 0, accumulator_ = 0, lastChange_ = -1;
   Uint64 start_;
   std::function<void()> turn_;
+  int quitAfterMs_ = -1;
+  double quitAt_ = -1;  // seconds of the loop's clock; negative: only the player quits
 };
 
 }  // namespace dl::sdl
