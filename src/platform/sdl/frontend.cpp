@@ -93,6 +93,8 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   std::string why;
   if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
+  const std::string cache = sdl::userCacheFolder();
+  if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
   std::unique_ptr<Layouts> adLayouts;
   std::unique_ptr<StandInAds> ads;
