@@ -78,7 +78,8 @@ bool readFile(const std::string& file, std::string& text) {
 int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script) {
   const bool shot = !o.screenshot.empty();
   sdl::StderrLog log;
-  sdl::FontSet fonts(o.font.empty() ? sdl::findCjkFont() : o.font);
+  const std::string cache = sdl::userCacheFolder();
+  sdl::FontSet fonts(o.font.empty() ? sdl::rememberedCjkFont(cache) : o.font);
   if (!fonts.ok()) {
     return fail(o.font.empty() ? "no font with Chinese characters was found; give one with --font FILE"
                                : "cannot open the font " + o.font + ": " + TTF_GetError(),
@@ -93,7 +94,6 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   std::string why;
   if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
-  const std::string cache = sdl::userCacheFolder();
   if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
   std::unique_ptr<Layouts> adLayouts;
