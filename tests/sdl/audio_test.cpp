@@ -47,6 +47,26 @@ TEST(Audio, MusicLoopsUntilStoppedAndEffectsPlayBesideIt) {
   EXPECT_TRUE(sound.isPlaying("as_game"));
 }
 
+TEST(Audio, QuittingPausesTheDeviceAtOnceAndLeavesItForTheProcessEnd) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SDL_AudioDeviceID id = 0;
+  {
+    CapturingLog log;
+    SynthSound sound(&log);
+    sound.open();
+    ASSERT_TRUE(sound.opened());
+    id = sound.device();
+    sound.play("as_game");
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_PLAYING);
+    EXPECT_TRUE(sound.leaveForExit());
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_PAUSED);
+  }
+  // Gone with its sounds, the object did not close the paused device (that would wait).
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_PAUSED);
+  SDL_CloseAudioDevice(id);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 TEST(Audio, MixerWrapsMusicEndsEffectsAndClipsTheSum) {
   const std::vector<std::int16_t> music = {1000, 2000, 3000};
   const std::vector<std::int16_t> effect = {30000, 30000};

@@ -283,7 +283,16 @@ void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t 
 SynthSound::~SynthSound() {
   stopWorker_ = true;
   if (worker_.joinable()) worker_.join();
-  close();
+  if (!left_) close();
+}
+
+bool SynthSound::leaveForExit() {
+  stopWorker_ = true;
+  if (!device_) return false;
+  // Once paused, SDL's thread no longer calls back into this object: it may go before the device.
+  SDL_PauseAudioDevice(device_, 1);
+  left_ = true;
+  return true;
 }
 
 void SynthSound::close() {

@@ -45,9 +45,14 @@ class SynthSound : public Sound {
   void poll();
   // Both at once, waiting for the sources.
   void open();
-  // Stops the sound at once (quitting): the device is paused and closed.
+  // Stops the sound and closes the device (SDL waits for its thread to drain two periods).
   void close();
+  // Quitting: stops the sound at once and leaves the paused device to the process's end, so
+  // that quitting does not wait for the drain. True when a device was left (SDL_Quit would
+  // close it and wait: quit SDL's other subsystems instead).
+  bool leaveForExit();
   bool opened() const { return device_ != 0; }
+  SDL_AudioDeviceID device() const { return device_; }
   bool silent() const { return silent_; }
 
   void play(const std::string& source) override;
@@ -69,6 +74,7 @@ class SynthSound : public Sound {
   SDL_AudioDeviceID device_ = 0;
   bool silent_ = false;
   bool gaveUp_ = false;
+  bool left_ = false;
   std::array<Voice, kVoices> voices_{};  // shared with the device's thread, under its lock
   std::set<std::string> wantedMusic_;
 };

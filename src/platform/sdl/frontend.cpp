@@ -75,7 +75,7 @@ bool readFile(const std::string& file, std::string& text) {
   return true;
 }
 
-int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script) {
+int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script, bool& soundLeft) {
   const bool shot = !o.screenshot.empty();
   sdl::StderrLog log;
   const std::string cache = sdl::userCacheFolder();
@@ -133,6 +133,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   }
   loop.onTurn([&sound] { sound.poll(); });
   loop.run();
+  soundLeft = sound.leaveForExit();  // the player hears it stop at once
   return status;
 }
 
@@ -158,9 +159,15 @@ int runWindow(const WindowOptions& o, const GameHooks& hooks) {
     SDL_Quit();
     return 1;
   }
-  int status = play(o, hooks, w, h, script);
+  bool soundLeft = false;
+  int status = play(o, hooks, w, h, script, soundLeft);
   TTF_Quit();
-  SDL_Quit();
+  // A sound device left paused is closed by the process's end, without SDL's wait for it.
+  if (soundLeft) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  } else {
+    SDL_Quit();
+  }
   return status;
 }
 
