@@ -132,6 +132,23 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
     return status;
   }
   loop.onTurn([&sound] { sound.poll(); });
+  // While the screen is still, the pictures of the panels the player may open next go to the
+  // disk cache one at a time, so that a first opening reads them instead of rasterising.
+  std::vector<sdl::SpriteCache::Request> toPrepare;
+  float preparedScale = 0;
+  loop.onIdle([&] {
+    if (cache.empty()) return false;
+    if (window.canvasScale() != preparedScale) {
+      preparedScale = window.canvasScale();
+      toPrepare = renderer.hiddenPanelPictures(game->root(), preparedScale);
+    }
+    while (!toPrepare.empty()) {
+      sdl::SpriteCache::Request r = toPrepare.back();
+      toPrepare.pop_back();
+      if (renderer.sprites().prepare(r)) break;  // one rasterised picture per turn
+    }
+    return !toPrepare.empty();
+  });
   loop.run();
   soundLeft = sound.leaveForExit();  // the player hears it stop at once
   return status;

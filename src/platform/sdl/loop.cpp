@@ -48,6 +48,7 @@ void Loop::run() {
     // A still screen sleeps in the event queue; a moving one waits only for its next frame.
     Uint32 wait = kIdleWakeMs;
     if (busy(now)) wait = static_cast<Uint32>(std::clamp((nextFrame - now) * 1000.0, 0.0, 1000.0));
+    if (moreIdle_ && !busy(now)) wait = 0;
     if (quitAt_ >= 0) wait = std::min(wait, static_cast<Uint32>(std::clamp((quitAt_ - now) * 1000.0, 0.0, 1000.0)));
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
       handle(e, true);
@@ -66,6 +67,7 @@ void Loop::run() {
     }
     drawIfChanged();
     nextFrame = now + 1.0 / std::max(1, platform_.frameRate);
+    moreIdle_ = idle_ && !busy(seconds()) && idle_();
   }
   // Quitting is timed from here to the process's end.
   log_.info("quit asked at " + std::to_string(unixMs()) + " (unix ms)");
