@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake pkg-config git clang-format
   libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-wqy-microhei librsvg2-common
   xvfb xauth
 )

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
   std::string data, save, script, font, window = "450x800", screenshot;
   bool fullscreen = false;
   unsigned seed = 0;
+  int quitAfter = -1;
   std::string exportTo, importFrom;
   cli.add_flag("--headless", headless, "play without a window (needs --script)");
   cli.add_option("--export-save", exportTo, "copy the save to this file and exit");
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   cli.add_option("--window", window, "window size as WxH");
   cli.add_flag("--fullscreen", fullscreen, "start in full screen");
   cli.add_option("--screenshot", screenshot, "write the canvas to this PNG after the script");
+  cli.add_option("--quit-after", quitAfter, "close the window this many ms after the first game frame (timing)");
   CLI11_PARSE(cli, argc, argv);
 
   if (!exportTo.empty() || !importFrom.empty()) {
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
   w.fullscreen = fullscreen;
   w.screenshot = screenshot;
   w.seed = seed;
+  w.quitAfterMs = quitAfter;
   return openWindow(w);
 #else
   std::cerr << "dalang: this build has no window; use --headless --script FILE\n";

@@ -75,6 +75,24 @@ TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
   EXPECT_EQ(pixel(10, 10), 0x0000FFu);
 }
 
+TEST_F(SdlTest, TheHiddenPanelsPicturesAreListedAtTheirDrawnSize) {
+  auto root = canvasRoot();
+  Node* shown = root->addChild(box("ui_shown", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 0}));
+  shown->addChild(box("a", {0, 0}, {100, 100}, {0, 0, 0, 0}))->setSprite("btn_set");
+  Node* hidden = root->addChild(box("ui_hidden", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 0}));
+  hidden->addChild(box("b", {10, 10}, {200, 80}, {0, 0, 0, 0}))->setSprite("btn_small");
+  Node* inner = hidden->addChild(box("c", {0, 0}, {50, 50}, {0, 0, 0, 0}));
+  inner->setSprite("btn_close");
+  inner->setActive(false);  // hidden inside the panel too: not opened with it
+  hidden->setActive(false);
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  std::vector<SpriteCache::Request> want = r.hiddenPanelPictures(*root, 0.5f);
+  ASSERT_EQ(want.size(), 1u);
+  EXPECT_EQ(want[0].name, "btn_small");
+  EXPECT_EQ(want[0].w, 100);
+  EXPECT_EQ(want[0].h, 40);
+}
+
 // Compares the canvas with a reviewed picture; on a mismatch the new picture is written beside
 // the build for a person to look at.
 void expectLooksLike(SDL_Surface* actual, const std::string& name) {

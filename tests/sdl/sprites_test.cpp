@@ -54,5 +54,72 @@ TEST_F(SdlTest, ASquarePictureStretchesOverAWideBoxAndAMissingOneIsAPlainBox) {
   fs::remove_all(dir);
 }
 
+TEST_F(SdlTest, RasterisedPicturesAreKeptOnDiskByContentsAndSizeAndADamagedFileIsMadeAnew) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("dalang-sprite-cache-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "svg");
+  auto picture = [&](const char* colour) {
+    std::ofstream(dir / "svg" / "square.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                              << "<rect width=\"10\" height=\"10\" fill=\"" << colour << "\"/></svg>";
+  };
+  // The colour of the picture's middle as a fresh cache draws it, and whether it came from disk.
+  auto draw = [&](int w, int h, bool& fromDisk) {
+    SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+    cache.setDiskCache((dir / "cache").string());
+    SDL_Texture* t = cache.get("square", w, h, false);
+    EXPECT_NE(t, nullptr);
+    SDL_RenderCopy(renderer, t, nullptr, nullptr);
+    fromDisk = cache.readFromDisk() == 1;
+    return pixel(360, 640);
+  };
+  auto files = [&] {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir / "cache")) out.push_back(e.path());
+    return out;
+  };
+  picture("#FF0000");
+  bool fromDisk = true;
+  EXPECT_EQ(draw(40, 20, fromDisk), 0xFF0000u);
+  EXPECT_FALSE(fromDisk) << "an empty cache rasterises";
+  ASSERT_EQ(files().size(), 1u);
+  EXPECT_EQ(draw(40, 20, fromDisk), 0xFF0000u);
+  EXPECT_TRUE(fromDisk) << "the second start reads the file";
+
+  // A flipped byte among the pixels, then a cut file: neither is drawn, both are made anew.
+  const fs::path file = files().front();
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-7, std::ios::end);
+    f.put('\x01');
+  }
+  EXPECT_EQ(draw(40, 20, fromDisk), 0xFF0000u);
+  EXPECT_FALSE(fromDisk);
+  EXPECT_EQ(draw(40, 20, fromDisk), 0xFF0000u);
+  EXPECT_TRUE(fromDisk) << "the damaged file was replaced";
+  fs::resize_file(file, fs::file_size(file) - 100);
+  EXPECT_EQ(draw(40, 20, fromDisk), 0xFF0000u);
+  EXPECT_FALSE(fromDisk);
+
+  // Another size and a changed picture are other files, never the old pixels.
+  EXPECT_EQ(draw(30, 30, fromDisk), 0xFF0000u);
+  EXPECT_FALSE(fromDisk);
+  picture("#0000FF");
+  EXPECT_EQ(draw(40, 20, fromDisk), 0x0000FFu);
+  EXPECT_FALSE(fromDisk);
+
+  // Preparing puts a picture on disk without keeping it; the next start reads it.
+  {
+    SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+    cache.setDiskCache((dir / "cache").string());
+    EXPECT_TRUE(cache.prepare({"square", 64, 64, false}));
+    EXPECT_FALSE(cache.prepare({"square", 64, 64, false})) << "already there";
+    EXPECT_EQ(cache.bytes(), 0u);
+  }
+  EXPECT_EQ(draw(64, 64, fromDisk), 0x0000FFu);
+  EXPECT_TRUE(fromDisk);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace dl::sdl

@@ -1,5 +1,9 @@
 // Text layout: every line stays inside its box, nothing is lost, breaks fall where they may.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,43 @@ TEST_F(SdlTest, OldTextsLeaveTheCacheAtItsBudget) {
   EXPECT_EQ(cache.rasterised(), 200u);
   cache.get("第0天", 30, kInk, 300, 50, Align::Center);  // the oldest was let go
   EXPECT_EQ(cache.rasterised(), 201u);
+}
+
+TEST_F(SdlTest, OneFaceServesEverySizeAsOpeningItAtThatSizeWould) {
+  FontSet one(fonts->file());
+  for (int px : {12, 30, 57, 12}) {
+    TTF_Font* fresh = TTF_OpenFont(fonts->file().c_str(), px);
+    ASSERT_NE(fresh, nullptr);
+    TTF_Font* resized = one.at(px);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(TTF_FontHeight(resized), TTF_FontHeight(fresh)) << px;
+    int w1 = 0, w2 = 0, h = 0;
+    TTF_SizeUTF8(resized, "大朗的日子 ok", &w1, &h);
+    TTF_SizeUTF8(fresh, "大朗的日子 ok", &w2, &h);
+    EXPECT_EQ(w1, w2) << px;
+    TTF_CloseFont(fresh);
+  }
+}
+
+TEST(FontPath, IsRememberedInTheCacheFolderAndLookedUpAgainWhenTheFileIsGone) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("dalang-font-note-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string found = rememberedCjkFont(dir.string());
+  ASSERT_FALSE(found.empty()) << "no CJK font found by fontconfig (fonts-wqy-microhei)";
+  EXPECT_EQ(found, findCjkFont());
+  // What the folder remembers is believed while that file is there...
+  const fs::path stand = dir / "remembered.ttf";
+  std::ofstream(stand) << "x";
+  std::ofstream(dir / "font-path", std::ios::trunc) << stand.string() << "\n";
+  EXPECT_EQ(rememberedCjkFont(dir.string()), stand.string());
+  // ...and once it is gone, fontconfig is asked and the answer remembered.
+  fs::remove(stand);
+  EXPECT_EQ(rememberedCjkFont(dir.string()), found);
+  std::string note;
+  std::getline(std::ifstream(dir / "font-path"), note);
+  EXPECT_EQ(note, found);
+  fs::remove_all(dir);
 }
 
 }  // namespace

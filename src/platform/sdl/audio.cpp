@@ -1,4 +1,4 @@
-// Sound for the window: the game's ten sources synthesized at start-up and played by SDL2_mixer.
+// Sound for the window: the game's ten sources synthesized after start-up and mixed by us into SDL2's device.
 #include "platform/sdl/audio.hpp"
 
 #include <algorithm>
@@ -242,65 +242,122 @@ std::vector<float> synthesize(const std::string& source, int rate) {
   return {};
 }
 
+std::vector<std::int16_t> synthesize16(const std::string& source, int rate) {
+  std::vector<float> samples = synthesize(source, rate);
+  std::vector<std::int16_t> out(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    out[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+  }
+  return out;
+}
+
+void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t frames) {
+  // A sum wider than a sample, clipped once at the end, as two loud sounds together should be.
+  constexpr std::size_t kChunk = 256;
+  std::int32_t sum[kChunk];
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t n = std::min(kChunk, frames - done);
+    std::fill(sum, sum + n, 0);
+    for (std::size_t v = 0; v < count; ++v) {
+      Voice& voice = voices[v];
+      if (!voice.samples) continue;
+      const std::vector<std::int16_t>& src = *voice.samples;
+      for (std::size_t k = 0; k < n && voice.samples; ++k) {
+        if (voice.at >= src.size()) {
+          if (!voice.loop || src.empty()) {
+            voice.samples = nullptr;
+            break;
+          }
+          voice.at = 0;
+        }
+        sum[k] += src[voice.at++];
+      }
+      // An effect that ended exactly here is free at once, not a buffer later.
+      if (voice.samples && !voice.loop && voice.at >= src.size()) voice.samples = nullptr;
+    }
+    for (std::size_t k = 0; k < n; ++k) out[done + k] = static_cast<std::int16_t>(std::clamp(sum[k], -32768, 32767));
+    done += n;
+  }
+}
+
 SynthSound::~SynthSound() {
+  stopWorker_ = true;
   if (worker_.joinable()) worker_.join();
-  if (!open_) return;
-  Mix_HaltChannel(-1);
-  for (auto& [name, s] : sources_) Mix_FreeChunk(s.chunk);
-  Mix_CloseAudio();
+  if (!left_) close();
+}
+
+bool SynthSound::leaveForExit() {
+  stopWorker_ = true;
+  if (!device_) return false;
+  // Once paused, SDL's thread no longer calls back into this object: it may go before the device.
+  SDL_PauseAudioDevice(device_, 1);
+  left_ = true;
+  return true;
+}
+
+void SynthSound::close() {
+  if (!device_) return;
+  // Paused first, so the device's thread stops calling back before it is told to end.
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SynthSound::callback(void* self, Uint8* stream, int len) {
+  auto* me = static_cast<SynthSound*>(self);
+  mixVoices(me->voices_.data(), me->voices_.size(), reinterpret_cast<std::int16_t*>(stream),
+            static_cast<std::size_t>(len) / sizeof(std::int16_t));
+}
+
 bool SynthSound::openDevice() {
-  // Mono 16-bit at 22 kHz, whatever the device: SDL converts, and the tracks stay small.
-  auto tryOpen = [] {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) == 0;
+  // Mono 16-bit at 22 kHz, whatever the device: SDL converts, and the sources stay small. A
+  // short buffer keeps the delay of a click low and lets the device close quickly.
+  auto tryOpen = [this] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &SynthSound::callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    return device_ != 0;
   };
   if (tryOpen()) return true;
   if (log_) log_->info(std::string("no sound device (") + SDL_GetError() + "); playing silently");
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   silent_ = true;
-  return tryOpen();
+  if (tryOpen()) return true;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
 }
 
 void SynthSound::start() {
   if (worker_.joinable() || made_) return;
   worker_ = std::thread([this] {
+    // One source at a time: its floating-point samples are gone before the next is made.
     for (const std::string& name : soundSources()) {
-      std::vector<float> samples = synthesize(name, kRate);
-      std::vector<Uint8>& data = made16_[name];
-      data.resize(samples.size() * 2);
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        auto v = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-        std::memcpy(&data[i * 2], &v, 2);
-      }
+      if (stopWorker_) return;
+      sources_[name] = synthesize16(name, kRate);
     }
     made_ = true;
   });
 }
 
 void SynthSound::poll() {
-  if (open_ || !made_) return;
+  if (device_ || gaveUp_ || !made_) return;
   if (worker_.joinable()) worker_.join();
   if (!openDevice()) {
     if (log_) log_->error(std::string("sound: even the silent driver failed: ") + SDL_GetError());
-    made_ = false;  // give up: nothing more to open
-    made16_.clear();
+    gaveUp_ = true;
+    sources_.clear();
     return;
   }
-  Mix_AllocateChannels(10);
-  Mix_ReserveChannels(2);
-  int musicChannel = 0;
-  for (const std::string& name : soundSources()) {
-    Source& s = sources_[name];
-    s.data = std::move(made16_[name]);
-    s.chunk = Mix_QuickLoad_RAW(s.data.data(), static_cast<Uint32>(s.data.size()));
-    if (name == "as_game" || name == "as_opening") s.channel = musicChannel++;
-  }
-  made16_.clear();
-  open_ = true;
   for (const std::string& m : wantedMusic_) play(m);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void SynthSound::open() {
@@ -310,33 +367,53 @@ void SynthSound::open() {
 }
 
 void SynthSound::play(const std::string& source) {
-  auto it = sources_.find(source);
-  bool music = source == "as_game" || source == "as_opening";
+  const bool music = isMusic(source);
   if (music) wantedMusic_.insert(source);
-  if (!open_ || it == sources_.end() || !it->second.chunk) return;
+  if (!device_) return;  // the worker may still be writing the sources
+  auto it = sources_.find(source);
+  if (it == sources_.end() || it->second.empty()) return;
+  SDL_LockAudioDevice(device_);
+  bool playing = false;
   if (music) {
-    if (!Mix_Playing(it->second.channel)) Mix_PlayChannel(it->second.channel, it->second.chunk, -1);
-  } else {
-    Mix_PlayChannel(-1, it->second.chunk, 0);
+    for (const Voice& v : voices_) playing = playing || v.samples == &it->second;
   }
+  if (!playing) {
+    // Music always finds a voice: the eight others are the effects', as two are kept for it.
+    std::size_t effects = 0;
+    for (const Voice& v : voices_) effects += v.samples && !v.loop;
+    if (music || effects < kVoices - 2) {
+      for (Voice& v : voices_) {
+        if (!v.samples) {
+          v = {&it->second, 0, music};
+          break;
+        }
+      }
+    }
+  }
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SynthSound::stop(const std::string& source) {
   wantedMusic_.erase(source);
+  if (!device_) return;
   auto it = sources_.find(source);
-  if (!open_ || it == sources_.end()) return;
-  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
-    if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+  if (it == sources_.end()) return;
+  SDL_LockAudioDevice(device_);
+  for (Voice& v : voices_) {
+    if (v.samples == &it->second) v.samples = nullptr;
   }
+  SDL_UnlockAudioDevice(device_);
 }
 
 bool SynthSound::isPlaying(const std::string& source) const {
+  if (!device_) return wantedMusic_.count(source) > 0;
   auto it = sources_.find(source);
-  if (!open_ || it == sources_.end()) return wantedMusic_.count(source) > 0;
-  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
-    if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) return true;
-  }
-  return false;
+  if (it == sources_.end()) return false;
+  SDL_LockAudioDevice(device_);
+  bool playing = false;
+  for (const Voice& v : voices_) playing = playing || v.samples == &it->second;
+  SDL_UnlockAudioDevice(device_);
+  return playing;
 }
 
 }  // namespace dl::sdl

@@ -1,10 +1,11 @@
-// Sound for the window: the game's ten sources synthesized at start-up and played by SDL2_mixer.
+// Sound for the window: the game's ten sources synthesized after start-up and mixed by us into SDL2's device.
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -17,8 +18,19 @@ namespace dl::sdl {
 
 // The samples of one source, mono, in -1..1, at the given rate; empty for an unknown name.
 std::vector<float> synthesize(const std::string& source, int rate);
+// The same as 16-bit samples, the form the sources are kept and mixed in.
+std::vector<std::int16_t> synthesize16(const std::string& source, int rate);
 // The ten sources: eight effects, then the two music tracks, which loop.
 const std::vector<std::string>& soundSources();
+
+// Adds the playing voices into a buffer of 16-bit mono samples, clipping the sum. Music voices
+// wrap around to their start; an effect that reaches its end stops. Used by the device's thread.
+struct Voice {
+  const std::vector<std::int16_t>* samples = nullptr;  // null: a free voice
+  std::size_t at = 0;
+  bool loop = false;
+};
+void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t frames);
 
 class SynthSound : public Sound {
  public:
@@ -33,7 +45,14 @@ class SynthSound : public Sound {
   void poll();
   // Both at once, waiting for the sources.
   void open();
-  bool opened() const { return open_; }
+  // Stops the sound and closes the device (SDL waits for its thread to drain two periods).
+  void close();
+  // Quitting: stops the sound at once and leaves the paused device to the process's end, so
+  // that quitting does not wait for the drain. True when a device was left (SDL_Quit would
+  // close it and wait: quit SDL's other subsystems instead).
+  bool leaveForExit();
+  bool opened() const { return device_ != 0; }
+  SDL_AudioDeviceID device() const { return device_; }
   bool silent() const { return silent_; }
 
   void play(const std::string& source) override;
@@ -41,20 +60,22 @@ class SynthSound : public Sound {
   bool isPlaying(const std::string& source) const override;
 
  private:
-  struct Source {
-    std::vector<Uint8> data;
-    Mix_Chunk* chunk = nullptr;
-    int channel = -1;  // the reserved channel of a music track
-  };
+  static constexpr std::size_t kVoices = 10;  // two music tracks and eight effects at once
+  static void callback(void* self, Uint8* stream, int len);
   bool openDevice();
+  static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
 
   Log* log_;
   std::thread worker_;
   std::atomic<bool> made_{false};
-  std::map<std::string, std::vector<Uint8>> made16_;  // written by the worker until made_
-  bool open_ = false;
+  std::atomic<bool> stopWorker_{false};
+  // Written by the worker until made_, then read only: the voices point into it.
+  std::map<std::string, std::vector<std::int16_t>> sources_;
+  SDL_AudioDeviceID device_ = 0;
   bool silent_ = false;
-  std::map<std::string, Source> sources_;
+  bool gaveUp_ = false;
+  bool left_ = false;
+  std::array<Voice, kVoices> voices_{};  // shared with the device's thread, under its lock
   std::set<std::string> wantedMusic_;
 };
 

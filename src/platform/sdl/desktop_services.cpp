@@ -4,10 +4,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 
 namespace dl::sdl {
+
+std::string userCacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/dalang";  // the standard wants it absolute
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/dalang";
+  return "";
+}
 
 Date LocalCalendar::today() const {
   std::time_t now = std::time(nullptr);

@@ -8,6 +8,10 @@
 
 namespace dl::sdl {
 
+// The user's cache folder for the game ($XDG_CACHE_HOME/dalang or ~/.cache/dalang); empty when
+// neither is known. What is kept there can be made again, so it may be deleted at any time.
+std::string userCacheFolder();
+
 class LocalCalendar : public Calendar {
  public:
   Date today() const override;

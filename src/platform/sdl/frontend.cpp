@@ -75,10 +75,11 @@ bool readFile(const std::string& file, std::string& text) {
   return true;
 }
 
-int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script) {
+int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script, bool& soundLeft) {
   const bool shot = !o.screenshot.empty();
   sdl::StderrLog log;
-  sdl::FontSet fonts(o.font.empty() ? sdl::findCjkFont() : o.font);
+  const std::string cache = sdl::userCacheFolder();
+  sdl::FontSet fonts(o.font.empty() ? sdl::rememberedCjkFont(cache) : o.font);
   if (!fonts.ok()) {
     return fail(o.font.empty() ? "no font with Chinese characters was found; give one with --font FILE"
                                : "cannot open the font " + o.font + ": " + TTF_GetError(),
@@ -93,6 +94,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   std::string why;
   if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
+  if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
   std::unique_ptr<Layouts> adLayouts;
   std::unique_ptr<StandInAds> ads;
@@ -112,6 +114,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   }
   sdl::Loop loop(window, renderer, *game, platform, log);
   loop.setOverlay(&ads->overlay());
+  loop.quitAfter(o.quitAfterMs);
 
   int status = 0;
   if (shot && o.script.empty()) {
@@ -129,7 +132,25 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
     return status;
   }
   loop.onTurn([&sound] { sound.poll(); });
+  // While the screen is still, the pictures of the panels the player may open next go to the
+  // disk cache one at a time, so that a first opening reads them instead of rasterising.
+  std::vector<sdl::SpriteCache::Request> toPrepare;
+  float preparedScale = 0;
+  loop.onIdle([&] {
+    if (cache.empty()) return false;
+    if (window.canvasScale() != preparedScale) {
+      preparedScale = window.canvasScale();
+      toPrepare = renderer.hiddenPanelPictures(game->root(), preparedScale);
+    }
+    while (!toPrepare.empty()) {
+      sdl::SpriteCache::Request r = toPrepare.back();
+      toPrepare.pop_back();
+      if (renderer.sprites().prepare(r)) break;  // one rasterised picture per turn
+    }
+    return !toPrepare.empty();
+  });
   loop.run();
+  soundLeft = sound.leaveForExit();  // the player hears it stop at once
   return status;
 }
 
@@ -155,9 +176,15 @@ int runWindow(const WindowOptions& o, const GameHooks& hooks) {
     SDL_Quit();
     return 1;
   }
-  int status = play(o, hooks, w, h, script);
+  bool soundLeft = false;
+  int status = play(o, hooks, w, h, script, soundLeft);
   TTF_Quit();
-  SDL_Quit();
+  // A sound device left paused is closed by the process's end, without SDL's wait for it.
+  if (soundLeft) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  } else {
+    SDL_Quit();
+  }
   return status;
 }
 

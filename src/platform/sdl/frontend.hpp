@@ -22,6 +22,7 @@ struct WindowOptions {
   unsigned seed = 0;
   std::vector<std::string> addresses;  // the only addresses the browser may open
   bool adsEnabled = true;
+  int quitAfterMs = -1;  // closes the window this long after the first game frame; negative: never
 };
 
 // The window's own services, for the game it starts.

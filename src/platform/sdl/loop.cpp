@@ -8,6 +8,15 @@
 
 namespace dl::sdl {
 
+namespace {
+
+long long unixMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 Loop::Loop(Window& window, SceneRenderer& renderer, DrivenGame& game, DesktopPlatform& platform, Log& log)
     : window_(window),
       renderer_(renderer),
@@ -39,10 +48,13 @@ void Loop::run() {
     // A still screen sleeps in the event queue; a moving one waits only for its next frame.
     Uint32 wait = kIdleWakeMs;
     if (busy(now)) wait = static_cast<Uint32>(std::clamp((nextFrame - now) * 1000.0, 0.0, 1000.0));
+    if (moreIdle_ && !busy(now)) wait = 0;
+    if (quitAt_ >= 0) wait = std::min(wait, static_cast<Uint32>(std::clamp((quitAt_ - now) * 1000.0, 0.0, 1000.0)));
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
       handle(e, true);
       while (SDL_PollEvent(&e)) handle(e, true);
     }
+    if (quitAt_ >= 0 && seconds() >= quitAt_) quit_ = true;
     if (quit_) break;
     if (turn_) turn_();
     now = seconds();
@@ -55,7 +67,10 @@ void Loop::run() {
     }
     drawIfChanged();
     nextFrame = now + 1.0 / std::max(1, platform_.frameRate);
+    moreIdle_ = idle_ && !busy(seconds()) && idle_();
   }
+  // Quitting is timed from here to the process's end.
+  log_.info("quit asked at " + std::to_string(unixMs()) + " (unix ms)");
 }
 
 bool Loop::idleTick() {
@@ -130,11 +145,9 @@ void Loop::draw() {
                 static_cast<double>(SDL_GetPerformanceFrequency());
   if (!loggedFirstGameFrame_ && game_.loaded()) {
     loggedFirstGameFrame_ = true;
-    auto epochMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    log_.info("first game frame shown at " + std::to_string(epochMs) + " (unix ms), drawn in " +
+    log_.info("first game frame shown at " + std::to_string(unixMs()) + " (unix ms), drawn in " +
               std::to_string(static_cast<int>(std::lround(lastDrawMs_))) + " ms");
+    if (quitAfterMs_ >= 0) quitAt_ = seconds() + quitAfterMs_ / 1000.0;
   }
 }
 

@@ -26,8 +26,13 @@ class Loop {
   void run();
   // Work to look at once per turn of the loop (the sound device opening when it is ready).
   void onTurn(std::function<void()> f) { turn_ = std::move(f); }
+  // Work for a still screen, a little at a time (preparing panels); returns whether more is left,
+  // so the loop comes back at once instead of sleeping. Input is still handled between calls.
+  void onIdle(std::function<bool()> f) { idle_ = std::move(f); }
   // A layer drawn above the game that takes the pointer while it is shown (the advert).
   void setOverlay(Node* overlay) { overlay_ = overlay; }
+  // Closes the window by itself this long after the first game frame (timing start-up and quit).
+  void quitAfter(int ms) { quitAfterMs_ = ms; }
   // Handles waiting events without letting the player act (a script is playing), and draws
   // if something changed. False once the window was closed.
   bool idleTick();
@@ -68,6 +73,10 @@ class Loop {
   double lastStep_ = 0, accumulator_ = 0, lastChange_ = -1;
   Uint64 start_;
   std::function<void()> turn_;
+  std::function<bool()> idle_;
+  bool moreIdle_ = false;
+  int quitAfterMs_ = -1;
+  double quitAt_ = -1;  // seconds of the loop's clock; negative: only the player quits
 };
 
 }  // namespace dl::sdl

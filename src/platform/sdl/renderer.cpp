@@ -95,6 +95,22 @@ void SceneRenderer::collect(const Node& node, bool grey, const SDL_Rect& clip,
   for (const auto& child : node.children()) collect(*child, grey, inner, out);
 }
 
+std::vector<SpriteCache::Request> SceneRenderer::hiddenPanelPictures(const Node& root, float scale) {
+  scale_ = scale;
+  std::vector<SpriteCache::Request> out;
+  const SDL_Rect all{0, 0, px(kCanvasW * scale), px(kCanvasH * scale)};
+  for (const auto& panel : root.children()) {
+    if (panel->active()) continue;
+    // Opened as it is now: what it hides inside stays hidden.
+    for (const auto& child : panel->children()) collect(*child, false, all, out);
+    if (!panel->sprite().empty()) {
+      SDL_Rect r = pixelRect(*panel, scale_), seen;
+      if (intersect(all, r, seen)) out.push_back({panel->sprite(), r.w, r.h, false});
+    }
+  }
+  return out;
+}
+
 const Node* SceneRenderer::lastCover(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all) const {
   if (!node.active()) return nullptr;
   grey = grey || (node.isButton() && !node.interactable());

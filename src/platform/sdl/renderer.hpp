@@ -27,6 +27,9 @@ class SceneRenderer {
   void draw(const Node& root, float scale, const Node* pressed = nullptr);
 
   SpriteCache& sprites() { return sprites_; }
+  // The pictures of the panels not shown now (the root's hidden children), as they would be
+  // drawn at this scale if opened: what may be prepared while the player looks.
+  std::vector<SpriteCache::Request> hiddenPanelPictures(const Node& root, float scale);
   TextCache& texts() { return texts_; }
 
  private:

@@ -1,17 +1,20 @@
 // Sprites: SVG pictures from the sprites folder, rasterised at the size drawn and cached.
 #include "platform/sdl/sprites.hpp"
 
-#include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/sdl/svg_reader.hpp"
 #include "platform/sdl/texture_cache.hpp"
 
 namespace dl::sdl {
@@ -44,6 +47,100 @@ bool attributes(const std::string& tag, std::vector<Attribute>& out) {
     i = close + 1;
     out.push_back({name, " " + tag.substr(nameStart, i - nameStart)});
   }
+}
+
+// FNV-1a: the cache file names a picture by its SVG text, so that a changed file is not mistaken.
+std::uint64_t textHash(const std::string& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// A check of the pixels read back, word by word: a cut or damaged file is never drawn.
+std::uint64_t pixelSum(const Uint8* p, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ull ^ n;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    h = (h ^ v) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// The cache file: this header, then w x h ARGB8888 pixels, rows without padding.
+struct CacheHeader {
+  char magic[8];
+  std::uint32_t w, h;
+  std::uint64_t svgHash, pixelSum;
+};
+constexpr char kMagic[8] = {'D', 'L', 'P', 'X', '1', 0, 0, 0};
+
+SDL_Surface* readCached(const std::string& file, int w, int h, std::uint64_t svgHash) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  CacheHeader head{};
+  if (!in.read(reinterpret_cast<char*>(&head), sizeof head)) return nullptr;
+  if (std::memcmp(head.magic, kMagic, 8) != 0 || head.w != static_cast<std::uint32_t>(w) ||
+      head.h != static_cast<std::uint32_t>(h) || head.svgHash != svgHash)
+    return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y) {
+    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                                   static_cast<std::streamsize>(row)));
+  }
+  ok = ok && in.peek() == std::char_traits<char>::eof();  // nothing more: the file is whole
+  if (ok && static_cast<std::size_t>(s->pitch) == row) {
+    ok = pixelSum(static_cast<const Uint8*>(s->pixels), row * h) == head.pixelSum;
+  } else if (ok) {
+    ok = false;  // SDL pads no 32-bit rows; if it ever does, the picture is simply rasterised
+  }
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// Written beside and renamed over, so that another start never reads half a file.
+void writeCached(const std::string& file, SDL_Surface* s, std::uint64_t svgHash) {
+  const std::size_t row = static_cast<std::size_t>(s->w) * 4;
+  if (static_cast<std::size_t>(s->pitch) != row) return;
+  CacheHeader head{};
+  std::memcpy(head.magic, kMagic, 8);
+  head.w = static_cast<std::uint32_t>(s->w);
+  head.h = static_cast<std::uint32_t>(s->h);
+  head.svgHash = svgHash;
+  head.pixelSum = pixelSum(static_cast<const Uint8*>(s->pixels), row * s->h);
+  static std::atomic<unsigned> serial{0};
+  const std::string tmp = file + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&head), sizeof head);
+    out.write(static_cast<const char*>(s->pixels), static_cast<std::streamsize>(row * s->h));
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+}
+
+bool readText(const std::string& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
 }
 
 double numberIn(const std::string& attributeText) {
@@ -153,20 +250,41 @@ std::string SpriteCache::key(const std::string& name, int w, int h, bool grey) {
   return name + "@" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "g" : "");
 }
 
+void SpriteCache::setDiskCache(std::string folder) {
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  disk_ = ec ? "" : std::move(folder);
+}
+
+std::string SpriteCache::diskFile(const std::string& name, const std::string& svg, int w, int h, bool grey,
+                                  std::uint64_t& hash) const {
+  if (disk_.empty()) return "";
+  hash = textHash(svg);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return disk_ + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "g-" : "-") + hex + ".px";
+}
+
 SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const {
-  std::ifstream in(dir_ + "/" + name + ".svg", std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readText(dir_ + "/" + name + ".svg", text)) {
     why = "is missing";
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string svg = stretchSvg(ss.str(), w, h);
+  std::uint64_t hash = 0;
+  const std::string file = diskFile(name, text, w, h, grey, hash);
+  if (!file.empty()) {
+    if (SDL_Surface* s = readCached(file, w, h, hash)) {
+      ++readFromDisk_;
+      return s;
+    }
+  }
+  std::string svg = stretchSvg(text, w, h);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+  SDL_Surface* s = rw ? SvgReader::get().load(rw, w, h) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!s) {
-    why = std::string("cannot be read (") + IMG_GetError() + ")";
+    why = std::string("cannot be read (") + SDL_GetError() + ")";
     return nullptr;
   }
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -175,7 +293,24 @@ SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool 
     s = c;
   }
   if (s && grey) greySurface(s);
+  if (s && !file.empty()) writeCached(file, s, hash);
   return s;
+}
+
+bool SpriteCache::prepare(const Request& r) {
+  if (disk_.empty() || r.w <= 0 || r.h <= 0 || entries_.count(key(r.name, r.w, r.h, r.grey)) || missing_.count(r.name))
+    return false;
+  std::string text;
+  if (!readText(dir_ + "/" + r.name + ".svg", text)) return false;
+  std::uint64_t hash = 0;
+  const std::string file = diskFile(r.name, text, r.w, r.h, r.grey, hash);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size == sizeof(CacheHeader) + static_cast<std::uintmax_t>(r.w) * r.h * 4) return false;
+  std::string why;
+  SDL_Surface* s = rasterise(r.name, r.w, r.h, r.grey, why);
+  if (s) SDL_FreeSurface(s);
+  return s != nullptr;
 }
 
 SDL_Texture* SpriteCache::store(const std::string& k, const std::string& name, int w, int h, SDL_Surface* s,

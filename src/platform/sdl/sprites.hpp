@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -30,6 +31,12 @@ class SpriteCache {
   };
   // Rasterises the pictures a frame is about to draw, several at once, so get() finds them.
   void prefetch(const std::vector<Request>& wanted);
+  // Keeps rasterised pictures in this folder, by their file's contents and size, so that a later
+  // start reads them instead of rasterising. A file there that does not check out is made anew.
+  void setDiskCache(std::string folder);
+  // Makes sure the picture is in the folder (for a panel that may open next), without keeping
+  // it in memory. True when that took rasterising.
+  bool prepare(const Request& r);
   bool missing(const std::string& name) const { return missing_.count(name) > 0; }
   // Whether the picture, once rasterised at that size, has no transparent pixel.
   bool opaque(const std::string& name, int w, int h, bool grey) const;
@@ -37,6 +44,7 @@ class SpriteCache {
   void clear();
 
   std::size_t rasterised() const { return rasterised_; }
+  std::size_t readFromDisk() const { return readFromDisk_; }
   std::size_t bytes() const { return bytes_; }
 
  private:
@@ -47,6 +55,9 @@ class SpriteCache {
     bool opaque = false;
   };
   static std::string key(const std::string& name, int w, int h, bool grey);
+  // The cache file of a picture whose SVG text is svg; empty without a cache folder.
+  std::string diskFile(const std::string& name, const std::string& svg, int w, int h, bool grey,
+                       std::uint64_t& hash) const;
   // Reads and rasterises a picture; thread-safe. Null with the reason when it cannot.
   SDL_Surface* rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const;
   SDL_Texture* store(const std::string& key, const std::string& name, int w, int h, SDL_Surface* s,
@@ -61,6 +72,8 @@ class SpriteCache {
   std::uint64_t clock_ = 0;
   std::unordered_map<std::string, Entry> entries_;
   std::set<std::string> missing_;
+  std::string disk_;
+  mutable std::atomic<std::size_t> readFromDisk_{0};
 };
 
 // Reads an SVG file's text and makes it fill exactly w x h (stretched, as a widget's picture is).

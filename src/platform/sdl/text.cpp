@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/sdl/texture_cache.hpp"
@@ -36,24 +38,42 @@ std::string findCjkFont() {
   return found;
 }
 
+std::string rememberedCjkFont(const std::string& cacheFolder) {
+  if (cacheFolder.empty()) return findCjkFont();
+  const std::string note = cacheFolder + "/font-path";
+  std::error_code ec;
+  std::string file;
+  if (std::ifstream in(note);
+      in && std::getline(in, file) && !file.empty() && std::filesystem::is_regular_file(file, ec))
+    return file;
+  file = findCjkFont();
+  if (!file.empty()) {
+    std::filesystem::create_directories(cacheFolder, ec);
+    const std::string tmp = note + ".tmp";
+    if (std::ofstream out(tmp, std::ios::trunc); out << file << "\n") {
+      out.close();
+      std::filesystem::rename(tmp, note, ec);
+    }
+  }
+  return file;
+}
+
 FontSet::FontSet(std::string file) : file_(std::move(file)) {
-  TTF_Font* probe = file_.empty() ? nullptr : TTF_OpenFont(file_.c_str(), 30);
-  ok_ = probe != nullptr;
-  if (probe) fonts_[30] = probe;
+  // The face is parsed once; each size asked for only resizes it.
+  font_ = file_.empty() ? nullptr : TTF_OpenFont(file_.c_str(), 30);
+  ok_ = font_ != nullptr;
+  if (font_) px_ = 30;
 }
 
 FontSet::~FontSet() {
-  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  if (font_) TTF_CloseFont(font_);
 }
 
 TTF_Font* FontSet::at(int px) {
   if (!ok_) return nullptr;
   px = std::max(px, 1);
-  auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file_.c_str(), px);
-  if (f) fonts_[px] = f;
-  return f;
+  if (px != px_ && TTF_SetFontSize(font_, px) == 0) px_ = px;
+  return px == px_ ? font_ : nullptr;
 }
 
 namespace {

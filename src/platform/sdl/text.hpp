@@ -5,7 +5,6 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,8 +16,11 @@ namespace dl::sdl {
 
 // A font file with Chinese characters found by fontconfig; empty when there is none.
 std::string findCjkFont();
+// The same, remembered in the cache folder: fontconfig is asked again only when the remembered
+// file is gone (or the folder is empty).
+std::string rememberedCjkFont(const std::string& cacheFolder);
 
-// One font file, opened once per pixel size asked for.
+// One font file, opened once and resized to each pixel size asked for.
 class FontSet {
  public:
   explicit FontSet(std::string file);
@@ -28,12 +30,14 @@ class FontSet {
 
   bool ok() const { return ok_; }
   const std::string& file() const { return file_; }
-  TTF_Font* at(int px);  // null when the file cannot be opened
+  // The face at that size; null when the file cannot be opened. Valid until the next call.
+  TTF_Font* at(int px);
 
  private:
   std::string file_;
   bool ok_ = false;
-  std::map<int, TTF_Font*> fonts_;
+  TTF_Font* font_ = nullptr;
+  int px_ = 0;
 };
 
 struct TextSegment {

@@ -1,13 +1,12 @@
 // The window: a 720 x 1280 canvas texture, letterboxed into a resizable, high-DPI aware window.
 #include "platform/sdl/window.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/sdl/renderer.hpp"
+#include "platform/sdl/svg_reader.hpp"
 
 namespace dl::sdl {
 
@@ -116,7 +115,7 @@ bool Window::savePng(const std::string& file, std::string& why) {
   SDL_SetRenderTarget(renderer_, canvas_);
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   SDL_SetRenderTarget(renderer_, nullptr);
-  if (ok) ok = IMG_SavePNG(s, file.c_str()) == 0;
+  if (ok) ok = SvgReader::get().savePng(s, file);
   if (!ok) why = SDL_GetError();
   SDL_FreeSurface(s);
   return ok;

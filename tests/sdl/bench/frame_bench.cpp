@@ -1,7 +1,14 @@
-// Time of one frame of the window, drawn and presented: the main screen, a popup, every panel.
+// Time of one frame of the window, drawn and presented: the main screen, a popup, every panel, and each
+// panel's first opening (its pictures from the disk cache, or rasterised) against its later frames.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/Game.hpp"
 #include "platform/sdl/renderer.hpp"
@@ -51,12 +58,116 @@ BENCHMARK(BM_Frame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// One game and window shared by the per-panel benchmarks, which open and close its panels.
+struct Shared {
+  dl::sdl::Window window;
+  std::unique_ptr<dl::sdl::FontSet> fonts;
+  std::unique_ptr<dl::Game> game;
+  std::string disk;  // the picture cache the "first opening" benchmarks read from
+};
+Shared* shared = nullptr;
+
+dl::Node* panel(const std::string& name) {
+  for (const auto& n : shared->game->app().root().children()) {
+    if (n->name() == name) return n.get();
+  }
+  return nullptr;
+}
+
+// The frame that first shows a panel over the drawn main screen, with the renderer's memory
+// caches empty: from the disk cache (fromDisk) or rasterising every picture (the very first run).
+void BM_PanelFirstOpen(benchmark::State& st, std::string name, bool fromDisk) {
+  dl::Node* p = panel(name);
+  dl::Node& root = shared->game->app().root();
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::string scratch;
+    if (!fromDisk) {
+      scratch = shared->disk + "-empty-" + std::to_string(::getpid());
+      std::filesystem::remove_all(scratch);
+    }
+    auto r = std::make_unique<dl::sdl::SceneRenderer>(
+        shared->window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", *shared->fonts, nullptr);
+    r->sprites().setDiskCache(fromDisk ? shared->disk : scratch);
+    p->setActive(false);
+    shared->window.beginCanvas();
+    r->draw(root, shared->window.canvasScale());
+    // The main screen's pictures stay known; only the panel's are new.
+    p->setActive(true);
+    st.ResumeTiming();
+    shared->window.beginCanvas();
+    r->draw(root, shared->window.canvasScale());
+    shared->window.present();
+    st.PauseTiming();
+    p->setActive(false);
+    r.reset();
+    if (!scratch.empty()) std::filesystem::remove_all(scratch);
+    st.ResumeTiming();
+  }
+}
+
+// Later frames of the same panel: everything already rasterised.
+void BM_PanelWarm(benchmark::State& st, std::string name) {
+  dl::Node* p = panel(name);
+  dl::Node& root = shared->game->app().root();
+  dl::sdl::SceneRenderer r(shared->window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", *shared->fonts,
+                           nullptr);
+  r.sprites().setDiskCache(shared->disk);
+  p->setActive(true);
+  shared->window.beginCanvas();
+  r.draw(root, shared->window.canvasScale());
+  for (auto _ : st) {
+    shared->window.beginCanvas();
+    r.draw(root, shared->window.canvasScale());
+    shared->window.present();
+  }
+  p->setActive(false);
+}
+
+void registerPanels() {
+  std::string why;
+  shared = new Shared;
+  if (!shared->window.open(450, 800, false, false, why)) return;
+  shared->fonts = std::make_unique<dl::sdl::FontSet>(dl::sdl::findCjkFont());
+  dl::GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  shared->game = std::make_unique<dl::Game>(o);
+  shared->game->setPref("first_game", 1);
+  shared->game->restart();
+  show(shared->game->app().root(), 0);
+  shared->disk =
+      (std::filesystem::temp_directory_path() / ("dalang-frame-bench-" + std::to_string(::getpid()))).string();
+  std::vector<std::string> names;
+  for (const auto& n : shared->game->app().root().children()) {
+    if (n->name().rfind("ui_", 0) == 0) names.push_back(n->name());
+  }
+  for (const std::string& name : names) {
+    benchmark::RegisterBenchmark(("BM_PanelFirstOpen/" + name + "/disk_cache").c_str(), BM_PanelFirstOpen, name, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("BM_PanelFirstOpen/" + name + "/rasterised").c_str(), BM_PanelFirstOpen, name, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("BM_PanelWarm/" + name).c_str(), BM_PanelWarm, name)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
+  registerPanels();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (shared) std::filesystem::remove_all(shared->disk);
+  delete shared;
   TTF_Quit();
   SDL_Quit();
   return 0;
