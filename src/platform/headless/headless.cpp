@@ -72,6 +72,24 @@ void ScriptedAds::reportLoaded() {
   listener->onAdLoaded("Android_Rewarded");
 }
 
+void ScriptedAds::report(AdReport what, const std::string& placement) {
+  if (!listener) return;
+  switch (what) {
+    case AdReport::Loaded:
+      listener->onAdLoaded(placement);
+      break;
+    case AdReport::Completed:
+      listener->onAdShowComplete(placement, AdCompletion::Completed);
+      break;
+    case AdReport::Skipped:
+      listener->onAdShowComplete(placement, AdCompletion::Skipped);
+      break;
+    case AdReport::Failed:
+      listener->onAdShowFailed(placement, "INTERNAL_ERROR", "the video could not be shown");
+      break;
+  }
+}
+
 void ScriptedAds::reportShowEnd(AdCompletion completion) {
   if (listener) listener->onAdShowComplete("Android_Rewarded", completion);
 }

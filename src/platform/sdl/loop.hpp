@@ -28,6 +28,12 @@ class Loop {
   void onTurn(std::function<void()> f) { turn_ = std::move(f); }
   // A layer drawn above the game that takes the pointer while it is shown (the advert).
   void setOverlay(Node* overlay) { overlay_ = overlay; }
+  // Told of every press, touch and scroll the player makes (a recorder).
+  void setInputListener(InputListener* l) { pointer_.setListener(l); }
+  // Handles waiting events as the player's and draws if something changed, leaving the fixed
+  // steps to the caller: a test plays through the window's input at a pace it chooses. False
+  // once the window was closed.
+  bool playerTick();
   // Handles waiting events without letting the player act (a script is playing), and draws
   // if something changed. False once the window was closed.
   bool idleTick();
