@@ -408,8 +408,13 @@ std::string Game::dump(const std::string& path) {
 
 void Game::frames(int n) {
   for (int i = 0; i < n; ++i) {
+    // A frame changes the game only when it delivers a file the rules asked for (a dialogue);
+    // the others are not recorded, so a window's many frames leave the recording short.
+    const bool delivers = recorder_ && !bootOpen_ && files.busy();
+    if (delivers) recorder_->begin("frames 1");
     files.pump();
     if (app_) app_->frame();
+    if (delivers) recorder_->end();
     endStep();
     endBoot();
   }
