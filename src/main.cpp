@@ -31,7 +31,8 @@ bool readScript(const std::string& file, std::string& text) {
   return true;
 }
 
-int runHeadless(const std::string& data, const std::string& save, const std::string& script, unsigned seed) {
+int runHeadless(const std::string& data, const std::string& save, const std::string& script, unsigned seed,
+                const std::string& record) {
   std::string text;
   if (!readScript(script, text)) return 2;
   try {
@@ -39,6 +40,7 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
     o.dataDir = data;
     o.saveDir = save;
     o.seed = seed;
+    o.recordTo = record;
     dl::Game game(o);
     if (!game.app().loadError().empty()) {
       std::cerr << "dalang: " << game.app().loadError() << "\n";
@@ -94,8 +96,11 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
     go.log = s.log;
     go.platform = s.platform;
     go.ads = s.ads;
+    go.recordTo = w.record;
+    go.flightRecorder = true;
     return std::make_unique<dl::Game>(go);
   };
+  hooks.listener = [](dl::DrivenGame& game) -> dl::InputListener* { return static_cast<dl::Game&>(game).recorder(); };
   hooks.runLine = [](dl::DrivenGame& game, const std::string& line) {
     std::vector<std::string> words = dl::tokenize(line);
     if (!words.empty()) dl::runCommand(static_cast<dl::Game&>(game), words, std::cout);
@@ -122,7 +127,7 @@ int openWindow(dl::WindowOptions w) {
 int main(int argc, char** argv) {
   CLI::App cli{"大朗 (dalang): a game about making ends meet"};
   bool headless = false;
-  std::string data, save, script, font, window = "450x800", screenshot;
+  std::string data, save, script, font, window = "450x800", screenshot, record;
   bool fullscreen = false;
   unsigned seed = 0;
   int quitAfter = -1;
@@ -133,6 +138,7 @@ int main(int argc, char** argv) {
   cli.add_option("--data", data, "the game's data folder");
   cli.add_option("--save", save, "the folder that holds the save");
   cli.add_option("--script", script, "a scenario file to play");
+  cli.add_option("--record", record, "write what is played to this file as a scenario that replays it");
   cli.add_option("--seed", seed, "seed of the random draws that no script gave");
   cli.add_option("--font", font, "a font file with Chinese characters");
   cli.add_option("--window", window, "window size as WxH");
@@ -151,7 +157,7 @@ int main(int argc, char** argv) {
       std::cerr << "dalang: --headless needs --script FILE\n";
       return 2;
     }
-    return runHeadless(data, save, script, seed);
+    return runHeadless(data, save, script, seed, record);
   }
   if (save.empty()) save = dl::defaultSaveFolder();
   std::string ignored;
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
   w.screenshot = screenshot;
   w.seed = seed;
   w.quitAfterMs = quitAfter;
+  w.record = record;
   return openWindow(w);
 #else
   std::cerr << "dalang: this build has no window; use --headless --script FILE\n";

@@ -65,10 +65,33 @@ Game::Game(GameOptions options) : random(options.seed), options_(options) {
     ownsSaveDir_ = true;
   }
   platform = std::make_unique<HeadlessPlatform>(dataDir_);
+  if (!options.recordTo.empty() || options.flightRecorder) startRecorder();
   if (options.boot) boot();
 }
 
+// The save as it is before the first start is where a recording begins.
+void Game::startRecorder() {
+  RecorderOptions r;
+  r.file = options_.recordTo;
+  if (options_.flightRecorder) r.flightFile = (fs::path(saveDir_) / "last-run.txt").string();
+  recorder_ = std::make_unique<Recorder>(*this, r);
+  reportingRandom_.recorder = recorder_.get();
+  reportingAds_.recorder = recorder_.get();
+  reportingLog_.recorder = recorder_.get();
+  std::map<std::string, std::int32_t> save = savedState();
+  prefs.reset();
+  recorder_->start(save, services().calendar->today());
+}
+
 Game::~Game() {
+  if (recorder_) {
+    try {
+      endStep();
+      recorder_->finish(savedState());
+    } catch (const std::exception& e) {
+      log.error(std::string("the recording could not be finished: ") + e.what());
+    }
+  }
   shutdown();
   if (ownsSaveDir_) {
     std::error_code ec;
@@ -80,14 +103,17 @@ Services Game::services() {
   Services s;
   s.sound = &sound;
   s.files = &files;
-  s.random = &random;
+  reportingRandom_.inner = &random;
+  s.random = &reportingRandom_;
   s.calendar = options_.calendar && !dateFromScript ? options_.calendar : &calendar;
   s.tween = &tween;
   s.animator = &animator;
-  s.ads = options_.ads ? options_.ads : &ads;
+  reportingAds_.inner = options_.ads ? options_.ads : &ads;
+  s.ads = &reportingAds_;
   s.host = &host;
   s.browser = options_.browser ? options_.browser : &browser;
-  s.log = options_.log ? options_.log : &log;
+  reportingLog_.inner = options_.log ? options_.log : &log;
+  s.log = &reportingLog_;
   s.platform = options_.platform ? options_.platform : platform.get();
   s.prefs = prefs.get();
   return s;
@@ -95,6 +121,10 @@ Services Game::services() {
 
 void Game::boot() {
   shutdown();
+  if (recorder_) {
+    recorder_->begin("restart");
+    bootOpen_ = true;
+  }
   prefs = openSave();
   prefs->setSteps(true);
   layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
@@ -104,8 +134,17 @@ void Game::boot() {
                                options_.panels ? *options_.panels : gamePanels());
   app_->start();
   endStep();
-  if (!options_.runLoading) return;
-  for (int i = 0; i < 64 && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
+  if (options_.runLoading) {
+    for (int i = 0; i < 64 && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
+  }
+  endBoot();
+}
+
+// A restart's draws include those of the loading frames, which a replay runs inside it.
+void Game::endBoot() {
+  if (!bootOpen_ || !app_ || (!app_->loaded() && app_->loadError().empty())) return;
+  bootOpen_ = false;
+  if (recorder_) recorder_->end();
 }
 
 // A write that fails leaves the last committed state on disk; the game goes on in memory
@@ -140,6 +179,7 @@ void Game::shutdown() {
     }
   }
   files.cancelAll();
+  touch_ = nullptr;
   tween = StepTween();
   animator.clear();
   app_.reset();
@@ -159,7 +199,6 @@ App& Game::app() {
 
 namespace {
 
-// List items below a node in creation order; an item's own children are not searched.
 void collectListItems(Node& node, std::vector<Node*>& out) {
   for (auto& c : node.children()) {
     if (c->component()) {
@@ -170,7 +209,21 @@ void collectListItems(Node& node, std::vector<Node*>& out) {
   }
 }
 
+bool inTree(const Node& at, const Node* n) {
+  if (&at == n) return true;
+  for (const auto& c : at.children()) {
+    if (inTree(*c, n)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<Node*> listItemsBelow(Node& node) {
+  std::vector<Node*> items;
+  collectListItems(node, items);
+  return items;
+}
 
 Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   std::vector<std::string> parts = splitOn(path, "/");
@@ -217,7 +270,9 @@ void Game::press(const std::string& path) {
   Node& n = node(path);
   std::string refusal = pressRefusal(app().root(), n);
   if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
+  if (recorder_) recorder_->begin("press " + path);
   n.click();
+  if (recorder_) recorder_->end();
   app().root().collectGarbage();
   endStep();
 }
@@ -228,28 +283,89 @@ std::string Game::refusal(const std::string& path) {
 
 void Game::drag(Vec2 from, Vec2 to, int steps) {
   if (steps < 1) throw ScenarioError("a drag takes at least one step");
-  Node* touch = hitTest(app().root(), from);
-  while (touch && !touch->componentAs<PointerHandler>()) touch = touch->parent();
-  if (!touch) {
-    throw ScenarioError("nothing to drag at " + std::to_string(static_cast<int>(from.x)) + " " +
-                        std::to_string(static_cast<int>(from.y)));
-  }
-  PointerHandler& h = *touch->componentAs<PointerHandler>();
-  h.onPointerDown(from);
+  touch(TouchPhase::Down, from);
   bool inside = true;
   for (int i = 1; i <= steps && inside; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);
     const Vec2 at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-    inside = contains(*touch, at) && touch->activeInHierarchy();
-    if (inside) h.onPointerMove(at);
+    inside = touch_ && contains(*touch_, at) && touch_->activeInHierarchy();
+    if (inside) touch(TouchPhase::Move, at);
     fixedSteps(1);
   }
-  if (inside) {
-    h.onPointerUp();
-  } else {
-    h.onPointerExit();
+  touch(inside ? TouchPhase::Up : TouchPhase::Exit);
+}
+
+void Game::touch(TouchPhase phase, Vec2 at) {
+  if (phase == TouchPhase::Down) {
+    Node* area = hitTest(app().root(), at);
+    while (area && !area->componentAs<PointerHandler>()) area = area->parent();
+    if (!area) {
+      throw ScenarioError("nothing to touch at " + std::to_string(static_cast<int>(at.x)) + " " +
+                          std::to_string(static_cast<int>(at.y)));
+    }
+    touch_ = area;
+  } else if (!touch_ || !inTree(app().root(), touch_)) {
+    touch_ = nullptr;
+    throw ScenarioError("no finger is on a touch area");
   }
+  Node& area = *touch_;
+  PointerHandler& h = *area.componentAs<PointerHandler>();
+  if (recorder_) recorder_->touching(area, phase, at);
+  switch (phase) {
+    case TouchPhase::Down:
+      h.onPointerDown(at);
+      break;
+    case TouchPhase::Move:
+      h.onPointerMove(at);
+      break;
+    case TouchPhase::Up:
+      h.onPointerUp();
+      break;
+    case TouchPhase::Exit:
+      h.onPointerExit();
+      break;
+  }
+  if (phase == TouchPhase::Up || phase == TouchPhase::Exit) touch_ = nullptr;
+  if (recorder_) recorder_->handled();
   endStep();
+}
+
+void Game::scroll(const std::string& path, float offset) {
+  Node& n = node(path);
+  if (!n.scrolls()) throw ScenarioError(path + " is not a list's content area");
+  if (offset < 0) throw ScenarioError("a scroll offset is not negative");
+  if (recorder_) recorder_->scrolled(n, offset);
+  n.setScrollOffset(offset);
+}
+
+void Game::clearSave() {
+  if (recorder_) recorder_->begin("clear-save");
+  shutdown();
+  const fs::path save = saveFile();
+  std::error_code ec;
+  if (fs::exists(save, ec)) fs::rename(save, save.string() + ".before-script", ec);
+  if (ec) throw ScenarioError("cannot move the save " + save.string() + " aside: " + ec.message());
+  for (const char* extra : {"-wal", "-shm"}) fs::remove(save.string() + extra, ec);
+  if (recorder_) recorder_->end();
+}
+
+void Game::reportAd(AdReport what, const std::string& placement) {
+  reportingAds_.report(what, placement);
+}
+
+void Game::hostReport(bool success, const std::string& code) {
+  if (recorder_) recorder_->begin(success ? std::string("host success") : "host warn " + code);
+  if (success) {
+    app().seeVideoSuccess();
+  } else {
+    app().seeVideoWarn(code);
+  }
+  if (recorder_) recorder_->end();
+}
+
+std::map<std::string, std::int32_t> Game::savedState() {
+  if (!prefs) prefs = openSave();
+  return prefs->all();
 }
 
 std::string Game::text(const std::string& path) {
@@ -292,9 +408,15 @@ std::string Game::dump(const std::string& path) {
 
 void Game::frames(int n) {
   for (int i = 0; i < n; ++i) {
+    // A frame changes the game only when it delivers a file the rules asked for (a dialogue);
+    // the others are not recorded, so a window's many frames leave the recording short.
+    const bool delivers = recorder_ && !bootOpen_ && files.busy();
+    if (delivers) recorder_->begin("frames 1");
     files.pump();
     if (app_) app_->frame();
+    if (delivers) recorder_->end();
     endStep();
+    endBoot();
   }
 }
 
@@ -302,13 +424,16 @@ void Game::fixedSteps(int n) {
   for (int i = 0; i < n; ++i) {
     if (app_) app_->fixedStep(0.02f);
     endStep();
+    if (recorder_) recorder_->stepDone();
   }
 }
 
 void Game::setPref(const std::string& key, std::int32_t value) {
   if (!prefs) prefs = openSave();
+  if (recorder_) recorder_->begin("pref " + key + " " + std::to_string(value));
   prefs->set(key, value);
   prefs->commit();
+  if (recorder_) recorder_->end();
 }
 
 std::int32_t Game::pref(const std::string& key, std::int32_t fallback) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/App.hpp"
+#include "game/recorder.hpp"
 #include "platform/common_services.hpp"
 #include "platform/driven_game.hpp"
 #include "platform/headless/headless.hpp"
@@ -42,6 +43,10 @@ struct GameOptions {
   Browser* browser = nullptr;
   Log* log = nullptr;
   Platform* platform = nullptr;
+  // What is played is recorded as a scenario: to this file as it goes (empty: not), and the
+  // last commands to last-run.txt beside the save when the game ends or a rule logs an error.
+  std::string recordTo;
+  bool flightRecorder = false;
 };
 
 class Game : public DrivenGame {
@@ -64,6 +69,22 @@ class Game : public DrivenGame {
   // A finger put down at from and moved to to over steps fixed steps, one move a step, then
   // lifted: what the touch area under it (the chase's street) receives.
   void drag(Vec2 from, Vec2 to, int steps);
+  // One call into the touch area under the finger, as the window's pointer makes it: Down
+  // finds the area at the point (canvas units), Move, Up and Exit go to the one found.
+  void touch(TouchPhase phase, Vec2 at = {});
+  // Moves a list's content area to a scroll offset, as the player's finger or wheel did.
+  void scroll(const std::string& path, float offset);
+  // Moves the save aside (kept as save.db.before-script) and stops the game, so the keys a
+  // script writes next are the whole save.
+  void clearSave();
+  // What a script says the advertising service or the host application answered.
+  void reportAd(AdReport what, const std::string& placement);
+  void hostReport(bool success, const std::string& code = "");
+  // Every key in the save now.
+  std::map<std::string, std::int32_t> savedState();
+  // The recorder hearing this game (null when nothing records): the window's pointer tells it
+  // what the player did.
+  Recorder* recorder() { return recorder_.get(); }
   Node& node(const std::string& path);
   Node* tryNode(const std::string& path);
   std::string text(const std::string& path);
@@ -107,7 +128,15 @@ class Game : public DrivenGame {
  private:
   Services services();
   std::unique_ptr<SqlitePrefStore> openSave();
+  void startRecorder();
+  void endBoot();
   GameOptions options_;
+  std::unique_ptr<Recorder> recorder_;
+  ReportingRandom reportingRandom_;
+  ReportingAds reportingAds_;
+  ReportingLog reportingLog_;
+  bool bootOpen_ = false;  // a restart is recorded once its loading is over
+  Node* touch_ = nullptr;
 
   std::string dataDir_;
   std::string saveDir_;
@@ -123,6 +152,8 @@ Settings readSettings(const std::string& dataDir);
 // Builds the scene from the data folder's layouts.
 std::unique_ptr<Node> loadScene(Layouts& layouts);
 
+// List items below a node in creation order; an item's own children are not searched.
+std::vector<Node*> listItemsBelow(Node& node);
 // Resolves a scenario path: a root widget, then names at any depth, "#N" the N-th list item.
 Node* resolvePath(Node& root, const std::string& path, std::string* why = nullptr);
 std::string dumpTree(const Node& node, int depth = 0);

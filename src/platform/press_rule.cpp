@@ -56,6 +56,11 @@ bool contains(const Node& node, Vec2 p) {
   return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
 }
 
+Vec2 pressPoint(const Node& node) {
+  const Box b = visibleBox(node);
+  return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+}
+
 Node* hitTest(Node& root, Vec2 p) {
   return hitNode(root, p);
 }
@@ -75,7 +80,7 @@ std::string pressRefusal(Node& root, Node& node) {
   if (!why.empty()) return why;
   const Box b = visibleBox(node);
   if (b.x1 <= b.x0 || b.y1 <= b.y0) return node.path() + " is out of view";
-  Node* hit = hitTest(root, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+  Node* hit = hitTest(root, pressPoint(node));
   if (!isAncestor(&node, hit)) return node.path() + " is covered by " + (hit ? hit->path() : std::string("nothing"));
   return "";
 }

@@ -8,6 +8,9 @@
 namespace dl {
 
 bool contains(const Node& node, Vec2 p);
+// The middle of the node's visible part (its box cut by the clipping viewports above it): where
+// the press rule looks for what lies on top, and where a test's pointer presses it.
+Vec2 pressPoint(const Node& node);
 // The topmost shown node under the canvas point p that takes the pointer.
 Node* hitTest(Node& root, Vec2 p);
 // Why the node cannot be pressed as it stands (hidden, not a button, not interactable, not

@@ -87,6 +87,9 @@ class AdsListener {
   virtual void onAdShowClick(const std::string& placement) = 0;
 };
 
+// What a script says the advertising service answered (ad load|complete|skip|fail).
+enum class AdReport { Loaded, Completed, Skipped, Failed };
+
 class Ads {
  public:
   virtual ~Ads() = default;
@@ -94,6 +97,8 @@ class Ads {
   virtual void load(const std::string& placement, AdsListener* listener) = 0;
   virtual void show(const std::string& placement, AdsListener* listener) = 0;
   virtual void step(float dt) = 0;
+  // Reports to the listener as if the service had answered so, and shows it (a replayed game).
+  virtual void report(AdReport what, const std::string& placement) = 0;
 };
 
 // The application around the game; on the desktop there is none and every call fails.

@@ -57,6 +57,35 @@ void StandInAds::finish(AdCompletion completion) {
   if (listener_) listener_->onAdShowComplete(placement, completion);
 }
 
+// A replayed game says when each placement loaded and how each video ended: the timers that
+// would have said so are stopped, and the countdown shown is closed as the player closed it.
+void StandInAds::report(AdReport what, const std::string& placement) {
+  switch (what) {
+    case AdReport::Loaded:
+      loading_.erase(placement);
+      loaded_[placement] = true;
+      if (listener_) listener_->onAdLoaded(placement);
+      break;
+    case AdReport::Completed:
+    case AdReport::Skipped: {
+      const AdCompletion c = what == AdReport::Completed ? AdCompletion::Completed : AdCompletion::Skipped;
+      if (showing_ == placement) {
+        finish(c);
+      } else if (listener_) {
+        listener_->onAdShowComplete(placement, c);
+      }
+      break;
+    }
+    case AdReport::Failed:
+      if (showing_ == placement) {
+        showing_.clear();
+        overlay_->setActive(false);
+      }
+      if (listener_) listener_->onAdShowFailed(placement, "INTERNAL_ERROR", "the video could not be shown");
+      break;
+  }
+}
+
 void StandInAds::step(float dt) {
   if (initIn_ > 0 && (initIn_ -= dt) <= 0 && listener_) listener_->onAdsInitialized();
   for (auto it = loading_.begin(); it != loading_.end();) {

@@ -20,6 +20,7 @@ class StandInAds : public Ads {
   void load(const std::string& placement, AdsListener* listener) override;
   void show(const std::string& placement, AdsListener* listener) override;
   void step(float dt) override;
+  void report(AdReport what, const std::string& placement) override;
 
   // Drawn above the game and given the pointer first while it is shown.
   Node& overlay() { return *overlay_; }

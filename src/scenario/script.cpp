@@ -2,6 +2,8 @@
 #include "scenario/script.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -79,6 +81,22 @@ std::int32_t integer(const std::string& word) {
   auto v = parseInt(word);
   if (!v) throw ScenarioError("\"" + word + "\" is not a whole number");
   return *v;
+}
+
+// A canvas coordinate or offset as the recorder writes it: any finite number.
+float number(const std::string& word) {
+  float v = 0;
+  const char* end = word.data() + word.size();
+  auto r = std::from_chars(word.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+    throw ScenarioError("\"" + word + "\" is not a number");
+  }
+  return v;
+}
+
+// The placement a report names; without one, the rewarded video as before.
+std::string placementOf(const std::vector<std::string>& w) {
+  return w.size() == 3 ? w[2] : std::string("Android_Rewarded");
 }
 
 // Steps and frames a command may ask for: far more than any script needs (a night is a few
@@ -213,28 +231,53 @@ const std::map<std::string, Command>& commands() {
        }},
       {"ad",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
-         need(w, 2, "ad load|complete|skip|fail");
-         if (w[1] == "load") {
-           g.ads.reportLoaded();
+         const char* usage = "usage: ad load|complete|skip|fail [PLACEMENT]";
+         if (w.size() != 2 && w.size() != 3) throw ScenarioError(usage);
+         if (w[1] == "load" && w.size() == 2) {
+           g.reportAd(AdReport::Loaded, "Android_Interstitial");
+           g.reportAd(AdReport::Loaded, "Android_Rewarded");
+         } else if (w[1] == "load") {
+           g.reportAd(AdReport::Loaded, w[2]);
          } else if (w[1] == "complete") {
-           g.ads.reportShowEnd(AdCompletion::Completed);
+           g.reportAd(AdReport::Completed, placementOf(w));
          } else if (w[1] == "skip") {
-           g.ads.reportShowEnd(AdCompletion::Skipped);
+           g.reportAd(AdReport::Skipped, placementOf(w));
          } else if (w[1] == "fail") {
-           g.ads.reportShowFailed();
+           g.reportAd(AdReport::Failed, placementOf(w));
          } else {
-           throw ScenarioError("usage: ad load|complete|skip|fail");
+           throw ScenarioError(usage);
          }
        }},
       {"host",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          if (w.size() == 2 && w[1] == "success") {
-           g.app().seeVideoSuccess();
+           g.hostReport(true);
          } else if (w.size() == 3 && w[1] == "warn") {
-           g.app().seeVideoWarn(w[2]);
+           g.hostReport(false, w[2]);
          } else {
            throw ScenarioError("usage: host success|warn CODE");
          }
+       }},
+      {"touch",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         const char* usage = "usage: touch down|move X Y, touch up|exit";
+         if (w.size() == 4 && (w[1] == "down" || w[1] == "move")) {
+           g.touch(w[1] == "down" ? TouchPhase::Down : TouchPhase::Move, {number(w[2]), number(w[3])});
+         } else if (w.size() == 2 && (w[1] == "up" || w[1] == "exit")) {
+           g.touch(w[1] == "up" ? TouchPhase::Up : TouchPhase::Exit);
+         } else {
+           throw ScenarioError(usage);
+         }
+       }},
+      {"scroll",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 3, "scroll PATH OFFSET");
+         g.scroll(w[1], number(w[2]));
+       }},
+      {"clear-save",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 1, "clear-save");
+         g.clearSave();
        }},
       {"dump",
        [](Game& g, const std::vector<std::string>& w, std::ostream& out) {
@@ -250,7 +293,8 @@ const std::map<std::string, Command>& commands() {
 void runCommand(Game& game, const std::vector<std::string>& words, std::ostream& out) {
   auto it = commands().find(words[0]);
   if (it == commands().end()) throw ScenarioError("unknown command \"" + words[0] + "\"");
-  if (words[0] != "restart" && words[0] != "pref" && words[0] != "draw" && words[0] != "date" && !game.booted()) {
+  if (words[0] != "restart" && words[0] != "pref" && words[0] != "draw" && words[0] != "date" &&
+      words[0] != "clear-save" && !game.booted()) {
     throw ScenarioError("the game is not running");
   }
   it->second(game, words, out);

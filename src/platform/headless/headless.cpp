@@ -1,6 +1,7 @@
 // Headless services: everything a test needs to drive and observe the game.
 #include "platform/headless/headless.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -38,6 +39,9 @@ int ScriptedRandom::range(int lo, int hi) {
     queue_.pop_front();
     if (v < lo || v > hi) {
       problems.push_back("draw " + std::to_string(v) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      // The script fails at the end of its line; until then the rules get a value they can use
+      // (an index past a list would break the game before the failure is told).
+      v = std::clamp(v, lo, hi);
     }
     return v;
   }
@@ -70,6 +74,24 @@ void ScriptedAds::reportLoaded() {
   if (!listener) return;
   listener->onAdLoaded("Android_Interstitial");
   listener->onAdLoaded("Android_Rewarded");
+}
+
+void ScriptedAds::report(AdReport what, const std::string& placement) {
+  if (!listener) return;
+  switch (what) {
+    case AdReport::Loaded:
+      listener->onAdLoaded(placement);
+      break;
+    case AdReport::Completed:
+      listener->onAdShowComplete(placement, AdCompletion::Completed);
+      break;
+    case AdReport::Skipped:
+      listener->onAdShowComplete(placement, AdCompletion::Skipped);
+      break;
+    case AdReport::Failed:
+      listener->onAdShowFailed(placement, "INTERNAL_ERROR", "the video could not be shown");
+      break;
+  }
 }
 
 void ScriptedAds::reportShowEnd(AdCompletion completion) {

@@ -58,6 +58,7 @@ class ScriptedAds : public Ads {
   void load(const std::string& placement, AdsListener* listener) override;
   void show(const std::string& placement, AdsListener* listener) override;
   void step(float) override {}
+  void report(AdReport what, const std::string& placement) override;
   void reportLoaded();  // both placements
   void reportShowEnd(AdCompletion completion);
   void reportShowFailed();

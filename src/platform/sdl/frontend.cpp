@@ -115,6 +115,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   sdl::Loop loop(window, renderer, *game, platform, log);
   loop.setOverlay(&ads->overlay());
   loop.quitAfter(o.quitAfterMs);
+  if (hooks.listener) loop.setInputListener(hooks.listener(*game));
 
   int status = 0;
   if (shot && o.script.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/driven_game.hpp"
+#include "platform/input_listener.hpp"
 #include "platform/services.hpp"
 
 namespace dl {
@@ -20,6 +21,7 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string screenshot;  // PNG of the canvas after the script (without one: the first frame)
   unsigned seed = 0;
+  std::string record;                  // a file the game being played is recorded to, as a scenario
   std::vector<std::string> addresses;  // the only addresses the browser may open
   bool adsEnabled = true;
   int quitAfterMs = -1;  // closes the window this long after the first game frame; negative: never
@@ -41,6 +43,9 @@ struct GameHooks {
   std::function<std::unique_ptr<DrivenGame>(const WindowServices&)> make;
   // Throws naming the line's fault.
   std::function<void(DrivenGame&, const std::string& line)> runLine;
+  // Who hears the player's presses, touches and scrolls in this game (a recorder); null or
+  // unset: nobody.
+  std::function<InputListener*(DrivenGame&)> listener;
 };
 
 // Returns the program's exit status: 1 when a script line failed or the game could not start.

@@ -52,9 +52,35 @@ float maxScroll(const Node& content) {
   return std::max(0.0f, content.effectiveSize().y - view);
 }
 
+// Every call into a touch area passes here, so a listener sees each one the rules get.
+void Pointer::touch(PointerHandler& h, TouchPhase phase, Vec2 at) {
+  if (listener_ && touch_) listener_->touching(*touch_, phase, at);
+  switch (phase) {
+    case TouchPhase::Down:
+      h.onPointerDown(at);
+      break;
+    case TouchPhase::Move:
+      h.onPointerMove(at);
+      break;
+    case TouchPhase::Up:
+      h.onPointerUp();
+      break;
+    case TouchPhase::Exit:
+      h.onPointerExit();
+      break;
+  }
+  if (listener_) listener_->handled();
+}
+
+void Pointer::scrollTo(Node& content, float offset) {
+  if (offset == content.scrollOffset()) return;
+  content.setScrollOffset(offset);
+  if (listener_) listener_->scrolled(content, offset);
+}
+
 void Pointer::cancel() {
   if (touch_) {
-    if (auto* h = touch_->componentAs<PointerHandler>()) h->onPointerExit();
+    if (auto* h = touch_->componentAs<PointerHandler>()) touch(*h, TouchPhase::Exit, {});
   }
   touch_ = nullptr;
   button_ = nullptr;
@@ -98,7 +124,7 @@ void Pointer::down(Node& root, Vec2 p) {
   for (Node* n = hit; n; n = n->parent()) {
     if (auto* h = n->componentAs<PointerHandler>()) {
       touch_ = n;
-      h->onPointerDown(p);
+      touch(*h, TouchPhase::Down, p);
       break;
     }
   }
@@ -107,9 +133,9 @@ void Pointer::down(Node& root, Vec2 p) {
 void Pointer::move(Node& root, Vec2 p) {
   if (PointerHandler* h = held_ ? touchArea(root) : nullptr) {
     if (contains(*touch_, p)) {
-      h->onPointerMove(p);
+      touch(*h, TouchPhase::Move, p);
     } else {
-      h->onPointerExit();
+      touch(*h, TouchPhase::Exit, p);
       touch_ = nullptr;
     }
   }
@@ -120,25 +146,27 @@ void Pointer::move(Node& root, Vec2 p) {
   }
   if (button_ && !contains(*button_, p)) button_ = nullptr;
   if (dragging_ && scroll_) {
-    scroll_->setScrollOffset(std::clamp(startOffset_ + (p.y - start_.y), 0.0f, maxScroll(*scroll_)));
+    scrollTo(*scroll_, std::clamp(startOffset_ + (p.y - start_.y), 0.0f, maxScroll(*scroll_)));
     revision_ = root.revision();
   }
 }
 
 bool Pointer::up(Node& root, Vec2 p) {
   move(root, p);
-  if (PointerHandler* h = touchArea(root)) h->onPointerUp();
+  if (PointerHandler* h = touchArea(root)) touch(*h, TouchPhase::Up, p);
   touch_ = nullptr;
   Node* b = held_ && stillThere(root) ? button_ : nullptr;
   cancel();
   if (!b || !contains(*b, p) || !pressRefusal(*b).empty()) return false;
+  if (listener_) listener_->pressing(*b);
   b->click();
+  if (listener_) listener_->handled();
   return true;
 }
 
 void Pointer::wheel(Node& root, Vec2 p, float notches) {
   if (Node* n = scrollTarget(root, hitTest(root, p), p)) {
-    n->setScrollOffset(std::clamp(n->scrollOffset() - notches * kWheelStep, 0.0f, maxScroll(*n)));
+    scrollTo(*n, std::clamp(n->scrollOffset() - notches * kWheelStep, 0.0f, maxScroll(*n)));
   }
 }
 

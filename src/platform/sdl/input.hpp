@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/input_listener.hpp"
 #include "platform/press_rule.hpp"
 #include "platform/scene.hpp"
 
@@ -29,12 +30,17 @@ class Pointer {
   void wheel(Node& root, Vec2 p, float notches);
   void cancel();
 
+  // Told of every accepted press, touch and scroll (a recorder); null: nobody listens.
+  void setListener(InputListener* l) { listener_ = l; }
+
   const Node* pressed() const { return button_; }  // drawn darker while held
   bool held() const { return held_; }
 
  private:
   bool stillThere(Node& root);
   PointerHandler* touchArea(Node& root);
+  void touch(PointerHandler& h, TouchPhase phase, Vec2 at);
+  void scrollTo(Node& content, float offset);
 
   Node* button_ = nullptr;
   Node* touch_ = nullptr;  // a touch area that follows the finger (the chase's street)
@@ -44,6 +50,7 @@ class Pointer {
   bool held_ = false;
   bool dragging_ = false;
   std::uint64_t revision_ = 0;
+  InputListener* listener_ = nullptr;
 };
 
 // The largest scroll offset of a content area inside its viewport.

@@ -80,6 +80,13 @@ bool Loop::idleTick() {
   return !quit_;
 }
 
+bool Loop::playerTick() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e, true);
+  if (!quit_) drawIfChanged();
+  return !quit_;
+}
+
 bool Loop::finishLoading() {
   const double began = seconds();
   double shown = -1;

@@ -33,6 +33,12 @@ class Loop {
   void setOverlay(Node* overlay) { overlay_ = overlay; }
   // Closes the window by itself this long after the first game frame (timing start-up and quit).
   void quitAfter(int ms) { quitAfterMs_ = ms; }
+  // Told of every press, touch and scroll the player makes (a recorder).
+  void setInputListener(InputListener* l) { pointer_.setListener(l); }
+  // Handles waiting events as the player's and draws if something changed, leaving the fixed
+  // steps to the caller: a test plays through the window's input at a pace it chooses. False
+  // once the window was closed.
+  bool playerTick();
   // Handles waiting events without letting the player act (a script is playing), and draws
   // if something changed. False once the window was closed.
   bool idleTick();
