@@ -42,4 +42,5 @@ check activities/*/* -- platform/ core/ activities/ -- "${rules_sys[@]}"
 check panels.cpp panels.hpp -- platform/ core/ story/ activities/ panels.hpp -- "${rules_sys[@]}"
 check game/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ -- SDL
 check scenario/* -- platform/ platform/headless/ core/ game/ scenario/ -- SDL
+check sim/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ scenario/ sim/ -- SDL
 exit $status

@@ -7,7 +7,7 @@
 
 namespace dl {
 
-App* App::instance = nullptr;
+thread_local App* App::instance = nullptr;
 
 App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
          const PanelRegistry& panels)

@@ -226,7 +226,8 @@ class App : public AdsListener {
   std::string load_error_;
   std::map<int, std::function<void()>> videoRewards_;
 
-  static App* instance;
+  // One live controller per thread: the simulator plays a game on each core, each its own App.
+  static thread_local App* instance;
 };
 
 }  // namespace dl

@@ -58,7 +58,7 @@ Game::Game(GameOptions options) : random(options.seed), options_(options) {
   calendar.date = options.date;
   dataDir_ = options.dataDir.empty() ? findDataDir() : options.dataDir;
   saveDir_ = options.saveDir;
-  if (saveDir_.empty()) {
+  if (saveDir_.empty() && !options.openStore) {
     std::string tmpl = (fs::temp_directory_path() / "dalang-save-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary save folder");
     saveDir_ = tmpl;
@@ -165,7 +165,8 @@ void Game::endStep() {
   }
 }
 
-std::unique_ptr<SqlitePrefStore> Game::openSave() {
+std::unique_ptr<PrefStore> Game::openSave() {
+  if (options_.openStore) return options_.openStore();
   const std::string file = saveFileIn(saveDir_);
   return options_.openSave ? options_.openSave(file) : std::make_unique<SqlitePrefStore>(file);
 }

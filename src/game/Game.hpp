@@ -34,6 +34,9 @@ struct GameOptions {
   const PanelRegistry* panels = nullptr;  // null: the game's own panels
   // Opens the save (null: the plain SQLite store); a test may hand in one whose disk fills up.
   std::function<std::unique_ptr<SqlitePrefStore>(const std::string& file)> openSave;
+  // Any store in place of a save file (the simulator's memory store); wins over openSave. No
+  // save folder is made when it is set and saveDir is empty.
+  std::function<std::unique_ptr<PrefStore>()> openStore;
   bool runLoading = true;  // false: boot stops after the first request; frames() go on
   // A frontend's own services in place of the headless ones (null: headless). Sounds are
   // still recorded, then passed on to soundOut.
@@ -120,14 +123,14 @@ class Game : public DrivenGame {
   RecordingBrowser browser;
   CapturingLog log;
   std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<SqlitePrefStore> prefs;
+  std::unique_ptr<PrefStore> prefs;
 
   // Set by the "date" command: the script's calendar wins over a frontend's real one.
   bool dateFromScript = false;
 
  private:
   Services services();
-  std::unique_ptr<SqlitePrefStore> openSave();
+  std::unique_ptr<PrefStore> openSave();
   void startRecorder();
   void endBoot();
   GameOptions options_;

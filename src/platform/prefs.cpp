@@ -216,6 +216,22 @@ void PrefStore::commit() {
 
 // --- SQLite
 
+bool MemoryPrefStore::load(const std::string& key, std::int32_t& value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  value = it->second;
+  return true;
+}
+
+// Nothing here can fail half-way, so a step's writes land together as on disk.
+void MemoryPrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  for (const auto& [key, value] : values) values_[key] = value;
+}
+
+std::map<std::string, std::int32_t> MemoryPrefStore::loadAll() {
+  return {values_.begin(), values_.end()};
+}
+
 bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
   sqlite3_reset(get_);
   sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,21 @@ class SqlitePrefStore : public PrefStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
+};
+
+// The same store and transactions kept in memory, for the simulator: no disk flush bounds how
+// fast a game can be played, and a batch leaves no files behind.
+class MemoryPrefStore : public PrefStore {
+ public:
+  const std::unordered_map<std::string, std::int32_t>& values() const { return values_; }
+
+ protected:
+  bool load(const std::string& key, std::int32_t& value) override;
+  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
+  std::map<std::string, std::int32_t> loadAll() override;
+
+ private:
+  std::unordered_map<std::string, std::int32_t> values_;
 };
 
 // Where saves live: the given folder, else $XDG_DATA_HOME/dalang, else ~/.local/share/dalang.

@@ -1,0 +1,860 @@
+// A bot plays one game: it sees the pressable buttons, plans an errand, and presses its way there.
+#include "sim/bot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace dl::sim {
+
+std::vector<Strategy> strategies() {
+  std::vector<Strategy> out;
+  for (bool v : {false, true}) {
+    const std::string tail = v ? "+video" : "";
+    Strategy c{.name = "cautious" + tail, .videos = v, .cheapOnly = true};
+    Strategy b{.name = "builder" + tail, .videos = v, .buysAssets = true, .pettyLoan = true};
+    Strategy gm{.name = "gambler" + tail, .videos = v, .buysAssets = true, .gambles = true};
+    Strategy s{.name = "story" + tail, .videos = v, .buysAssets = true, .storyFirst = true};
+    out.insert(out.end(), {c, b, gm, s});
+  }
+  out.push_back(Strategy{.name = "random", .videos = true, .random = true});
+  return out;
+}
+
+const Strategy* findStrategy(const std::string& name) {
+  static const std::vector<Strategy> all = strategies();
+  for (const Strategy& s : all) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+std::uint64_t gameSeed(std::uint64_t batchSeed, std::uint64_t game) {
+  std::uint64_t z = batchSeed * 0x9E3779B97F4A7C15ull + game + 0x632BE59BD9B4E019ull;  // splitmix64
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+namespace {
+
+bool trace() {
+  static const bool on = std::getenv("DALANG_SIM_TRACE") != nullptr;
+  return on;
+}
+
+bool startsWith(const std::string& s, const std::string& p) {
+  return s.compare(0, p.size(), p) == 0;
+}
+bool has(const std::string& s, const std::string& p) {
+  return s.find(p) != std::string::npos;
+}
+
+// The power a list item names as its cost, "（体力-8）", or -1 when it names none.
+int powerCost(const std::string& detail) {
+  auto at = detail.find("体力-");
+  if (at == std::string::npos) return -1;
+  return std::atoi(detail.c_str() + at + std::string("体力-").size());
+}
+
+// The sum a question asks for: the first number followed by 元 or 万.
+std::int64_t askedSum(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+    std::size_t j = i;
+    std::int64_t v = 0;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) v = v * 10 + (text[j++] - '0');
+    if (text.compare(j, 3, "万") == 0) return v * 10000;
+    if (text.compare(j, 3, "元") == 0) return v;
+    i = j;
+  }
+  return 0;
+}
+
+void collectText(const Node& n, std::string& out) {
+  if (!n.active()) return;
+  if (n.hasText()) out += n.text() + "\n";
+  for (const auto& c : n.children()) collectText(*c, out);
+}
+
+// One job a player can do again and again: where it is and what the bot expects of it.
+struct Work {
+  std::string activity;  // name in the report
+  std::string entry;     // the menu entry's path
+  std::string item;      // the list item's label; empty for a panel that works on opening
+  double prior;          // yuan per power point expected before the bot has tried it
+  bool cheap;            // an early activity
+  std::string asset;     // what buying opens it, "" when nothing
+};
+
+struct Errand {
+  std::string activity;            // "" when it is no work of the report
+  std::vector<std::string> route;  // buttons from the clear main screen
+  std::vector<std::string> items;  // list items pressed in turn; the last again while repeat holds
+  bool repeat = false;
+  bool confirmYes = false;
+  int stage = 0;
+  int times = 0;
+  int maxTimes = 1000;
+  std::string work;  // the Work's label, to learn from
+  int scrolls = 0;
+};
+
+// A shown list item by its label, pressable or not.
+Node* findItem(Node& n, const std::string& label) {
+  if (!n.active()) return nullptr;
+  if (n.component()) {
+    for (const auto& c : n.children()) {
+      if (c->name() == "txt0" && c->text().compare(0, label.size(), label) == 0) return &n;
+    }
+  }
+  for (const auto& c : n.children()) {
+    if (Node* f = findItem(*c, label)) return f;
+  }
+  return nullptr;
+}
+
+// What a finger's swipe does: the list moves until the item is at its top.
+bool scrollTo(Game& g, const std::string& label) {
+  Node* item = findItem(g.root(), label);
+  if (!item) return false;
+  for (Node* p = item->parent(); p; p = p->parent()) {
+    if (p->scrolls()) {
+      p->setScrollOffset(std::max(0.0f, -item->position().y - 80.0f));
+      return true;
+    }
+  }
+  return false;
+}
+
+class Bot {
+ public:
+  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec)
+      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec) {
+    buildWorks();
+  }
+  void run();
+
+ private:
+  GameState& s() { return g_.app().state; }
+  void buildWorks();
+  bool handleModal(const std::vector<Choice>& cs);
+  void handleNavigation(const std::vector<Choice>& cs);
+  void plan();
+  void press(const std::string& path);
+  void pressVideo(const std::string& path);
+  void settleWork();
+  void newDay();
+  void checkInvariants();
+  const Work* bestWork();
+  bool wantBuy(std::int64_t price);
+  void noteAsset(const std::string& name, std::int64_t price);
+  void credit(const std::string& activity, double money, double power);
+  std::string dialogText(const Choice& c);
+  void randomPress(const std::vector<Choice>& cs);
+  void playHeat(PointerHandler& touch);
+
+  Game& g_;
+  const Strategy& st_;
+  std::mt19937_64 rng_;
+  int days_;
+  GameRecord& rec_;
+  std::vector<Work> works_;
+  std::map<std::string, Tally> learned_;
+  std::map<std::string, std::string> catchPlace_;  // kind name -> price lookups
+  std::map<std::string, int> price_;
+  std::set<std::string> failedToday_;
+  std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
+  Errand errand_;
+  bool hasErrand_ = false;
+  // the work in progress: what the press found before it
+  bool working_ = false;
+  std::int32_t money0_ = 0, power0_ = 0;
+  double caught_ = 0;
+  int day_ = 0;
+  double dayWork_ = 0;
+  bool gambledToday_ = false;
+  bool soldToday_ = false;
+  bool rentedToday_ = false;
+  bool tookBackToday_ = false;
+  int lastTask_ = 0;
+};
+
+void Bot::buildWorks() {
+  App& a = g_.app();
+  auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
+  for (int k = 0; k < 7; ++k) {
+    price_[a.fish_data().cell(0, 5 + k)] = a.fish_data().cellInt(4, 5 + k);
+    price_[a.catch_data().cell(0, 5 + k)] = a.catch_data().cellInt(4, 5 + k);
+  }
+  const double fishPrior[] = {12, 34, 76}, catchPrior[] = {11, 33, 73};
+  works_ = {
+      {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", 9.3, true, ""},
+      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, ""},
+      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, ""},
+      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, ""},
+      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, ""},
+      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, ""},
+      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, ""},
+      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car"},
+      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck"},
+      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit"},
+      {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
+      {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
+  };
+  const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
+  const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
+  for (int p = 0; p < 3; ++p) {
+    works_.push_back({fishNames[p], "ui_live/img_frame/btn_press2", placeName(a.fish_data(), p + 1), fishPrior[p],
+                      p == 0, std::string("rod ") + std::to_string(p)});
+    works_.push_back({catchNames[p], "ui_live/img_frame/btn_press3", placeName(a.catch_data(), p + 1), catchPrior[p],
+                      p == 0, std::string("net ") + std::to_string(p)});
+  }
+}
+
+void Bot::credit(const std::string& activity, double money, double power) {
+  if (activity.empty()) return;
+  Tally& t = rec_.activities[activity][static_cast<std::size_t>(phaseOf(day_))];
+  t.money += money;
+  t.power += power;
+  for (AssetRecord& as : rec_.assets) {
+    const bool mine =
+        (as.name == "car" && activity == "car") || (as.name == "truck" && activity == "truck") ||
+        (as.name == "permit" && activity == "mining") ||
+        (startsWith(as.name, "rod") && activity == std::string("fish ") + (as.name == "rod 0"   ? "river"
+                                                                           : as.name == "rod 1" ? "reservoir"
+                                                                                                : "sea")) ||
+        (startsWith(as.name, "net") && activity == std::string("insects ") + (as.name == "net 0"   ? "garden"
+                                                                              : as.name == "net 1" ? "orchard"
+                                                                                                   : "forest")) ||
+        (as.name == "station" && activity == "station nights") ||
+        (as.name == "employee" && activity == "employee nights") || (as.name == "car" && activity == "car rent") ||
+        (as.name == "truck" && activity == "truck rent");
+    if (!mine) continue;
+    as.earned += static_cast<std::int64_t>(money);
+    if (as.paybackDay < 0 && as.earned >= as.price) as.paybackDay = day_ - as.boughtDay;
+  }
+  if (power > 0) dayWork_ += money;
+}
+
+void Bot::noteAsset(const std::string& name, std::int64_t price) {
+  for (const AssetRecord& as : rec_.assets) {
+    if (as.name == name) return;
+  }
+  rec_.assets.push_back({name, day_, price, 0, -1});
+}
+
+bool Bot::wantBuy(std::int64_t price) {
+  const std::int64_t money = s().total_money;
+  if (st_.random) return rng_() % 2 == 0;
+  if (!st_.buysAssets) return st_.cheapOnly && price <= 1000 && money - price >= 1500;
+  // keeps enough for a few nights, and the petty loan's principal as its due night nears
+  const std::int64_t loan = s().is_petty_loan ? std::min<std::int64_t>(g_.app().general(gen::loan_principal),
+                                                                       1000 * s().petty_loan_day + 2000)
+                                              : 0;
+  return money - price >= 3000 + loan;
+}
+
+std::string Bot::dialogText(const Choice& c) {
+  const Node* n = c.node;
+  while (n->parent() && n->parent()->parent() && n->name() != "img_frame") n = n->parent();
+  std::string out;
+  collectText(*n, out);
+  return out;
+}
+
+void Bot::press(const std::string& path) {
+  ++rec_.presses;
+  if (trace())
+    std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, path.c_str());
+  g_.press(path);
+}
+
+void Bot::pressVideo(const std::string& path) {
+  const std::size_t shows = g_.ads.shows.size();
+  press(path);
+  if (g_.ads.shows.size() > shows) {
+    g_.ads.reportShowEnd(AdCompletion::Completed);
+    g_.endStep();
+    g_.ads.reportLoaded();
+    g_.endStep();
+  }
+}
+
+// The money and power a work's presses moved, once its dialogs are closed.
+void Bot::settleWork() {
+  if (!working_) return;
+  working_ = false;
+  const double dm = static_cast<double>(s().total_money) - money0_ + caught_;
+  const double dp = static_cast<double>(power0_) - s().power_num;
+  caught_ = 0;
+  if (dp <= 0) {
+    if (dm == 0 && !errand_.work.empty()) failedToday_.insert(errand_.work);
+    return;
+  }
+  credit(errand_.activity, dm, dp);
+  if (!errand_.work.empty()) {
+    Tally& l = learned_[errand_.work];
+    l.money += dm;
+    l.power += dp;
+  }
+}
+
+const Work* Bot::bestWork() {
+  const Work* best = nullptr;
+  double bestValue = -1e18;
+  for (const Work& w : works_) {
+    const std::string key = w.item.empty() ? w.activity : w.item;
+    if (failedToday_.count(key)) continue;
+    if (st_.cheapOnly && !w.cheap) continue;
+    if (auto it = wantsMoney_.find(key); it != wantsMoney_.end() && s().total_money < it->second) continue;
+    const Tally& l = learned_[key];
+    const double value = l.power >= 60 ? l.money / l.power : w.prior;
+    if (value > bestValue) {
+      bestValue = value;
+      best = &w;
+    }
+  }
+  return best;
+}
+
+void Bot::newDay() {
+  if (day_ > 0) {
+    ++rec_.countedDays;
+    if (dayWork_ > (s().total_loan_num > 0 ? 600 : 100)) ++rec_.beatDays;
+  }
+  day_ = s().game_day_num + 1;
+  failedToday_.clear();
+  gambledToday_ = soldToday_ = rentedToday_ = tookBackToday_ = false;
+  dayWork_ = 0;
+  rec_.savings.push_back(s().total_money);
+  rec_.days = day_;
+}
+
+void Bot::checkInvariants() {
+  const GameState& st = s();
+  auto bad = [&](const std::string& what) {
+    if (rec_.violations.size() < 20) rec_.violations.push_back("day " + std::to_string(day_) + ": " + what);
+  };
+  if (st.total_money < 0) bad("savings below 0");
+  if (st.total_loan_num < 0) bad("mortgage below 0");
+  if (st.power_num < 0 || st.power_num > g_.app().maxPower()) bad("power outside 0..max");
+  for (auto* arr : {&st.fish_num, &st.catch_num}) {
+    for (auto v : *arr) {
+      if (v < 0) bad("a holding below 0");
+    }
+  }
+  for (auto v : st.good_buy_num) {
+    if (v < 0) bad("a good below 0");
+  }
+  if (g_.prefs->get("total_money", st.total_money) != st.total_money) bad("the saved savings differ from the game's");
+  if (!g_.log.errors.empty()) {
+    bad("logged error: " + g_.log.errors.front());
+    g_.log.errors.clear();
+  }
+}
+
+void Bot::randomPress(const std::vector<Choice>& cs) {
+  // Weighted toward ending a day, so a million days take hours, not weeks; otherwise any button.
+  std::vector<const Choice*> pool;
+  for (const Choice& c : cs) {
+    pool.push_back(&c);
+    if (c.path == "btn_main0" && s().power_num < 30) pool.insert(pool.end(), 6, &c);
+    if (has(c.path, "btn_sleep1")) pool.insert(pool.end(), 6, &c);
+  }
+  const Choice& c = *pool[rng_() % pool.size()];
+  if (has(c.path, "btn_video")) {
+    pressVideo(c.path);
+  } else {
+    press(c.path);
+  }
+}
+
+// A finger on the street that steers toward the clearest lane ahead, as a player would.
+void Bot::playHeat(PointerHandler& touch) {
+  Node& role = g_.node("ui_game/sp_role");
+  Node& items = g_.node("ui_game/item_layer");
+  auto clear = [&](float lane, float y) {
+    for (const auto& it : items.children()) {
+      const float dy = it->position().y - y;
+      if (it->tag() != "speed_up" && dy > -90 && dy < 460 && std::fabs(it->position().x - lane) < 36 + it->size().x / 2)
+        return false;
+    }
+    return true;
+  };
+  float finger = 360;
+  touch.onPointerDown({finger, 400});
+  for (int i = 0; i < 20000 && s().game_start_move == 1; ++i) {
+    const float x = role.position().x, y = role.position().y;
+    float best = x, bestScore = clear(x, y) ? 0 : 1e9f;
+    for (float lane : {-260.0f, -130.0f, 0.0f, 130.0f, 260.0f}) {
+      const float score = std::fabs(lane - x);
+      if (clear(lane, y) && score < bestScore) {
+        bestScore = score;
+        best = lane;
+      }
+    }
+    if (std::fabs(best - x) >= 5) finger += best > x ? 15.0f : -15.0f;
+    if (finger < 20 || finger > 700) {
+      touch.onPointerUp();
+      finger = 360;
+      touch.onPointerDown({finger, 400});
+    }
+    touch.onPointerMove({finger, 400});
+    g_.fixedSteps(1);
+  }
+  touch.onPointerUp();
+  g_.endStep();
+}
+
+void Bot::run() {
+  g_.ads.reportLoaded();
+  g_.endStep();
+  newDay();
+  int quiet = 0;
+  while (true) {
+    if (s().game_day_num + 1 != day_) {
+      checkInvariants();
+      if (s().game_day_num + 1 > days_) break;
+      newDay();
+    }
+    for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
+      rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
+    std::vector<Choice> cs = pressable(g_);
+    if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
+      const bool won = g_.node("ui_end/img_win").active();
+      if (!st_.random) {
+        rec_.outcome = won ? 1 : 2;
+        rec_.endDay = day_;
+        break;
+      }
+    }
+    if (cs.empty() && g_.shown("ui_game")) {  // the chase: a finger on the street, swerving now and then
+      if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
+        playHeat(*touch);
+      } else {
+        g_.fixedSteps(26);
+        g_.frames(1);
+      }
+      if (++quiet > 4000) {
+        rec_.violations.push_back("day " + std::to_string(day_) + ": the chase did not end");
+        break;
+      }
+      continue;
+    }
+    if (cs.empty()) {  // the sleep animation: time passes
+      g_.frames(1);    // a dialogue file arrives on a frame
+      g_.fixedSteps(25);
+      if (++quiet > 4000) {
+        rec_.violations.push_back("day " + std::to_string(day_) + ": nothing to press for 100000 steps");
+        break;
+      }
+      continue;
+    }
+    quiet = 0;
+    if (rec_.presses > static_cast<std::int64_t>(days_) * 3000 + 10000) {
+      rec_.violations.push_back("day " + std::to_string(day_) + ": over 3000 presses a day");
+      break;
+    }
+    if (st_.random) {
+      randomPress(cs);
+      continue;
+    }
+    if (handleModal(cs)) continue;
+    settleWork();
+    handleNavigation(cs);
+  }
+}
+
+// The dialogs and prompts: only the topmost one's buttons pass the press rule.
+bool Bot::handleModal(const std::vector<Choice>& cs) {
+  auto pick = [&](const char* suffix) -> const Choice* { return findEnding(cs, suffix); };
+  if (auto* c = pick("ui_result/img_talk/btn_result")) {
+    const std::string before = g_.text("ui_result/txt_info");
+    const std::int32_t m = s().total_money;
+    press(c->path);
+    const std::string after = g_.tryNode("ui_result/txt_info") ? g_.text("ui_result/txt_info") : "";
+    const double dm = static_cast<double>(s().total_money) - m;
+    for (const std::string* t : {&after, &before}) {
+      std::string what = has(*t, "网约车")       ? "car rent"
+                         : has(*t, "货车")       ? "truck rent"
+                         : has(*t, "早点摊")     ? "employee nights"
+                         : has(*t, "摆摊员工")   ? "employee nights"
+                         : has(*t, "垃圾回收站") ? "station nights"
+                                                 : "";
+      if (!what.empty() && dm != 0) {
+        credit(what, dm, 0);
+        break;
+      }
+    }
+    return true;
+  }
+  for (const char* p : {"ui_cg/btn_press", "ui_talk/btn_press", "ui_ts_info/img_frame/btn_ts0",
+                        "ui_ts_info2/img_frame/btn_ts_ex0", "ui_ts_power/img_frame/btn_power_no0"}) {
+    if (auto* c = pick(p)) {
+      if (has(p, "ts_power") && !errand_.work.empty()) failedToday_.insert(errand_.work);
+      press(c->path);
+      return true;
+    }
+  }
+  if (auto* c = pick("ui_ts_money/img_frame/btn_video")) {
+    if (st_.videos) {
+      pressVideo(c->path);
+    } else {
+      press(pick("ui_ts_money/img_frame/btn_close")->path);
+    }
+    return true;
+  }
+  if (auto* c = pick("ui_power_video/img_frame/btn_video")) {
+    if (st_.videos) {
+      pressVideo(c->path);
+    } else if (auto* x = pick("btn_power_video0")) {
+      press(x->path);
+    }
+    return true;
+  }
+  if (auto* y = pick("ui_confirm/img_frame/btn_yes")) {
+    press(errand_.confirmYes ? y->path : pick("ui_confirm/img_frame/btn_no")->path);
+    return true;
+  }
+  if (auto* y = pick("ui_repay/ui_info0/btn_ok")) {
+    press(errand_.confirmYes ? y->path : pick("ui_repay/ui_info0/btn_no")->path);
+    return true;
+  }
+  if (auto* y = pick("ui_sleep/img_frame/btn_sleep1")) {
+    press(y->path);
+    return true;
+  }
+  // A panel's own dialog: its buttons all sit below one ui_info node.
+  std::vector<const Choice*> dialog;
+  for (const Choice& c : cs) {
+    if (has(c.path, "/ui_info") || has(c.path, "ui_ts_work") || has(c.path, "ui_repay/")) dialog.push_back(&c);
+  }
+  if (dialog.empty()) return false;
+  const std::string text = dialogText(*dialog.front());
+  auto labelled = [&](std::initializer_list<const char*> labels) -> const Choice* {
+    for (const char* l : labels) {
+      for (const Choice* c : dialog) {
+        if (c->label == l) return c;
+      }
+    }
+    return nullptr;
+  };
+  const Choice* video = nullptr;
+  for (const Choice* c : dialog) {
+    if (has(c->path, "btn_video")) video = c;
+  }
+  // a catch is valued at the market's price when it is taken, so fishing counts when it happens
+  if (has(dialog.front()->path, "ui_fish/") || has(dialog.front()->path, "ui_catch/")) {
+    for (const auto& [name, price] : price_) {
+      auto at = text.find(name + " x");
+      if (at != std::string::npos)
+        caught_ += static_cast<double>(price) * std::atoi(text.c_str() + at + name.size() + 2);
+    }
+  }
+  if (video && st_.videos && !has(video->path, "ui_info1/img_frame/btn_video")) {
+    pressVideo(video->path);
+    return true;
+  }
+  const std::int64_t sum = askedSum(text);
+  if (const Choice* buy = labelled({"购买", "申请"})) {
+    const bool yes = wantBuy(sum);
+    if (yes) {
+      const std::string p = buy->path;
+      std::string name = startsWith(p, "ui_car")       ? "car"
+                         : startsWith(p, "ui_truck")   ? "truck"
+                         : startsWith(p, "ui_dig")     ? "permit"
+                         : startsWith(p, "ui_rubbish") ? "station"
+                         : startsWith(p, "ui_fish")    ? "rod "
+                         : startsWith(p, "ui_catch")   ? "net "
+                                                       : "other";
+      if (name == "rod " || name == "net ") {
+        int place = 0;
+        for (int k = 0; k < 3; ++k) {
+          if (errand_.items.size() &&
+              errand_.items.back() == (name == "rod " ? g_.app().fish_data() : g_.app().catch_data()).cell(k + 1, 0))
+            place = k;
+        }
+        name += std::to_string(place);
+      }
+      const std::int32_t before = s().total_money;
+      press(buy->path);
+      if (s().total_money < before) noteAsset(name, before - s().total_money);
+      working_ = false;  // a purchase is no attempt at the work: the next press is
+      errand_.times = 0;
+    } else {
+      if (!errand_.work.empty()) {
+        wantsMoney_[errand_.work] = sum + 3000;
+        failedToday_.insert(errand_.work);
+      }
+      if (const Choice* no = labelled({"算了", "取消", "关闭"}))
+        press(no->path);
+      else
+        press(dialog.back()->path);
+    }
+    return true;
+  }
+  if (const Choice* c = labelled({"去上班", "开播"})) {
+    press(c->path);
+    return true;
+  }
+  if (has(dialog.front()->path, "ui_baitan/ui_info2")) {  // hiring the employee
+    const Choice* ok = labelled({"确定"});
+    if (ok && st_.buysAssets && wantBuy(sum)) {
+      const std::int32_t before = s().total_money;
+      press(ok->path);
+      if (s().total_money < before) noteAsset("employee", before - s().total_money);
+    } else if (const Choice* no = labelled({"算了"})) {
+      press(no->path);
+    }
+    return true;
+  }
+  if (const Choice* c =
+          labelled({"收下", "好的", "知道了", "领取", "确定", "全部卖掉", "算了", "关闭", "不去", "取消"})) {
+    press(c->path);
+    return true;
+  }
+  press(dialog.front()->path);
+  return true;
+}
+
+void Bot::handleNavigation(const std::vector<Choice>& cs) {
+  if (!hasErrand_) {
+    if (!findEnding(cs, "btn_main1")) {  // leave whatever is open for the main screen
+      for (const char* p : {"bn_close", "btn_press10", "bn_back", "btn_close"}) {
+        if (auto* c = findEnding(cs, p)) {
+          press(c->path);
+          return;
+        }
+      }
+      press(cs.front().path);
+      return;
+    }
+    plan();
+    return;
+  }
+  Errand& e = errand_;
+  const int routeLen = static_cast<int>(e.route.size());
+  if (e.stage < routeLen) {
+    const Choice* c = findEnding(cs, e.route[static_cast<std::size_t>(e.stage)]);
+    if (!c) {
+      hasErrand_ = false;
+      if (!e.work.empty()) failedToday_.insert(e.work);
+      return;
+    }
+    ++e.stage;
+    if (e.stage == routeLen && e.items.empty()) {
+      working_ = !e.activity.empty();
+      money0_ = s().total_money;
+      power0_ = s().power_num;
+      ++e.times;
+    }
+    press(c->path);
+    if (e.stage == routeLen && e.items.empty()) hasErrand_ = false;
+    return;
+  }
+  const std::size_t at = static_cast<std::size_t>(std::min(e.stage - routeLen, static_cast<int>(e.items.size()) - 1));
+  const bool last = at + 1 == e.items.size();
+  const Choice* item = nullptr;
+  for (const Choice& c : cs) {
+    if (c.kind >= 0 && startsWith(c.label, e.items[at])) {
+      item = &c;
+      break;
+    }
+  }
+  if (!item && e.scrolls < 3 && scrollTo(g_, e.items[at])) {
+    ++e.scrolls;
+    return;
+  }
+  const int cost = item ? powerCost(item->detail) : -1;
+  if (!item || (last && e.times >= e.maxTimes) || (last && e.times > 0 && !e.repeat) ||
+      (last && cost >= 0 && cost > s().power_num) || (last && !e.work.empty() && failedToday_.count(e.work))) {
+    if (item && last && cost > s().power_num && !e.work.empty()) failedToday_.insert(e.work);
+    if (!item && !e.work.empty() && e.times == 0) failedToday_.insert(e.work);
+    hasErrand_ = false;
+    return;
+  }
+  if (last) {
+    working_ = !e.activity.empty();
+    money0_ = s().total_money;
+    power0_ = s().power_num;
+    ++e.times;
+  } else {
+    ++e.stage;
+  }
+  press(item->path);
+}
+
+// At the clear main screen: what to do next, in the strategy's order.
+void Bot::plan() {
+  GameState& st = s();
+  App& a = g_.app();
+  Errand e;
+  auto go = [&](std::vector<std::string> route, std::vector<std::string> items, bool repeat, int maxTimes = 1000) {
+    e.route = std::move(route);
+    e.items = std::move(items);
+    e.repeat = repeat;
+    e.maxTimes = maxTimes;
+    errand_ = e;
+    hasErrand_ = true;
+  };
+  const int task = st.task_index;
+  const int kind = task < 14 ? a.task_data().cellInt(0, task) : -1;
+  const std::int32_t amount = task < 14 ? a.task_data().cellInt(2, task) : 0;
+  const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
+
+  // the banner's button, once the task can be done (the seminar only with savings to bear it)
+  if (Node* ok = g_.tryNode("img_task/btn_ok");
+      ok && ok->activeInHierarchy() && g_.refusal("img_task/btn_ok").empty()) {
+    if (!(kind == 14 && st.total_money < 15000) && !(kind == 13 && st.power_num < 60)) {
+      press("img_task/btn_ok");
+      return;
+    }
+  }
+  // the mortgage, when the story asks for it or a builder can spare it
+  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 5000 &&
+      (kind == 10 || (st_.buysAssets && st.total_money >= st.total_loan_num + 50000))) {
+    e.confirmYes = true;
+    go({"btn_repay", "ui_repay/ui_info0/btn_ok"}, {}, false);
+    return;
+  }
+  // the morning: take back what was rented out for the night
+  if (!tookBackToday_ && (st.car_is_employ || st.truck_is_employ)) {
+    tookBackToday_ = true;
+    e.confirmYes = true;
+    if (st.car_is_employ)
+      go({"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车收回"}, false);
+    else
+      go({"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车收回"}, false);
+    if (st.car_is_employ && st.truck_is_employ) tookBackToday_ = false;
+    return;
+  }
+  // the story's needs
+  if (storyNow && (kind == 8) && st.cook_food_num[1] < amount) {
+    const std::string food = a.cook_data().cell(0, 1);
+    const std::string goods = a.shop_data().cell(0, 1);
+    if (st.good_buy_num[1] < 10 && st.total_money > 1500 && !failedToday_.count("shop")) {
+      e.work = "shop";
+      go({"btn_main2", "ui_computer/img_frame/btn_press1"}, {goods}, true, (amount - st.cook_food_num[1] + 9) / 10);
+      return;
+    }
+    if (st.good_buy_num[1] >= 10 && !failedToday_.count("cook")) {
+      e.work = "cook";
+      e.activity = "stall cooking";
+      go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"做饭", "做" + food}, true);
+      return;
+    }
+  }
+  if (storyNow && kind == 1 && st.good_buy_num[2] < amount && st.total_money > 3000 && !failedToday_.count("pearl")) {
+    e.work = "pearl";
+    go({"btn_main2", "ui_computer/img_frame/btn_press1"}, {a.shop_data().cell(0, 2)}, false);
+    return;
+  }
+  if (storyNow && kind == 4 && st.catch_num[3] < amount) {
+    const std::string garden = a.catch_data().cell(1, 0);
+    if (!failedToday_.count(garden)) {
+      e.work = garden;
+      e.activity = "insects garden";
+      go({"btn_main1", "ui_live/img_frame/btn_press3"}, {garden}, true);
+      return;
+    }
+  }
+  // a petty loan to buy the next tool sooner
+  if (st_.pettyLoan && !st.is_petty_loan && day_ >= 2 && st.total_money >= 10000 && st.total_money < 30000 &&
+      !st.car_state && !failedToday_.count("loan")) {
+    e.work = "loan";
+    e.confirmYes = true;
+    go({"btn_main2", "ui_computer/img_frame/btn_press6"}, {"借小额贷款"}, false);
+    return;
+  }
+  // gambling: the cheapest tickets on most days, bigger ones once rich
+  if (st_.gambles && !gambledToday_ && st.total_money >= 8000) {
+    gambledToday_ = true;
+    e.activity = "lottery";
+    const bool slot = rng_() % 2 == 0;
+    if (slot) e.activity = "slots";
+    const int n = st.total_money >= 200000 ? 5 : 2;
+    go({"btn_main2", slot ? "ui_computer/img_frame/btn_press8" : "ui_computer/img_frame/btn_press7"}, {"买1张"}, true,
+       n);
+    return;
+  }
+  // the builder's assets that no work press offers: the station and the employee
+  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= a.general(gen::station_price) + 20000 &&
+      !failedToday_.count("station")) {
+    e.work = "station";
+    go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
+    return;
+  }
+  // work
+  if (const Work* w = bestWork(); w && st.power_num > 0) {
+    e.work = w->item.empty() ? w->activity : w->item;
+    e.activity = w->activity;
+    if (w->item.empty()) {
+      std::vector<std::string> route = {startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry};
+      if (w->activity == "resumes") route.push_back("ui_offer/ui_info0/img_frame/btn_info1");
+      go(route, {}, false);
+    } else {
+      go({startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry}, {w->item}, true);
+    }
+    return;
+  }
+  // the evening: sell the catch and the garbage, rent out the vehicles, sleep
+  if (!soldToday_) {
+    soldToday_ = true;
+    std::vector<std::string> sell;
+    for (int k = 0; k < 7; ++k) {
+      if (st.fish_num[static_cast<std::size_t>(k)] > 0) sell.push_back(a.fish_data().cell(0, 5 + k) + "x");
+      if (st.catch_num[static_cast<std::size_t>(k)] > 0 && !(k == 3 && (task == 0 || task == 7)))
+        sell.push_back(a.catch_data().cell(0, 5 + k) + "x");
+    }
+    if (!sell.empty() && !failedToday_.count("sell")) {
+      e.work = "sell";
+      go({"btn_main2", "ui_computer/img_frame/btn_press2"}, {sell.front()}, false);
+      soldToday_ = sell.size() == 1;
+      return;
+    }
+    bool garbage = false;
+    for (auto v : st.rubbish_num) garbage = garbage || v > 0;
+    if (garbage) {
+      e.activity = "garbage";
+      soldToday_ = false;
+      go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"卖垃圾"}, false);
+      return;
+    }
+  }
+  if (st_.buysAssets && !rentedToday_ &&
+      ((st.car_state && !st.car_is_employ) || (st.truck_state && !st.truck_is_employ))) {
+    e.confirmYes = true;
+    if (st.car_state && !st.car_is_employ) {
+      go({"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车出租"}, false);
+    } else {
+      rentedToday_ = true;
+      go({"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车出租"}, false);
+    }
+    if (!(st.truck_state && !st.truck_is_employ)) rentedToday_ = true;
+    return;
+  }
+  go({"btn_main0", "ui_sleep/img_frame/btn_sleep1"}, {}, false);
+}
+
+}  // namespace
+
+GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk) {
+  GameRecord rec;
+  rec.strategy = strategy.name;
+  rec.seed = seed;
+  rec.taskDay.fill(-1);
+  GameOptions o;
+  o.dataDir = dataDir;
+  o.seed = static_cast<unsigned>(seed ^ (seed >> 32));
+  if (!disk) o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };  // else a temporary save folder
+  Game g(o);
+  if (!g.app().loaded()) throw std::runtime_error("the game did not load: " + g.app().loadError());
+  Bot bot(g, strategy, seed, days, rec);
+  bot.run();
+  return rec;
+}
+
+}  // namespace dl::sim

@@ -1,0 +1,74 @@
+// The bots: strategies that play one game through the presses a player makes, and what they saw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/Game.hpp"
+#include "sim/screen.hpp"
+
+namespace dl::sim {
+
+// How a strategy plays; the named ones are in strategies().
+struct Strategy {
+  std::string name;
+  bool videos = false;      // watches rewarded videos to their end
+  bool buysAssets = false;  // tools, car, truck, station, permit, employee, as soon as they pay back
+  bool pettyLoan = false;   // borrows the petty loan to buy sooner
+  bool gambles = false;     // lottery and slots every day it can spare the money
+  bool storyFirst = false;  // the task's needs come before money
+  bool cheapOnly = false;   // only the early activities and tools under 1000 yuan
+  bool random = false;      // any press the screen allows (the soak)
+};
+
+std::vector<Strategy> strategies();
+const Strategy* findStrategy(const std::string& name);
+
+// The four phases of the arc, by game day.
+inline int phaseOf(int day) {
+  return day <= 10 ? 0 : day <= 40 ? 1 : day <= 100 ? 2 : 3;
+}
+inline const char* const kPhases[] = {"survival", "building", "growth", "final"};
+
+struct Tally {
+  double money = 0;  // yuan gained (less what the activity itself cost)
+  double power = 0;  // power points spent
+};
+
+struct AssetRecord {
+  std::string name;
+  int boughtDay = -1;
+  std::int64_t price = 0;
+  std::int64_t earned = 0;  // what its activity or its nights brought since
+  int paybackDay = -1;
+};
+
+// What one game showed.
+struct GameRecord {
+  std::string strategy;
+  std::uint64_t seed = 0;
+  int outcome = 0;  // 0 unfinished within the days, 1 won, 2 lost
+  int endDay = -1;
+  int days = 0;                                            // game days played
+  std::array<int, 14> taskDay{};                           // the day each task was completed, -1 never
+  std::vector<std::int32_t> savings;                       // savings at the start of each day, day 1 first
+  std::map<std::string, std::array<Tally, 4>> activities;  // by activity, by phase
+  int beatDays = 0;                                        // days whose work brought more than the night took
+  int countedDays = 0;
+  std::vector<AssetRecord> assets;
+  std::int64_t presses = 0;
+  std::vector<std::string> violations;  // broken invariants (the soak)
+};
+
+// Plays one game on a fresh App over the memory store, or over SQLite in a temporary folder.
+GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir,
+                    bool disk = false);
+
+// A game's own seed from the batch seed and its number: the same whatever thread plays it.
+std::uint64_t gameSeed(std::uint64_t batchSeed, std::uint64_t game);
+
+}  // namespace dl::sim

@@ -1,0 +1,27 @@
+// What a bot sees: the buttons a player could press on the screen now, with their labels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/Game.hpp"
+
+namespace dl::sim {
+
+// One button that passes the press rule, as a path Game::press takes.
+struct Choice {
+  std::string path;    // "ui_fish/ui_content0/#1" for a list item, the full name path otherwise
+  std::string label;   // the button's text, or its "txt"/"txt0" child's
+  std::string detail;  // a list item's "txt1" (its cost or requirement)
+  int kind = -1;       // a list item's activity kind and index, as its label names them
+  int index = -1;
+  const Node* node = nullptr;
+};
+
+// Every button the press rule lets through, in drawing order (topmost last).
+std::vector<Choice> pressable(Game& game);
+
+// The first choice whose path ends with suffix, or null.
+const Choice* findEnding(const std::vector<Choice>& choices, const std::string& suffix);
+
+}  // namespace dl::sim

@@ -1,0 +1,83 @@
+// The simulator: the memory store keeps a step's writes, a batch is the same on any core count,
+// and a short soak of random bots keeps every invariant.
+#include <gtest/gtest.h>
+
+#include "sim/batch.hpp"
+
+namespace dl::sim {
+
+TEST(MemoryStore, KeepsCommittedStepsAndReadsItsOwnWrites) {
+  MemoryPrefStore store;
+  store.setSteps(true);
+  store.set("total_money", 42);
+  EXPECT_EQ(store.get("total_money", 0), 42);  // waiting, yet read back
+  EXPECT_TRUE(store.waiting());
+  EXPECT_TRUE(store.values().empty());
+  store.commit();
+  EXPECT_FALSE(store.waiting());
+  EXPECT_EQ(store.values().at("total_money"), 42);
+  EXPECT_EQ(store.all().at("total_money"), 42);
+  EXPECT_EQ(store.commits(), 1);
+  store.commit();  // nothing waits: nothing is stored
+  EXPECT_EQ(store.commits(), 1);
+}
+
+TEST(MemoryStore, APlayedGameLeavesNoSaveFolder) {
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+  Game g(o);
+  EXPECT_TRUE(g.saveDir().empty());
+  ASSERT_TRUE(g.app().loaded());
+  g.setPref("total_money", 1234);
+  EXPECT_EQ(g.pref("total_money", -1), 1234);
+}
+
+BatchOptions small(unsigned threads) {
+  BatchOptions o;
+  o.strategies = {"cautious", "builder+video"};
+  o.games = 4;
+  o.days = 12;
+  o.seed = 7;
+  o.dataDir = DALANG_TEST_DATA;
+  o.threads = threads;
+  return o;
+}
+
+TEST(Simulator, TheSameSeedGivesTheSameReportOnOneCoreAndOnMany) {
+  const BatchOptions one = small(1), many = small(4);
+  const std::string a = reportJson(one, runBatch(one), false);
+  const std::string b = reportJson(many, runBatch(many), false);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find("\"win_rate\""), std::string::npos);
+  BatchOptions other = small(4);
+  other.seed = 8;
+  EXPECT_NE(a, reportJson(other, runBatch(other), false));  // the seed matters
+}
+
+TEST(Simulator, BotsPlayDaysThroughThePresses) {
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 8, DALANG_TEST_DATA);
+  EXPECT_EQ(r.days, 8);
+  EXPECT_GT(r.presses, 40);
+  EXPECT_EQ(r.savings.size(), 8u);
+  EXPECT_EQ(r.savings.front(), 10000);
+  EXPECT_FALSE(r.activities.empty());
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
+TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
+  BatchOptions o;
+  o.strategies = {"random"};
+  o.games = 6;
+  o.days = 15;
+  o.dataDir = DALANG_TEST_DATA;
+  const BatchResult r = runBatch(o);
+  long days = 0;
+  for (const GameRecord& g : r.games) {
+    days += g.days;
+    for (const std::string& v : g.violations) ADD_FAILURE() << "seed " << g.seed << ": " << v;
+  }
+  EXPECT_GE(days, 6 * 10);
+}
+
+}  // namespace dl::sim
