@@ -374,6 +374,7 @@ void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t 
 SynthSound::~SynthSound() {
   stopWorker_ = true;
   if (worker_.joinable()) worker_.join();
+  if (lateWorker_.joinable()) lateWorker_.join();
   if (!left_) close();
 }
 
@@ -432,13 +433,33 @@ void SynthSound::start() {
     // One source at a time, each through a small window of floating-point samples.
     for (const std::string& name : soundSources()) {
       if (stopWorker_) return;
+      if (late(name) && !lateWanted_) continue;
       sources_[name] = synthesize16(name, kRate);
     }
     made_ = true;
   });
 }
 
+void SynthSound::makeLate(const std::string& source) {
+  if (lateWorker_.joinable() || sources_.count(source)) return;
+  lateName_ = source;
+  lateMade_ = false;
+  lateWorker_ = std::thread([this] {
+    if (stopWorker_) return;
+    lateSamples_ = synthesize16(lateName_, kRate);
+    lateMade_ = true;
+  });
+}
+
 void SynthSound::poll() {
+  if (lateMade_ && lateWorker_.joinable()) {
+    lateWorker_.join();
+    lateMade_ = false;
+    const std::string name = lateName_;
+    sources_[name] = std::move(lateSamples_);
+    lateSamples_ = {};
+    if (device_ && wantedMusic_.count(name)) play(name);
+  }
   if (device_ || gaveUp_ || !made_) return;
   if (worker_.joinable()) worker_.join();
   if (!openDevice()) {
@@ -452,6 +473,7 @@ void SynthSound::poll() {
 }
 
 void SynthSound::open() {
+  lateWanted_ = true;  // waiting anyway: everything at once
   start();
   if (worker_.joinable()) worker_.join();
   poll();
@@ -460,6 +482,12 @@ void SynthSound::open() {
 void SynthSound::play(const std::string& source) {
   const bool music = isMusic(source);
   if (music) wantedMusic_.insert(source);
+  if (late(source)) {
+    if (!made_)
+      lateWanted_ = true;  // the worker makes it, unless it is past it already
+    else if (!sources_.count(source))
+      makeLate(source);  // played by poll() once made
+  }
   if (!device_) return;  // the worker may still be writing the sources
   auto it = sources_.find(source);
   if (it == sources_.end() || it->second.empty()) return;
@@ -499,7 +527,8 @@ void SynthSound::stop(const std::string& source) {
 bool SynthSound::isPlaying(const std::string& source) const {
   if (!device_) return wantedMusic_.count(source) > 0;
   auto it = sources_.find(source);
-  if (it == sources_.end()) return false;
+  // Music still being made counts as playing, as before the device opens.
+  if (it == sources_.end()) return late(source) && lateWorker_.joinable() && wantedMusic_.count(source) > 0;
   SDL_LockAudioDevice(device_);
   bool playing = false;
   for (const Voice& v : voices_) playing = playing || v.samples == &it->second;
