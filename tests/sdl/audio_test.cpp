@@ -47,6 +47,31 @@ TEST(Audio, MusicLoopsUntilStoppedAndEffectsPlayBesideIt) {
   EXPECT_TRUE(sound.isPlaying("as_game"));
 }
 
+TEST(Audio, TheOpeningsMusicIsMadeWhenFirstAskedForAndThenPlays) {
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  CapturingLog log;
+  SynthSound sound(&log);
+  sound.start();  // as the window does: nobody has asked for the opening's music yet
+  for (int i = 0; i < 500 && !sound.opened(); ++i) {
+    sound.poll();
+    SDL_Delay(10);
+  }
+  ASSERT_TRUE(sound.opened());
+  EXPECT_TRUE(sound.made("as_game"));
+  EXPECT_FALSE(sound.made("as_opening"));
+  sound.play("as_opening");
+  EXPECT_TRUE(sound.isPlaying("as_opening"));  // being made: counted as playing, as before the device opens
+  for (int i = 0; i < 500 && !sound.made("as_opening"); ++i) {
+    SDL_Delay(10);
+    sound.poll();
+  }
+  ASSERT_TRUE(sound.made("as_opening"));
+  SDL_Delay(300);
+  EXPECT_TRUE(sound.isPlaying("as_opening"));  // in a voice once made, looping on
+  sound.stop("as_opening");
+  EXPECT_FALSE(sound.isPlaying("as_opening"));
+}
+
 TEST(Audio, QuittingPausesTheDeviceAtOnceAndLeavesItForTheProcessEnd) {
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   SDL_AudioDeviceID id = 0;

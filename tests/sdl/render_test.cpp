@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/Game.hpp"
 #include "platform/headless/headless.hpp"
@@ -73,6 +74,55 @@ TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
   root->addChild(box("wall", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 255, 255}));
   r.draw(*root, 1.0f);
   EXPECT_EQ(pixel(10, 10), 0x0000FFu);
+}
+
+// A copy of the canvas, to compare two drawings pixel by pixel.
+std::vector<Uint32> pixels(SDL_Surface* s) {
+  std::vector<Uint32> out;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) out.push_back(row[x] & 0x00FFFFFFu);
+  }
+  return out;
+}
+
+TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
+  auto root = canvasRoot();
+  Node* under = root->addChild(box("under", {0, 0}, {200, 200}, {255, 0, 0, 255}));
+  Node* dim = root->addChild(box("ui_dim", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 128}));
+  Node* inside = dim->addChild(box("inside", {0, 300}, {100, 100}, {0, 255, 0, 255}));
+  SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  // The same tree drawn by a renderer that keeps nothing from an earlier frame.
+  auto fresh = [&] {
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+    r.draw(*root, 1.0f);
+    return pixels(surface);
+  };
+  kept.draw(*root, 1.0f);
+  const std::vector<Uint32> first = pixels(surface);
+  EXPECT_EQ(first, fresh());
+  EXPECT_NEAR(static_cast<int>(pixel(360, 640) >> 16), 127, 2);  // red under the dim
+  EXPECT_EQ(pixel(360, 340), 0x00FF00u);                         // the popup's own, undimmed
+
+  // A change in the popup alone: what is under it stays as it was.
+  inside->setFillColor({0, 0, 255, 255});
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(pixel(360, 340), 0x0000FFu);
+  EXPECT_NEAR(static_cast<int>(pixel(360, 640) >> 16), 127, 2);
+  EXPECT_EQ(pixels(surface), fresh());
+
+  // A change under it is drawn, dimmed.
+  under->setFillColor({0, 0, 255, 255});
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(pixel(360, 640) >> 8, 0u);
+  EXPECT_NEAR(static_cast<int>(pixel(360, 640) & 0xFF), 127, 2);
+  EXPECT_EQ(pixels(surface), fresh());
+
+  // The popup closed: everything drawn directly again.
+  dim->setActive(false);
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(pixel(360, 640), 0x0000FFu);
+  EXPECT_EQ(pixels(surface), fresh());
 }
 
 TEST_F(SdlTest, TheHiddenPanelsPicturesAreListedAtTheirDrawnSize) {

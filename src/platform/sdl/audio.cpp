@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace dl::sdl {
@@ -24,82 +25,166 @@ double midi(int note) {
   return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-// A buffer that tones are added into; a looping one wraps tails around to its start.
+// A score of tones over a buffer of a given length; a looping one wraps tails around to its
+// start. It is rendered a window at a time, each window summing its tones in the order they
+// were written, so that the samples are the same as from one buffer the size of the sound.
 class Synth {
  public:
   Synth(int rate, double seconds, bool loop)
-      : rate_(rate), loop_(loop), buf_(static_cast<std::size_t>(seconds * rate), 0.0f) {}
+      : rate_(rate), loop_(loop), size_(static_cast<std::size_t>(seconds * rate)) {}
 
   // One tone from f0 gliding to f1 (exponentially) over its length, shaped by the envelope.
   void tone(double start, double length, double f0, double f1, Wave wave, double amp, Envelope env,
             double vibrato = 0) {
-    const double total = length + env.release;
-    const auto n = static_cast<std::size_t>(total * rate_);
-    const auto first = static_cast<std::size_t>(start * rate_);
-    double phase = 0, f = f0;
-    // The glide multiplies the frequency by the same step each sample until the tone's length.
-    const double glide = f1 == f0 ? 1.0 : std::pow(f1 / f0, 1.0 / (length * rate_));
-    const auto glideEnd = static_cast<std::size_t>(length * rate_);
-    for (std::size_t k = 0; k < n; ++k) {
-      double t = static_cast<double>(k) / rate_;
-      if (k < glideEnd) f *= glide;
-      double fv = vibrato > 0 ? f * (1.0 + 0.012 * std::sin(2 * kPi * vibrato * t)) : f;
-      phase += fv / rate_;
-      if (phase >= 1.0) phase -= 1.0;
-      double v = 0;
-      double s = std::sin(2 * kPi * phase);
-      switch (wave) {
-        case Wave::Sine:
-          v = s;
-          break;
-        case Wave::Square:  // a clipped sine: square, with softened edges
-          v = std::clamp(3.0 * s, -1.0, 1.0);
-          break;
-        case Wave::Triangle:
-          v = 1.0 - 4.0 * std::fabs(phase - 0.5);
-          break;
-        case Wave::Noise:
-          v = noise_(gen_);
-          break;
-      }
-      add(first + k, static_cast<float>(v * amp * level(t, length, env)));
+    Tone t{start, length, f0, f1, wave, amp, env, vibrato, 0};
+    if (wave == Wave::Noise) {
+      // Noise tones draw one after another from one generator: each keeps where its draws begin.
+      t.gen = gens_.size();
+      gens_.push_back(gen_);
+      for (std::size_t k = 0, n = samples(t); k < n; ++k) noise_(gen_);
     }
+    tones_.push_back(t);
   }
 
   void note(double start, double length, int n, Wave wave, double amp, Envelope env) {
     tone(start, length, midi(n), midi(n), wave, amp, env);
   }
 
-  // Scales the whole buffer so that its loudest sample reaches peak.
+  // The whole sound, scaled so that its loudest sample reaches peak.
   std::vector<float> take(float peak) {
-    float top = 0;
-    for (float v : buf_) top = std::max(top, std::fabs(v));
-    if (top > 0) {
-      for (float& v : buf_) v *= peak / top;
+    std::vector<float> buf(size_, 0.0f);
+    render(0, buf.data(), size_);
+    const float scale = peakScale(buf.data(), size_, peak);
+    if (scale != 1.0f) {
+      for (float& v : buf) v *= scale;
     }
-    return std::move(buf_);
+    return buf;
   }
 
-  double seconds() const { return static_cast<double>(buf_.size()) / rate_; }
+  // The same as take, as 16-bit samples, through a window of kWindow samples: the loudest
+  // sample is found in a first pass, the samples are written in a second.
+  std::vector<std::int16_t> take16(float peak) {
+    constexpr std::size_t kWindow = 65536;
+    std::vector<float> window(std::min(kWindow, size_));
+    float top = 0;
+    for (std::size_t a = 0; a < size_; a += kWindow) {
+      const std::size_t n = std::min(kWindow, size_ - a);
+      std::fill(window.begin(), window.end(), 0.0f);
+      render(a, window.data(), n);
+      for (std::size_t k = 0; k < n; ++k) top = std::max(top, std::fabs(window[k]));
+    }
+    const float scale = top > 0 ? peak / top : 1.0f;
+    std::vector<std::int16_t> out(size_);
+    for (std::size_t a = 0; a < size_; a += kWindow) {
+      const std::size_t n = std::min(kWindow, size_ - a);
+      std::fill(window.begin(), window.end(), 0.0f);
+      render(a, window.data(), n);
+      for (std::size_t k = 0; k < n; ++k) {
+        float v = top > 0 ? window[k] * scale : window[k];
+        out[a + k] = toSample(v);
+      }
+    }
+    return out;
+  }
+
+  static std::int16_t toSample(float v) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+  }
 
  private:
+  struct Tone {
+    double start, length, f0, f1;
+    Wave wave;
+    double amp;
+    Envelope env;
+    double vibrato;
+    std::size_t gen;  // for noise: the generator as its first draw finds it, in gens_
+  };
+
+  std::size_t samples(const Tone& t) const { return static_cast<std::size_t>((t.length + t.env.release) * rate_); }
+
+  static float peakScale(const float* buf, std::size_t n, float peak) {
+    float top = 0;
+    for (std::size_t k = 0; k < n; ++k) top = std::max(top, std::fabs(buf[k]));
+    return top > 0 ? peak / top : 1.0f;
+  }
+
+  // Whether buffer places [first, first + n) (wrapped when looping) meet [a, a + count).
+  bool meets(std::size_t first, std::size_t n, std::size_t a, std::size_t count) const {
+    if (!loop_) return first < a + count && first + n > a && first < size_;
+    if (n >= size_) return true;
+    const std::size_t f = first % size_;
+    return (f < a + count && f + n > a) || (f < a + size_ + count && f + n > a + size_);
+  }
+
+  // Adds the tones that reach buffer places [a, a + count) into out (count samples).
+  void render(std::size_t a, float* out, std::size_t count) const {
+    if (size_ == 0) return;
+    for (const Tone& tn : tones_) {
+      const std::size_t n = samples(tn);
+      const auto first = static_cast<std::size_t>(tn.start * rate_);
+      if (!meets(first, n, a, count)) continue;
+      std::optional<std::mt19937> gen;
+      if (tn.wave == Wave::Noise) gen = gens_[tn.gen];
+      std::uniform_real_distribution<double> noise = noise_;
+      double phase = 0, f = tn.f0;
+      // The glide multiplies the frequency by the same step each sample until the tone's length.
+      const double glide = tn.f1 == tn.f0 ? 1.0 : std::pow(tn.f1 / tn.f0, 1.0 / (tn.length * rate_));
+      const auto glideEnd = static_cast<std::size_t>(tn.length * rate_);
+      for (std::size_t k = 0; k < n; ++k) {
+        std::size_t i = first + k;
+        if (!loop_ && i >= a + count) break;  // nothing further reaches this window
+        double t = static_cast<double>(k) / rate_;
+        if (k < glideEnd) f *= glide;
+        double fv = tn.vibrato > 0 ? f * (1.0 + 0.012 * std::sin(2 * kPi * tn.vibrato * t)) : f;
+        phase += fv / rate_;
+        if (phase >= 1.0) phase -= 1.0;
+        if (loop_) i %= size_;
+        if (i < a || i >= a + count) {
+          if (gen) noise(*gen);
+          continue;
+        }
+        double v = 0;
+        double s = std::sin(2 * kPi * phase);
+        switch (tn.wave) {
+          case Wave::Sine:
+            v = s;
+            break;
+          case Wave::Square:  // a clipped sine: square, with softened edges
+            v = std::clamp(3.0 * s, -1.0, 1.0);
+            break;
+          case Wave::Triangle:
+            v = 1.0 - 4.0 * std::fabs(phase - 0.5);
+            break;
+          case Wave::Noise:
+            v = noise(*gen);
+            break;
+        }
+        out[i - a] += static_cast<float>(v * tn.amp * level(t, tn.length, tn.env));
+      }
+    }
+  }
+
   static double level(double t, double length, const Envelope& e) {
     if (t < e.attack) return t / e.attack;
     if (t < e.attack + e.decay) return 1.0 - (1.0 - e.sustain) * (t - e.attack) / e.decay;
     if (t < length) return e.sustain;
     return e.release > 0 ? std::max(0.0, e.sustain * (1.0 - (t - length) / e.release)) : 0.0;
   }
-  void add(std::size_t i, float v) {
-    if (buf_.empty()) return;
-    if (loop_) i %= buf_.size();
-    if (i < buf_.size()) buf_[i] += v;
-  }
 
   int rate_;
   bool loop_;
-  std::vector<float> buf_;
+  std::size_t size_;
+  std::vector<Tone> tones_;
+  std::vector<std::mt19937> gens_;
   std::mt19937 gen_{7};
   std::uniform_real_distribution<double> noise_{-1.0, 1.0};
+};
+
+// A sound is its score and the peak it is scaled to.
+struct Sound {
+  Synth synth;
+  float peak;
 };
 
 const Envelope kPluck{0.005, 0.12, 0.35, 0.08};
@@ -107,14 +192,14 @@ const Envelope kSoft{0.03, 0.2, 0.6, 0.25};
 const Envelope kClick{0.001, 0.03, 0.0, 0.005};
 const Envelope kPad{0.25, 0.5, 0.7, 0.6};
 
-std::vector<float> click(int rate) {
+Sound click(int rate) {
   Synth s(rate, 0.06, false);
   s.tone(0, 0.04, 1500, 900, Wave::Sine, 0.8, kClick);
   s.tone(0, 0.02, 3000, 2500, Wave::Triangle, 0.2, kClick);
-  return s.take(0.6f);
+  return {std::move(s), 0.6f};
 }
 
-std::vector<float> win(int rate) {
+Sound win(int rate) {
   Synth s(rate, 0.95, false);
   const int notes[] = {72, 76, 79, 84};
   for (int i = 0; i < 4; ++i) {
@@ -123,50 +208,50 @@ std::vector<float> win(int rate) {
     s.note(i * 0.1, len, notes[i] + 12, Wave::Sine, 0.12, kPluck);
   }
   s.note(0.3, 0.4, 64, Wave::Triangle, 0.25, kSoft);
-  return s.take(0.8f);
+  return {std::move(s), 0.8f};
 }
 
-std::vector<float> lose(int rate) {
+Sound lose(int rate) {
   Synth s(rate, 1.3, false);
   const int notes[] = {67, 66, 65};
   for (int i = 0; i < 3; ++i) s.note(i * 0.25, 0.2, notes[i], Wave::Triangle, 0.5, kSoft);
   s.tone(0.75, 0.45, midi(64), midi(63), Wave::Triangle, 0.5, kSoft, 6.0);
-  return s.take(0.8f);
+  return {std::move(s), 0.8f};
 }
 
-std::vector<float> sleep(int rate) {
+Sound sleep(int rate) {
   Synth s(rate, 2.2, false);
   const int notes[] = {76, 72, 69, 65, 64};
   for (int i = 0; i < 5; ++i) s.note(i * 0.34, i == 4 ? 0.6 : 0.3, notes[i], Wave::Sine, 0.45, kPad);
   s.note(0, 1.6, 48, Wave::Sine, 0.15, kPad);
-  return s.take(0.7f);
+  return {std::move(s), 0.7f};
 }
 
-std::vector<float> gameOver(int rate) {
+Sound gameOver(int rate) {
   Synth s(rate, 2.4, false);
   const int notes[] = {69, 67, 64, 62, 60};
   for (int i = 0; i < 5; ++i) s.note(i * 0.3, i == 4 ? 0.9 : 0.26, notes[i], Wave::Triangle, 0.45, kSoft);
   s.note(0, 1.2, 45, Wave::Sine, 0.3, kPad);
   s.note(1.2, 0.9, 41, Wave::Sine, 0.3, kPad);
-  return s.take(0.8f);
+  return {std::move(s), 0.8f};
 }
 
-std::vector<float> sweep(int rate, double from, double to) {
+Sound sweep(int rate, double from, double to) {
   Synth s(rate, 0.45, false);
   s.tone(0, 0.35, from, to, Wave::Square, 0.3, {0.01, 0.05, 0.8, 0.08});
   s.tone(0, 0.35, from * 2, to * 2, Wave::Sine, 0.1, {0.01, 0.05, 0.8, 0.08});
-  return s.take(0.6f);
+  return {std::move(s), 0.6f};
 }
 
-std::vector<float> bump(int rate) {
+Sound bump(int rate) {
   Synth s(rate, 0.3, false);
   s.tone(0, 0.18, 160, 55, Wave::Sine, 0.9, {0.002, 0.08, 0.4, 0.08});
   s.tone(0, 0.04, 1, 1, Wave::Noise, 0.35, {0.001, 0.03, 0.0, 0.01});
-  return s.take(0.85f);
+  return {std::move(s), 0.85f};
 }
 
 // The game's music: a bright tune over C G Am F with bass, a soft kick and hats; 8 bars.
-std::vector<float> gameMusic(int rate) {
+Sound gameMusic(int rate) {
   const double beat = 60.0 / 132.0;
   Synth s(rate, 32 * beat, true);
   const int roots[] = {48, 43, 45, 41, 48, 43, 41, 43};
@@ -194,11 +279,11 @@ std::vector<float> gameMusic(int rate) {
       }
     }
   }
-  return s.take(0.5f);
+  return {std::move(s), 0.5f};
 }
 
 // The opening's music: slow arpeggios over Am F C G with a gentle melody; 8 bars.
-std::vector<float> openingMusic(int rate) {
+Sound openingMusic(int rate) {
   const double beat = 60.0 / 80.0;
   Synth s(rate, 32 * beat, true);
   const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62},
@@ -217,7 +302,7 @@ std::vector<float> openingMusic(int rate) {
       if (tune[bar][b]) s.note(t0 + b * beat, beat * (held ? 1.8 : 0.9), tune[bar][b], Wave::Triangle, 0.22, kSoft);
     }
   }
-  return s.take(0.45f);
+  return {std::move(s), 0.45f};
 }
 
 }  // namespace
@@ -228,7 +313,9 @@ const std::vector<std::string>& soundSources() {
   return names;
 }
 
-std::vector<float> synthesize(const std::string& source, int rate) {
+namespace {
+
+std::optional<Sound> score(const std::string& source, int rate) {
   if (source == "as_btn") return click(rate);
   if (source == "as_win") return win(rate);
   if (source == "as_lose") return lose(rate);
@@ -239,16 +326,20 @@ std::vector<float> synthesize(const std::string& source, int rate) {
   if (source == "as_zhui") return bump(rate);
   if (source == "as_game") return gameMusic(rate);
   if (source == "as_opening") return openingMusic(rate);
-  return {};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<float> synthesize(const std::string& source, int rate) {
+  std::optional<Sound> s = score(source, rate);
+  return s ? s->synth.take(s->peak) : std::vector<float>{};
 }
 
 std::vector<std::int16_t> synthesize16(const std::string& source, int rate) {
-  std::vector<float> samples = synthesize(source, rate);
-  std::vector<std::int16_t> out(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    out[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-  }
-  return out;
+  // Without a floating-point buffer the length of the sound: its longest is two megabytes.
+  std::optional<Sound> s = score(source, rate);
+  return s ? s->synth.take16(s->peak) : std::vector<std::int16_t>{};
 }
 
 void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t frames) {
@@ -283,6 +374,7 @@ void mixVoices(Voice* voices, std::size_t count, std::int16_t* out, std::size_t 
 SynthSound::~SynthSound() {
   stopWorker_ = true;
   if (worker_.joinable()) worker_.join();
+  if (lateWorker_.joinable()) lateWorker_.join();
   if (!left_) close();
 }
 
@@ -338,16 +430,36 @@ bool SynthSound::openDevice() {
 void SynthSound::start() {
   if (worker_.joinable() || made_) return;
   worker_ = std::thread([this] {
-    // One source at a time: its floating-point samples are gone before the next is made.
+    // One source at a time, each through a small window of floating-point samples.
     for (const std::string& name : soundSources()) {
       if (stopWorker_) return;
+      if (late(name) && !lateWanted_) continue;
       sources_[name] = synthesize16(name, kRate);
     }
     made_ = true;
   });
 }
 
+void SynthSound::makeLate(const std::string& source) {
+  if (lateWorker_.joinable() || sources_.count(source)) return;
+  lateName_ = source;
+  lateMade_ = false;
+  lateWorker_ = std::thread([this] {
+    if (stopWorker_) return;
+    lateSamples_ = synthesize16(lateName_, kRate);
+    lateMade_ = true;
+  });
+}
+
 void SynthSound::poll() {
+  if (lateMade_ && lateWorker_.joinable()) {
+    lateWorker_.join();
+    lateMade_ = false;
+    const std::string name = lateName_;
+    sources_[name] = std::move(lateSamples_);
+    lateSamples_ = {};
+    if (device_ && wantedMusic_.count(name)) play(name);
+  }
   if (device_ || gaveUp_ || !made_) return;
   if (worker_.joinable()) worker_.join();
   if (!openDevice()) {
@@ -361,6 +473,7 @@ void SynthSound::poll() {
 }
 
 void SynthSound::open() {
+  lateWanted_ = true;  // waiting anyway: everything at once
   start();
   if (worker_.joinable()) worker_.join();
   poll();
@@ -369,6 +482,12 @@ void SynthSound::open() {
 void SynthSound::play(const std::string& source) {
   const bool music = isMusic(source);
   if (music) wantedMusic_.insert(source);
+  if (late(source)) {
+    if (!made_)
+      lateWanted_ = true;  // the worker makes it, unless it is past it already
+    else if (!sources_.count(source))
+      makeLate(source);  // played by poll() once made
+  }
   if (!device_) return;  // the worker may still be writing the sources
   auto it = sources_.find(source);
   if (it == sources_.end() || it->second.empty()) return;
@@ -408,7 +527,8 @@ void SynthSound::stop(const std::string& source) {
 bool SynthSound::isPlaying(const std::string& source) const {
   if (!device_) return wantedMusic_.count(source) > 0;
   auto it = sources_.find(source);
-  if (it == sources_.end()) return false;
+  // Music still being made counts as playing, as before the device opens.
+  if (it == sources_.end()) return late(source) && lateWorker_.joinable() && wantedMusic_.count(source) > 0;
   SDL_LockAudioDevice(device_);
   bool playing = false;
   for (const Voice& v : voices_) playing = playing || v.samples == &it->second;

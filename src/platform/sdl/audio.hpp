@@ -54,6 +54,8 @@ class SynthSound : public Sound {
   bool opened() const { return device_ != 0; }
   SDL_AudioDeviceID device() const { return device_; }
   bool silent() const { return silent_; }
+  // Whether the source's samples are made (the opening's music waits until it is asked for).
+  bool made(const std::string& source) const { return sources_.count(source) > 0; }
 
   void play(const std::string& source) override;
   void stop(const std::string& source) override;
@@ -64,6 +66,9 @@ class SynthSound : public Sound {
   static void callback(void* self, Uint8* stream, int len);
   bool openDevice();
   static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
+  // The opening's music, the longest source, heard only at a game's start: made when asked for.
+  static bool late(const std::string& source) { return source == "as_opening"; }
+  void makeLate(const std::string& source);
 
   Log* log_;
   std::thread worker_;
@@ -71,6 +76,12 @@ class SynthSound : public Sound {
   std::atomic<bool> stopWorker_{false};
   // Written by the worker until made_, then read only: the voices point into it.
   std::map<std::string, std::vector<std::int16_t>> sources_;
+  std::atomic<bool> lateWanted_{false};  // asked for before the worker reached it
+  // A late source being made on a thread of its own, moved into sources_ by poll().
+  std::thread lateWorker_;
+  std::atomic<bool> lateMade_{false};
+  std::string lateName_;
+  std::vector<std::int16_t> lateSamples_;
   SDL_AudioDeviceID device_ = 0;
   bool silent_ = false;
   bool gaveUp_ = false;

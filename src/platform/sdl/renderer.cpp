@@ -38,6 +38,10 @@ SDL_Rect pixelRect(const Node& node, float scale) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log)
     : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {}
 
+SceneRenderer::~SceneRenderer() {
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
+}
+
 void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   scale_ = scale;
   pressed_ = pressed;
@@ -54,7 +58,19 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   sprites_.prefetch(wanted);
   const SDL_Rect all{0, 0, w, h};
   cover_ = lastCover(root, false, all, all);
-  drawNode(root, {}, all);
+  const int dim = dimmingPanel(root, all);
+  if (dim >= 0) {
+    drawBackdrop(root, dim, all, target);
+    skipFill_ = root.children()[static_cast<std::size_t>(dim)].get();
+    for (std::size_t i = static_cast<std::size_t>(dim); i < root.children().size(); ++i)
+      drawNode(*root.children()[i], {}, all);
+    skipFill_ = nullptr;
+  } else {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);  // no popup: its memory goes back at once
+    backdrop_ = nullptr;
+    backdropOf_.clear();
+    drawNode(root, {}, all);
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   sprites_.endFrame();
   texts_.endFrame();
@@ -76,7 +92,7 @@ void SceneRenderer::drawNode(const Node& node, Look look, const SDL_Rect& clip) 
   if (&node == cover_) cover_ = nullptr;
   SDL_Rect seen;
   if (!cover_ && (intersect(inner, r, seen) || (node.hasText() && r.w == 0 && r.h == 0))) {
-    if (node.hasFill()) drawFill(node, r, look);
+    if (node.hasFill() && &node != skipFill_) drawFill(node, r, look);
     if (!node.sprite().empty()) drawSprite(node, r, look);
     if (node.hasText()) drawText(node, r, look);
   }
@@ -128,6 +144,129 @@ const Node* SceneRenderer::lastCover(const Node& node, bool grey, const SDL_Rect
     if (const Node* c = lastCover(*child, grey, inner, all)) found = c;
   }
   return found;
+}
+
+int SceneRenderer::dimmingPanel(const Node& root, const SDL_Rect& all) const {
+  if (!root.active() || root.clip() || root.isButton()) return -1;
+  int found = -1;
+  for (std::size_t i = 0; i < root.children().size(); ++i) {
+    const Node& n = *root.children()[i];
+    if (!n.active()) continue;
+    const SDL_Rect r = pixelRect(n, scale_);
+    const bool dims = !n.isButton() && n.hasFill() && !n.filled() && n.fillColor().a > 0 && n.fillColor().a < 255 &&
+                      n.sprite().empty() && !n.hasText() && SDL_RectEquals(&r, &all);
+    if (dims) found = static_cast<int>(i);
+  }
+  if (found < 0) return -1;
+  // A cover drawn at or after the panel leaves nothing under it to keep.
+  for (std::size_t i = static_cast<std::size_t>(found); cover_ && i < root.children().size(); ++i) {
+    std::vector<const Node*> stack{root.children()[i].get()};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (n == cover_) return -1;
+      for (const auto& c : n->children()) stack.push_back(c.get());
+    }
+  }
+  return found;
+}
+
+void SceneRenderer::describe(const Node& node, std::string& out) const {
+  if (!node.active()) {
+    out += '-';
+    return;
+  }
+  const SDL_Rect r = pixelRect(node, scale_);
+  const Color f = node.fillColor(), t = node.textColor();
+  for (int v : {r.x,
+                r.y,
+                r.w,
+                r.h,
+                int(node.clip()),
+                int(node.isButton()),
+                int(node.interactable()),
+                int(&node == pressed_),
+                int(node.hasFill()),
+                int(f.r),
+                int(f.g),
+                int(f.b),
+                int(f.a),
+                int(node.filled()),
+                int(std::lround(node.fillAmount() * 1e6f)),
+                int(node.hasText()),
+                int(t.r),
+                int(t.g),
+                int(t.b),
+                int(t.a),
+                node.fontSize(),
+                int(node.align())}) {
+    out += std::to_string(v);
+    out += ',';
+  }
+  out += node.sprite();
+  out += '\x1f';
+  if (node.hasText()) out += node.text();
+  out += '{';
+  for (const auto& c : node.children()) describe(*c, out);
+  out += '}';
+}
+
+void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all, SDL_Texture* target) {
+  const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
+  std::string of = std::to_string(scale_) + ',' + std::to_string(all.w) + ',' + std::to_string(all.h) + ';';
+  // The root as drawNode sees it: its own look, its first panels, the panel's colour.
+  const SDL_Rect rr = pixelRect(root, scale_);
+  for (int v : {rr.x, rr.y, rr.w, rr.h, int(root.hasFill()), int(root.fillColor().r), int(root.fillColor().g),
+                int(root.fillColor().b), int(root.fillColor().a), int(root.filled()), int(root.hasText())}) {
+    of += std::to_string(v);
+    of += ',';
+  }
+  of += root.sprite() + '\x1f' + (root.hasText() ? root.text() : std::string()) + '{';
+  for (int i = 0; i < dim; ++i) describe(*root.children()[static_cast<std::size_t>(i)], of);
+  const Color c = panel.fillColor();
+  of += '}' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + ',' + std::to_string(c.a);
+  if (!backdrop_ || of != backdropOf_) {
+    if (!backdrop_)
+      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
+    if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      if (cover_ == &root) cover_ = nullptr;
+      SDL_Rect seen;
+      if (!cover_ && intersect(all, rr, seen)) {
+        if (root.hasFill()) drawFill(root, rr, {});
+        if (!root.sprite().empty()) drawSprite(root, rr, {});
+        if (root.hasText()) drawText(root, rr, {});
+      }
+      for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, all);
+      drawFill(panel, pixelRect(panel, scale_), {});
+      SDL_SetRenderTarget(renderer_, target);
+      backdropOf_ = std::move(of);
+    } else {
+      if (backdrop_) SDL_DestroyTexture(backdrop_);
+      backdrop_ = nullptr;
+      backdropOf_.clear();
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (backdrop_) {
+    cover_ = nullptr;  // whatever covered the screen was under the panel
+    SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, backdrop_, nullptr, &all);
+    return;
+  }
+  // No texture to keep it in: drawn straight into the target.
+  if (cover_ == &root) cover_ = nullptr;
+  SDL_Rect seen;
+  if (!cover_ && intersect(all, rr, seen)) {
+    if (root.hasFill()) drawFill(root, rr, {});
+    if (!root.sprite().empty()) drawSprite(root, rr, {});
+    if (root.hasText()) drawText(root, rr, {});
+  }
+  for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, all);
+  drawFill(panel, pixelRect(panel, scale_), {});
 }
 
 void SceneRenderer::drawFill(const Node& node, const SDL_Rect& r, Look look) {

@@ -21,6 +21,9 @@ SDL_Rect pixelRect(const Node& node, float scale);
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   // Draws the tree into the renderer's current target, depth first, later siblings on top.
   // The pressed button (and what it holds) is drawn darker.
@@ -46,6 +49,14 @@ class SceneRenderer {
   void drawFill(const Node& node, const SDL_Rect& r, Look look);
   void drawSprite(const Node& node, const SDL_Rect& r, Look look);
   void drawText(const Node& node, const SDL_Rect& r, Look look);
+  // The last panel shown that dims everything under it with a see-through colour over the
+  // whole target, and nothing of its own besides its children; -1 when there is none.
+  int dimmingPanel(const Node& root, const SDL_Rect& all) const;
+  // Everything that decides how the nodes look when drawn, in order.
+  void describe(const Node& node, std::string& out) const;
+  // Draws the root and its first panels, up to the dimming panel's colour, into the backdrop
+  // texture unless what they show is unchanged since; then copies it into the target.
+  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, SDL_Texture* target);
 
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
@@ -53,6 +64,10 @@ class SceneRenderer {
   float scale_ = 1;
   const Node* pressed_ = nullptr;
   const Node* cover_ = nullptr;  // drawing starts here; null once reached
+  // While a dimming panel is shown: what is under it, drawn once, and what it was drawn from.
+  SDL_Texture* backdrop_ = nullptr;
+  std::string backdropOf_;
+  const Node* skipFill_ = nullptr;  // the dimming panel, its colour already in the backdrop
 };
 
 }  // namespace dl::sdl

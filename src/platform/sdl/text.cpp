@@ -6,35 +6,88 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 #include <vector>
 
 #include "platform/sdl/texture_cache.hpp"
 
 namespace dl::sdl {
 
+namespace {
+
+// fontconfig is loaded only when the font has to be looked for: a start that remembers the
+// font's file maps neither it nor the libraries it brings.
+struct Fontconfig {
+  void* lib = nullptr;
+  FcBool (*init)() = nullptr;
+  void (*fini)() = nullptr;
+  FcPattern* (*nameParse)(const FcChar8*) = nullptr;
+  FcBool (*configSubstitute)(FcConfig*, FcPattern*, FcMatchKind) = nullptr;
+  void (*defaultSubstitute)(FcPattern*) = nullptr;
+  FcPattern* (*fontMatch)(FcConfig*, FcPattern*, FcResult*) = nullptr;
+  FcResult (*getLangSet)(const FcPattern*, const char*, int, FcLangSet**) = nullptr;
+  FcLangResult (*hasLang)(const FcLangSet*, const FcChar8*) = nullptr;
+  FcResult (*getString)(const FcPattern*, const char*, int, FcChar8**) = nullptr;
+  void (*destroy)(FcPattern*) = nullptr;
+
+  Fontconfig() {
+    for (const char* name : {"libfontconfig.so.1", "libfontconfig.so", "libfontconfig.1.dylib"}) {
+      if ((lib = SDL_LoadObject(name))) break;
+    }
+    if (!lib) return;
+    bool all = true;
+    auto find = [&](auto& fn, const char* symbol) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, symbol));
+      all = all && fn;
+    };
+    find(init, "FcInit");
+    find(fini, "FcFini");
+    find(nameParse, "FcNameParse");
+    find(configSubstitute, "FcConfigSubstitute");
+    find(defaultSubstitute, "FcDefaultSubstitute");
+    find(fontMatch, "FcFontMatch");
+    find(getLangSet, "FcPatternGetLangSet");
+    find(hasLang, "FcLangSetHasLang");
+    find(getString, "FcPatternGetString");
+    find(destroy, "FcPatternDestroy");
+    if (!all) {
+      SDL_UnloadObject(lib);
+      lib = nullptr;
+    }
+  }
+  ~Fontconfig() {
+    if (lib) SDL_UnloadObject(lib);
+  }
+  Fontconfig(const Fontconfig&) = delete;
+  Fontconfig& operator=(const Fontconfig&) = delete;
+};
+
+}  // namespace
+
 std::string findCjkFont() {
-  if (!FcInit()) return "";
+  Fontconfig fc;
+  if (!fc.lib || !fc.init()) return "";
   std::string found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+  FcPattern* pattern = fc.nameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
   if (!pattern) {
-    FcFini();
+    fc.fini();
     return "";
   }
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.configSubstitute(nullptr, pattern, FcMatchPattern);
+  fc.defaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = fc.fontMatch(nullptr, pattern, &result);
   if (match) {
     FcChar8* file = nullptr;
     FcLangSet* langs = nullptr;
     // The best match may still be a Latin-only font when no CJK font is installed.
-    bool chinese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-                   FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang;
-    if (chinese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found = reinterpret_cast<char*>(file);
-    FcPatternDestroy(match);
+    bool chinese = fc.getLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                   fc.hasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang;
+    if (chinese && fc.getString(match, FC_FILE, 0, &file) == FcResultMatch) found = reinterpret_cast<char*>(file);
+    fc.destroy(match);
   }
-  FcPatternDestroy(pattern);
-  FcFini();  // fontconfig is asked once; its caches need not stay in memory
+  fc.destroy(pattern);
+  fc.fini();  // fontconfig is asked once; its caches need not stay in memory
   return found;
 }
 

@@ -1,4 +1,5 @@
-// The window: a 720 x 1280 canvas texture, letterboxed into a resizable, high-DPI aware window.
+// The window: a 720 x 1280 canvas texture (or the window itself when it is the same size), letterboxed into a
+// resizable, high-DPI aware window.
 #include "platform/sdl/window.hpp"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ bool Window::open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& 
     return false;
   }
   resized();
-  if (!canvas_ && !makeCanvas()) {
+  if (!direct_ && !canvas_ && !makeCanvas()) {
     why = std::string("cannot make the canvas: ") + SDL_GetError();
     return false;
   }
@@ -75,9 +76,19 @@ bool Window::resized() {
   // resizing does not rasterise everything anew at each pixel): sharp on a high-DPI screen,
   // cheap in a small window. Screenshots keep 720 x 1280.
   float scale = fixedCanvas_ ? 1.0f : std::clamp(std::ceil(fit * 8 - 0.01f) / 8, 0.25f, 2.0f);
-  if (scale == scale_ && canvas_) return false;
+  // A canvas exactly the size of the window is the window itself: drawn into directly, with
+  // no second picture of the screen to keep and copy.
+  const bool direct = !fixedCanvas_ && box_.x == 0 && box_.y == 0 && box_.w == drawW_ && box_.h == drawH_ &&
+                      std::lround(kCanvasW * scale) == drawW_ && std::lround(kCanvasH * scale) == drawH_;
+  if (scale == scale_ && direct == direct_ && (direct_ || canvas_)) return false;
   scale_ = scale;
-  makeCanvas();
+  direct_ = direct;
+  if (direct_) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+  } else {
+    makeCanvas();
+  }
   return true;
 }
 
@@ -92,6 +103,10 @@ void Window::endCanvas() {
 void Window::present() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (direct_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, 43, 33, 26, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, canvas_, nullptr, &box_);
@@ -105,8 +120,8 @@ Vec2 Window::toCanvas(int x, int y) const {
 }
 
 bool Window::savePng(const std::string& file, std::string& why) {
-  int w = 0, h = 0;
-  SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h);
+  int w = drawW_, h = drawH_;
+  if (canvas_) SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
     why = SDL_GetError();

@@ -1,4 +1,5 @@
-// The window: a 720 x 1280 canvas texture, letterboxed into a resizable, high-DPI aware window.
+// The window: a 720 x 1280 canvas texture (or the window itself when it is the same size), letterboxed into a
+// resizable, high-DPI aware window.
 #pragma once
 
 #include <SDL.h>
@@ -44,6 +45,7 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
   bool fixedCanvas_ = false;
+  bool direct_ = false;  // the canvas is the window: no texture of its own
   float scale_ = 1;
   SDL_Rect box_{0, 0, 720, 1280};  // the canvas in the drawable, in pixels
   int drawW_ = 720, drawH_ = 1280, winW_ = 720, winH_ = 1280;
