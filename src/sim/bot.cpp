@@ -87,6 +87,7 @@ struct Work {
   double prior;          // yuan per power point expected before the bot has tried it
   bool cheap;            // an early activity
   std::string asset;     // what buying opens it, "" when nothing
+  bool video = false;    // its result offers, by chance, a video that multiplies the pay
 };
 
 struct Errand {
@@ -180,10 +181,12 @@ class Bot {
   bool rentedToday_ = false;
   bool tookBackToday_ = false;
   int lastTask_ = 0;
+  double videoGain_ = 1;  // the pay a video-offering work brings on average, as a share of its plain pay
 };
 
 void Bot::buildWorks() {
   App& a = g_.app();
+  videoGain_ = 1 + a.state.bmob_rand / 100.0 * std::max(0, a.state.bmob_free_bs - 1);
   auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
   for (int k = 0; k < 7; ++k) {
     price_[a.fish_data().cell(0, 5 + k)] = a.fish_data().cellInt(4, 5 + k);
@@ -192,15 +195,15 @@ void Bot::buildWorks() {
   const double fishPrior[] = {12, 34, 76}, catchPrior[] = {11, 33, 73};
   works_ = {
       {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", 9.3, true, ""},
-      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, ""},
-      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, ""},
-      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, ""},
-      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, ""},
-      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, ""},
-      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, ""},
-      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car"},
-      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck"},
-      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit"},
+      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, "", true},
+      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, "", true},
+      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, "", true},
+      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, "", true},
+      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, "", true},
+      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, "", true},
+      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car", true},
+      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck", true},
+      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
       {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
   };
@@ -278,6 +281,7 @@ void Bot::pressVideo(const std::string& path) {
   if (g_.ads.shows.size() > shows) {
     g_.ads.reportShowEnd(AdCompletion::Completed);
     g_.endStep();
+    ++rec_.videos;
     g_.ads.reportLoaded();
     g_.endStep();
   }
@@ -311,7 +315,8 @@ const Work* Bot::bestWork() {
     if (st_.cheapOnly && !w.cheap) continue;
     if (auto it = wantsMoney_.find(key); it != wantsMoney_.end() && s().total_money < it->second) continue;
     const Tally& l = learned_[key];
-    const double value = l.power >= 60 ? l.money / l.power : w.prior;
+    // a player who watches videos expects the bonus on a share of the results before trying
+    const double value = l.power >= 60 ? l.money / l.power : w.video && st_.videos ? w.prior * videoGain_ : w.prior;
     if (value > bestValue) {
       bestValue = value;
       best = &w;
@@ -554,7 +559,7 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
         caught_ += static_cast<double>(price) * std::atoi(text.c_str() + at + name.size() + 2);
     }
   }
-  if (video && st_.videos && !has(video->path, "ui_info1/img_frame/btn_video")) {
+  if (video && st_.videos) {
     pressVideo(video->path);
     return true;
   }

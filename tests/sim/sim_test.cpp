@@ -65,6 +65,24 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
 }
 
+// A bot that watches videos presses the offered video button, the advertising service reports
+// the video watched, and the rewards leave it richer than the same game played without them.
+TEST(Simulator, AVideoBotWatchesVideosAndEndsRicher) {
+  const std::uint64_t seed = gameSeed(5, 0);
+  const GameRecord plain = playGame(*findStrategy("cautious"), seed, 12, DALANG_TEST_DATA);
+  const GameRecord video = playGame(*findStrategy("cautious+video"), seed, 12, DALANG_TEST_DATA);
+  EXPECT_EQ(plain.videos, 0);
+  EXPECT_GT(video.videos, 0);
+  ASSERT_EQ(plain.savings.size(), 12u);
+  ASSERT_EQ(video.savings.size(), 12u);
+  EXPECT_GT(video.savings.back(), plain.savings.back());
+  EXPECT_TRUE(video.violations.empty()) << video.violations.front();
+  BatchOptions o = small(1);
+  o.strategies = {"cautious+video"};
+  o.games = 1;
+  EXPECT_NE(reportJson(o, runBatch(o), false).find("\"videos_watched\": "), std::string::npos);
+}
+
 TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
   BatchOptions o;
   o.strategies = {"random"};
