@@ -181,6 +181,8 @@ class Bot {
   bool rentedToday_ = false;
   bool tookBackToday_ = false;
   int lastTask_ = 0;
+  bool newGame_ = false;  // a game after the first, which the report's day-by-day figures leave out
+  std::int64_t dayStartPresses_ = 0;
   double videoGain_ = 1;  // the pay a video-offering work brings on average, as a share of its plain pay
 };
 
@@ -330,12 +332,15 @@ void Bot::newDay() {
     ++rec_.countedDays;
     if (dayWork_ > (s().total_loan_num > 0 ? 600 : 100)) ++rec_.beatDays;
   }
+  // the random bot presses restart on the end screen: its next game goes on counting days
+  if (s().game_day_num + 1 < day_) newGame_ = true;
   day_ = s().game_day_num + 1;
+  dayStartPresses_ = rec_.presses;
   failedToday_.clear();
   gambledToday_ = soldToday_ = rentedToday_ = tookBackToday_ = false;
   dayWork_ = 0;
-  rec_.savings.push_back(s().total_money);
-  rec_.days = day_;
+  if (!newGame_) rec_.savings.push_back(s().total_money);
+  ++rec_.days;
 }
 
 void Bot::checkInvariants() {
@@ -422,7 +427,7 @@ void Bot::run() {
   while (true) {
     if (s().game_day_num + 1 != day_) {
       checkInvariants();
-      if (s().game_day_num + 1 > days_) break;
+      if (rec_.days >= days_) break;
       newDay();
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
@@ -430,11 +435,11 @@ void Bot::run() {
     std::vector<Choice> cs = pressable(g_);
     if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
-      if (!st_.random) {
+      if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
         rec_.endDay = day_;
-        break;
       }
+      if (!st_.random) break;
     }
     if (cs.empty() && g_.shown("ui_game")) {  // the chase: a finger on the street, swerving now and then
       if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
@@ -459,7 +464,7 @@ void Bot::run() {
       continue;
     }
     quiet = 0;
-    if (rec_.presses > static_cast<std::int64_t>(days_) * 3000 + 10000) {
+    if (rec_.presses - dayStartPresses_ > 3000 + (day_ == 1 ? 10000 : 0)) {
       rec_.violations.push_back("day " + std::to_string(day_) + ": over 3000 presses a day");
       break;
     }

@@ -93,6 +93,7 @@ TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
   long days = 0;
   for (const GameRecord& g : r.games) {
     days += g.days;
+    EXPECT_EQ(g.days, o.days) << "seed " << g.seed;  // a lost game is restarted and its days go on counting
     for (const std::string& v : g.violations) ADD_FAILURE() << "seed " << g.seed << ": " << v;
   }
   EXPECT_GE(days, 6 * 10);
