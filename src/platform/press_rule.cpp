@@ -12,13 +12,20 @@ bool takesPointer(const Node& n) {
          !n.panelClass().empty();
 }
 
-Node* hitNode(Node& n, Vec2 p) {
-  if (!n.active()) return nullptr;
-  bool inside = contains(n, p);
+bool inBox(Vec2 p, Vec2 o, Vec2 s) {
+  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
+}
+
+// The walk carries each node's origin and size down, so a hit test costs one step per node
+// rather than one walk up to the root per node.
+Node* hitNode(Node& n, Vec2 p, Vec2 o, Vec2 s) {
+  bool inside = inBox(p, o, s);
   if (n.clip() && !inside) return nullptr;
   const auto& kids = n.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    if (Node* hit = hitNode(**it, p)) return hit;
+    Node& k = **it;
+    if (!k.active()) continue;
+    if (Node* hit = hitNode(k, p, k.canvasOriginIn(o, s), k.effectiveSizeIn(s))) return hit;
   }
   return inside && takesPointer(n) ? &n : nullptr;
 }
@@ -51,9 +58,7 @@ Box visibleBox(const Node& node) {
 }  // namespace
 
 bool contains(const Node& node, Vec2 p) {
-  Vec2 o = node.canvasOrigin();
-  Vec2 s = node.effectiveSize();
-  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
+  return inBox(p, node.canvasOrigin(), node.effectiveSize());
 }
 
 Vec2 pressPoint(const Node& node) {
@@ -62,7 +67,8 @@ Vec2 pressPoint(const Node& node) {
 }
 
 Node* hitTest(Node& root, Vec2 p) {
-  return hitNode(root, p);
+  if (!root.active()) return nullptr;
+  return hitNode(root, p, root.canvasOrigin(), root.effectiveSize());
 }
 
 std::string pressRefusal(Node& node) {
