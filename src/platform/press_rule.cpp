@@ -81,6 +81,16 @@ std::string pressRefusal(Node& node) {
   return "";
 }
 
+bool canPress(Node& root, Node& node) {
+  for (Node* n = &node; n && n->parent(); n = n->parent()) {
+    if (!n->active()) return false;
+  }
+  if (!node.isButton() || !node.interactable() || !node.hasHandler()) return false;
+  const Box b = visibleBox(node);
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
+  return isAncestor(&node, hitTest(root, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}));
+}
+
 std::string pressRefusal(Node& root, Node& node) {
   std::string why = pressRefusal(node);
   if (!why.empty()) return why;

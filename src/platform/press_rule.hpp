@@ -19,5 +19,8 @@ std::string pressRefusal(Node& node);
 // The same, and also when it is out of view or something drawn above it takes the pointer at
 // the middle of its visible part.
 std::string pressRefusal(Node& root, Node& node);
+// pressRefusal(root, node).empty(), without building the reason: for a walk that asks of every
+// button on the screen.
+bool canPress(Node& root, Node& node);
 
 }  // namespace dl

@@ -30,7 +30,7 @@ int itemNumber(const Node& area, const Node& item, int& seen) {
 
 void walk(Node& root, Node& n, std::vector<Choice>& out) {
   if (!n.active()) return;
-  if (n.isButton() && n.interactable() && n.hasHandler() && pressRefusal(root, n).empty()) {
+  if (n.isButton() && n.interactable() && n.hasHandler() && canPress(root, n)) {
     Choice c;
     c.node = &n;
     if (auto* w = n.componentAs<BtnWork>()) {

@@ -2,7 +2,11 @@
 // and a short soak of random bots keeps every invariant.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
+#include "sim/screen.hpp"
 
 namespace dl::sim {
 
@@ -31,6 +35,41 @@ TEST(MemoryStore, APlayedGameLeavesNoSaveFolder) {
   ASSERT_TRUE(g.app().loaded());
   g.setPref("total_money", 1234);
   EXPECT_EQ(g.pref("total_money", -1), 1234);
+}
+
+void everyButton(Node& n, std::vector<Node*>& out) {
+  if (n.isButton()) out.push_back(&n);
+  for (const auto& k : n.children()) everyButton(*k, out);
+}
+
+// The bot's quick check and the press rule's reasons agree on every button of every screen a
+// few hundred presses reach.
+TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+  Game g(o);
+  ASSERT_TRUE(g.app().loaded());
+  std::mt19937 rng(11);
+  std::vector<Node*> buttons;
+  everyButton(g.root(), buttons);
+  int passed = 0, refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    for (Node* b : buttons) {
+      const bool can = canPress(g.root(), *b);
+      ASSERT_EQ(can, pressRefusal(g.root(), *b).empty()) << b->path();
+      ++(can ? passed : refused);
+    }
+    const std::vector<Choice> cs = pressable(g);
+    if (cs.empty()) {
+      g.frames(1);
+      g.fixedSteps(25);
+      continue;
+    }
+    g.press(cs[rng() % cs.size()].path);
+  }
+  EXPECT_GT(passed, 300);
+  EXPECT_GT(refused, 300);
 }
 
 BatchOptions small(unsigned threads) {
