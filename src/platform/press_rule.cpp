@@ -5,12 +5,12 @@
 
 namespace dl {
 
-namespace {
-
 bool takesPointer(const Node& n) {
   return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
          !n.panelClass().empty();
 }
+
+namespace {
 
 bool inBox(Vec2 p, Vec2 o, Vec2 s) {
   return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;

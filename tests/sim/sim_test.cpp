@@ -51,16 +51,21 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
   Game g(o);
   ASSERT_TRUE(g.app().loaded());
   std::mt19937 rng(11);
-  std::vector<Node*> buttons;
-  everyButton(g.root(), buttons);
   int passed = 0, refused = 0;
   for (int i = 0; i < 300; ++i) {
+    std::vector<Node*> buttons;  // lists are rebuilt: the buttons of this screen
+    everyButton(g.root(), buttons);
+    std::vector<const Node*> allowed;
     for (Node* b : buttons) {
       const bool can = canPress(g.root(), *b);
       ASSERT_EQ(can, pressRefusal(g.root(), *b).empty()) << b->path();
       ++(can ? passed : refused);
+      if (can) allowed.push_back(b);
     }
     const std::vector<Choice> cs = pressable(g);
+    std::vector<const Node*> seen;  // the bot's walk skips the covered buttons, and only those
+    for (const Choice& c : cs) seen.push_back(c.node);
+    ASSERT_EQ(seen, allowed);
     if (cs.empty()) {
       g.frames(1);
       g.fixedSteps(25);
