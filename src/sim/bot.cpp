@@ -568,6 +568,14 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     pressVideo(video->path);
     return true;
   }
+  if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
+    for (const Choice* c : dialog) {
+      if (c->path.size() > 10 && c->path.compare(c->path.size() - 10, 10, "/btn_close") == 0) {
+        press(c->path);
+        return true;
+      }
+    }
+  }
   const std::int64_t sum = askedSum(text);
   if (const Choice* buy = labelled({"购买", "申请"})) {
     const bool yes = wantBuy(sum);
