@@ -5,20 +5,27 @@
 
 namespace dl {
 
-namespace {
-
 bool takesPointer(const Node& n) {
   return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
          !n.panelClass().empty();
 }
 
-Node* hitNode(Node& n, Vec2 p) {
-  if (!n.active()) return nullptr;
-  bool inside = contains(n, p);
+namespace {
+
+bool inBox(Vec2 p, Vec2 o, Vec2 s) {
+  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
+}
+
+// The walk carries each node's origin and size down, so a hit test costs one step per node
+// rather than one walk up to the root per node.
+Node* hitNode(Node& n, Vec2 p, Vec2 o, Vec2 s) {
+  bool inside = inBox(p, o, s);
   if (n.clip() && !inside) return nullptr;
   const auto& kids = n.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    if (Node* hit = hitNode(**it, p)) return hit;
+    Node& k = **it;
+    if (!k.active()) continue;
+    if (Node* hit = hitNode(k, p, k.canvasOriginIn(o, s), k.effectiveSizeIn(s))) return hit;
   }
   return inside && takesPointer(n) ? &n : nullptr;
 }
@@ -51,9 +58,7 @@ Box visibleBox(const Node& node) {
 }  // namespace
 
 bool contains(const Node& node, Vec2 p) {
-  Vec2 o = node.canvasOrigin();
-  Vec2 s = node.effectiveSize();
-  return p.x >= o.x && p.x < o.x + s.x && p.y >= o.y && p.y < o.y + s.y;
+  return inBox(p, node.canvasOrigin(), node.effectiveSize());
 }
 
 Vec2 pressPoint(const Node& node) {
@@ -62,7 +67,8 @@ Vec2 pressPoint(const Node& node) {
 }
 
 Node* hitTest(Node& root, Vec2 p) {
-  return hitNode(root, p);
+  if (!root.active()) return nullptr;
+  return hitNode(root, p, root.canvasOrigin(), root.effectiveSize());
 }
 
 std::string pressRefusal(Node& node) {
@@ -73,6 +79,16 @@ std::string pressRefusal(Node& node) {
   if (!node.interactable()) return node.path() + " is not interactable";
   if (!node.hasHandler()) return node.path() + " has no handler bound";
   return "";
+}
+
+bool canPress(Node& root, Node& node) {
+  for (Node* n = &node; n && n->parent(); n = n->parent()) {
+    if (!n->active()) return false;
+  }
+  if (!node.isButton() || !node.interactable() || !node.hasHandler()) return false;
+  const Box b = visibleBox(node);
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
+  return isAncestor(&node, hitTest(root, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}));
 }
 
 std::string pressRefusal(Node& root, Node& node) {

@@ -8,6 +8,8 @@
 namespace dl {
 
 bool contains(const Node& node, Vec2 p);
+// Whether a hit test can stop at the node itself: it is drawn, or it is a button or a panel.
+bool takesPointer(const Node& n);
 // The middle of the node's visible part (its box cut by the clipping viewports above it): where
 // the press rule looks for what lies on top, and where a test's pointer presses it.
 Vec2 pressPoint(const Node& node);
@@ -19,5 +21,8 @@ std::string pressRefusal(Node& node);
 // The same, and also when it is out of view or something drawn above it takes the pointer at
 // the middle of its visible part.
 std::string pressRefusal(Node& root, Node& node);
+// pressRefusal(root, node).empty(), without building the reason: for a walk that asks of every
+// button on the screen.
+bool canPress(Node& root, Node& node);
 
 }  // namespace dl

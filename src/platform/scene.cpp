@@ -207,10 +207,16 @@ Vec2 Node::effectiveSize() const {
 }
 
 Vec2 Node::canvasOrigin() const {
-  Vec2 s = effectiveSize();
-  if (!parent_) return {pos_.x - pivot_.x * s.x, pos_.y - pivot_.y * s.y};
-  Vec2 po = parent_->canvasOrigin();
-  Vec2 ps = parent_->effectiveSize();
+  if (!parent_) {
+    Vec2 s = effectiveSize();
+    return {pos_.x - pivot_.x * s.x, pos_.y - pivot_.y * s.y};
+  }
+  return canvasOriginIn(parent_->canvasOrigin(), parent_->effectiveSize());
+}
+
+// One formula for both, so a walk down the tree and a lookup from a node agree to the bit.
+Vec2 Node::canvasOriginIn(Vec2 po, Vec2 ps) const {
+  Vec2 s = effectiveSizeIn(ps);
   float ax = po.x + anchor_.x * ps.x + pos_.x;
   float ay = po.y + anchor_.y * ps.y + pos_.y + parent_->scrollOffset_;
   return {ax - pivot_.x * s.x, ay - pivot_.y * s.y};

@@ -116,6 +116,9 @@ class Node {
   void setScrollOffset(float y);
   Vec2 effectiveSize() const;  // size with the stretch applied
   Vec2 canvasOrigin() const;   // bottom-left corner on the canvas
+  // The same two from the parent's, for a walk down the tree that has them already.
+  Vec2 effectiveSizeIn(Vec2 parentSize) const { return stretchX_ ? Vec2{parentSize.x, size_.y} : size_; }
+  Vec2 canvasOriginIn(Vec2 parentOrigin, Vec2 parentSize) const;  // a node that has a parent
 
   // --- looks
   const std::string& sprite() const { return sprite_; }

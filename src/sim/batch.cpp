@@ -114,12 +114,13 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
     for (int i = 0; i < o.games; ++i)
       gs.push_back(&r.games[si * static_cast<std::size_t>(o.games) + static_cast<std::size_t>(i)]);
     Json j;
-    long days = 0, presses = 0, beat = 0, counted = 0;
+    long days = 0, presses = 0, beat = 0, counted = 0, videos = 0;
     int won = 0, lost = 0;
     std::vector<double> loseDays, winDays;
     for (const GameRecord* g : gs) {
       days += g->days;
       presses += g->presses;
+      videos += g->videos;
       beat += g->beatDays;
       counted += g->countedDays;
       if (g->outcome == 1) {
@@ -140,6 +141,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
     j["lose_day"] = spread(loseDays);
     j["game_days"] = days;
     j["presses"] = presses;
+    j["videos_watched"] = videos;
     if (timing) {
       const double sec = r.secondsPerStrategy[si];
       j["days_per_second"] = sec > 0 ? rounded(static_cast<double>(days) / sec) : 0;

@@ -87,6 +87,7 @@ struct Work {
   double prior;          // yuan per power point expected before the bot has tried it
   bool cheap;            // an early activity
   std::string asset;     // what buying opens it, "" when nothing
+  bool video = false;    // its result offers, by chance, a video that multiplies the pay
 };
 
 struct Errand {
@@ -180,10 +181,14 @@ class Bot {
   bool rentedToday_ = false;
   bool tookBackToday_ = false;
   int lastTask_ = 0;
+  bool newGame_ = false;  // a game after the first, which the report's day-by-day figures leave out
+  std::int64_t dayStartPresses_ = 0;
+  double videoGain_ = 1;  // the pay a video-offering work brings on average, as a share of its plain pay
 };
 
 void Bot::buildWorks() {
   App& a = g_.app();
+  videoGain_ = 1 + a.state.bmob_rand / 100.0 * std::max(0, a.state.bmob_free_bs - 1);
   auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
   for (int k = 0; k < 7; ++k) {
     price_[a.fish_data().cell(0, 5 + k)] = a.fish_data().cellInt(4, 5 + k);
@@ -192,15 +197,15 @@ void Bot::buildWorks() {
   const double fishPrior[] = {12, 34, 76}, catchPrior[] = {11, 33, 73};
   works_ = {
       {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", 9.3, true, ""},
-      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, ""},
-      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, ""},
-      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, ""},
-      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, ""},
-      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, ""},
-      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, ""},
-      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car"},
-      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck"},
-      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit"},
+      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, "", true},
+      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, "", true},
+      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, "", true},
+      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, "", true},
+      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, "", true},
+      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, "", true},
+      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car", true},
+      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck", true},
+      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
       {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
   };
@@ -278,6 +283,7 @@ void Bot::pressVideo(const std::string& path) {
   if (g_.ads.shows.size() > shows) {
     g_.ads.reportShowEnd(AdCompletion::Completed);
     g_.endStep();
+    ++rec_.videos;
     g_.ads.reportLoaded();
     g_.endStep();
   }
@@ -311,7 +317,8 @@ const Work* Bot::bestWork() {
     if (st_.cheapOnly && !w.cheap) continue;
     if (auto it = wantsMoney_.find(key); it != wantsMoney_.end() && s().total_money < it->second) continue;
     const Tally& l = learned_[key];
-    const double value = l.power >= 60 ? l.money / l.power : w.prior;
+    // a player who watches videos expects the bonus on a share of the results before trying
+    const double value = l.power >= 60 ? l.money / l.power : w.video && st_.videos ? w.prior * videoGain_ : w.prior;
     if (value > bestValue) {
       bestValue = value;
       best = &w;
@@ -325,12 +332,15 @@ void Bot::newDay() {
     ++rec_.countedDays;
     if (dayWork_ > (s().total_loan_num > 0 ? 600 : 100)) ++rec_.beatDays;
   }
+  // the random bot presses restart on the end screen: its next game goes on counting days
+  if (s().game_day_num + 1 < day_) newGame_ = true;
   day_ = s().game_day_num + 1;
+  dayStartPresses_ = rec_.presses;
   failedToday_.clear();
   gambledToday_ = soldToday_ = rentedToday_ = tookBackToday_ = false;
   dayWork_ = 0;
-  rec_.savings.push_back(s().total_money);
-  rec_.days = day_;
+  if (!newGame_) rec_.savings.push_back(s().total_money);
+  ++rec_.days;
 }
 
 void Bot::checkInvariants() {
@@ -417,7 +427,7 @@ void Bot::run() {
   while (true) {
     if (s().game_day_num + 1 != day_) {
       checkInvariants();
-      if (s().game_day_num + 1 > days_) break;
+      if (rec_.days >= days_) break;
       newDay();
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
@@ -425,11 +435,11 @@ void Bot::run() {
     std::vector<Choice> cs = pressable(g_);
     if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
-      if (!st_.random) {
+      if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
         rec_.endDay = day_;
-        break;
       }
+      if (!st_.random) break;
     }
     if (cs.empty() && g_.shown("ui_game")) {  // the chase: a finger on the street, swerving now and then
       if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
@@ -454,7 +464,7 @@ void Bot::run() {
       continue;
     }
     quiet = 0;
-    if (rec_.presses > static_cast<std::int64_t>(days_) * 3000 + 10000) {
+    if (rec_.presses - dayStartPresses_ > 3000 + (day_ == 1 ? 10000 : 0)) {
       rec_.violations.push_back("day " + std::to_string(day_) + ": over 3000 presses a day");
       break;
     }
@@ -554,9 +564,17 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
         caught_ += static_cast<double>(price) * std::atoi(text.c_str() + at + name.size() + 2);
     }
   }
-  if (video && st_.videos && !has(video->path, "ui_info1/img_frame/btn_video")) {
+  if (video && st_.videos) {
     pressVideo(video->path);
     return true;
+  }
+  if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
+    for (const Choice* c : dialog) {
+      if (c->path.size() > 10 && c->path.compare(c->path.size() - 10, 10, "/btn_close") == 0) {
+        press(c->path);
+        return true;
+      }
+    }
   }
   const std::int64_t sum = askedSum(text);
   if (const Choice* buy = labelled({"购买", "申请"})) {

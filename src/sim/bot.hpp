@@ -61,6 +61,7 @@ struct GameRecord {
   int countedDays = 0;
   std::vector<AssetRecord> assets;
   std::int64_t presses = 0;
+  int videos = 0;                       // rewarded videos watched to their end
   std::vector<std::string> violations;  // broken invariants (the soak)
 };
 

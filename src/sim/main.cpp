@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   dl::sim::BatchOptions o;
   std::string strategy = "all", out;
   long soak = 0;
+  std::uint64_t replay = 0;
   bool noTiming = false;
   cli.add_option("--games", o.games, "games per strategy");
   cli.add_option("--seed", o.seed, "batch seed");
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--disk", o.disk, "SQLite saves in temporary folders instead of the memory store");
   cli.add_flag("--no-timing", noTiming, "leave the wall-clock figures out of the JSON");
   cli.add_option("--soak", soak, "random bots until this many game days are played; exits 1 on a broken invariant");
+  cli.add_option("--replay", replay,
+                 "play the one game of this seed (as a violation names it) with the first strategy; "
+                 "DALANG_SIM_TRACE=1 shows its presses");
   CLI11_PARSE(cli, argc, argv);
   if (o.dataDir.empty()) o.dataDir = dl::findDataDir(argv[0]);
 
@@ -56,6 +60,17 @@ int main(int argc, char** argv) {
   } else {
     std::stringstream ss(strategy);
     for (std::string n; std::getline(ss, n, ',');) o.strategies.push_back(n);
+  }
+  if (replay != 0) {
+    const dl::sim::Strategy* st = dl::sim::findStrategy(o.strategies.front());
+    if (!st) {
+      std::cerr << "dalang-sim: no strategy " << o.strategies.front() << "\n";
+      return 2;
+    }
+    const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk);
+    std::cout << g.days << " days, " << g.presses << " presses, " << g.videos << " videos\n";
+    for (const auto& v : g.violations) std::cout << v << "\n";
+    return g.violations.empty() ? 0 : 1;
   }
   if (soak > 0) {
     o.strategies = {"random"};

@@ -28,9 +28,23 @@ int itemNumber(const Node& area, const Node& item, int& seen) {
   return -1;
 }
 
-void walk(Node& root, Node& n, std::vector<Choice>& out) {
+// A node drawn above a branch that takes the pointer: the hit test meets it, or something above
+// it, before anything of the branch, wherever it covers. So a button of the branch whose press
+// point it covers is refused without walking the scene (a modal dialog covers the whole panel).
+bool covered(const std::vector<const Node*>& covers, const Node& n) {
+  if (covers.empty()) return false;
+  const Vec2 p = pressPoint(n);
+  for (const Node* c : covers) {
+    if (contains(*c, p)) return true;
+  }
+  return false;
+}
+
+void walkChildren(Node& root, Node& n, std::vector<const Node*>& covers, std::vector<Choice>& out);
+
+void walk(Node& root, Node& n, std::vector<const Node*>& covers, std::vector<Choice>& out) {
   if (!n.active()) return;
-  if (n.isButton() && n.interactable() && n.hasHandler() && pressRefusal(root, n).empty()) {
+  if (n.isButton() && n.interactable() && n.hasHandler() && !covered(covers, n) && canPress(root, n)) {
     Choice c;
     c.node = &n;
     if (auto* w = n.componentAs<BtnWork>()) {
@@ -48,7 +62,25 @@ void walk(Node& root, Node& n, std::vector<Choice>& out) {
     }
     out.push_back(std::move(c));
   }
-  for (const auto& k : n.children()) walk(root, *k, out);
+  walkChildren(root, n, covers, out);
+}
+
+void walkChildren(Node& root, Node& n, std::vector<const Node*>& covers, std::vector<Choice>& out) {
+  const auto& kids = n.children();
+  // the topmost shown child that takes the pointer covers the children drawn before it
+  std::size_t top = kids.size();
+  for (std::size_t i = kids.size(); i-- > 0;) {
+    if (kids[i]->active() && takesPointer(*kids[i])) {
+      top = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const bool below = i < top && top < kids.size();
+    if (below) covers.push_back(kids[top].get());
+    walk(root, *kids[i], covers, out);
+    if (below) covers.pop_back();
+  }
 }
 
 }  // namespace
@@ -56,7 +88,8 @@ void walk(Node& root, Node& n, std::vector<Choice>& out) {
 std::vector<Choice> pressable(Game& game) {
   std::vector<Choice> out;
   Node& root = game.root();
-  for (const auto& k : root.children()) walk(root, *k, out);
+  std::vector<const Node*> covers;
+  walkChildren(root, root, covers, out);
   return out;
 }
 

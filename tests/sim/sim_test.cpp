@@ -2,7 +2,11 @@
 // and a short soak of random bots keeps every invariant.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
+#include "sim/screen.hpp"
 
 namespace dl::sim {
 
@@ -31,6 +35,46 @@ TEST(MemoryStore, APlayedGameLeavesNoSaveFolder) {
   ASSERT_TRUE(g.app().loaded());
   g.setPref("total_money", 1234);
   EXPECT_EQ(g.pref("total_money", -1), 1234);
+}
+
+void everyButton(Node& n, std::vector<Node*>& out) {
+  if (n.isButton()) out.push_back(&n);
+  for (const auto& k : n.children()) everyButton(*k, out);
+}
+
+// The bot's quick check and the press rule's reasons agree on every button of every screen a
+// few hundred presses reach.
+TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+  Game g(o);
+  ASSERT_TRUE(g.app().loaded());
+  std::mt19937 rng(11);
+  int passed = 0, refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<Node*> buttons;  // lists are rebuilt: the buttons of this screen
+    everyButton(g.root(), buttons);
+    std::vector<const Node*> allowed;
+    for (Node* b : buttons) {
+      const bool can = canPress(g.root(), *b);
+      ASSERT_EQ(can, pressRefusal(g.root(), *b).empty()) << b->path();
+      ++(can ? passed : refused);
+      if (can) allowed.push_back(b);
+    }
+    const std::vector<Choice> cs = pressable(g);
+    std::vector<const Node*> seen;  // the bot's walk skips the covered buttons, and only those
+    for (const Choice& c : cs) seen.push_back(c.node);
+    ASSERT_EQ(seen, allowed);
+    if (cs.empty()) {
+      g.frames(1);
+      g.fixedSteps(25);
+      continue;
+    }
+    g.press(cs[rng() % cs.size()].path);
+  }
+  EXPECT_GT(passed, 300);
+  EXPECT_GT(refused, 300);
 }
 
 BatchOptions small(unsigned threads) {
@@ -65,6 +109,24 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
 }
 
+// A bot that watches videos presses the offered video button, the advertising service reports
+// the video watched, and the rewards leave it richer than the same game played without them.
+TEST(Simulator, AVideoBotWatchesVideosAndEndsRicher) {
+  const std::uint64_t seed = gameSeed(5, 0);
+  const GameRecord plain = playGame(*findStrategy("cautious"), seed, 12, DALANG_TEST_DATA);
+  const GameRecord video = playGame(*findStrategy("cautious+video"), seed, 12, DALANG_TEST_DATA);
+  EXPECT_EQ(plain.videos, 0);
+  EXPECT_GT(video.videos, 0);
+  ASSERT_EQ(plain.savings.size(), 12u);
+  ASSERT_EQ(video.savings.size(), 12u);
+  EXPECT_GT(video.savings.back(), plain.savings.back());
+  EXPECT_TRUE(video.violations.empty()) << video.violations.front();
+  BatchOptions o = small(1);
+  o.strategies = {"cautious+video"};
+  o.games = 1;
+  EXPECT_NE(reportJson(o, runBatch(o), false).find("\"videos_watched\": "), std::string::npos);
+}
+
 TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
   BatchOptions o;
   o.strategies = {"random"};
@@ -75,6 +137,7 @@ TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
   long days = 0;
   for (const GameRecord& g : r.games) {
     days += g.days;
+    EXPECT_EQ(g.days, o.days) << "seed " << g.seed;  // a lost game is restarted and its days go on counting
     for (const std::string& v : g.violations) ADD_FAILURE() << "seed " << g.seed << ": " << v;
   }
   EXPECT_GE(days, 6 * 10);
