@@ -10,6 +10,7 @@
 
 #include "core/data_table.hpp"
 #include "panels.hpp"
+#include "platform/input_listener.hpp"
 
 #ifndef DALANG_SOURCE_DATA
 #define DALANG_SOURCE_DATA ""
@@ -42,11 +43,9 @@ std::string findDataDir(const std::string& programPath) {
 
 Settings readSettings(const std::string& dataDir) {
   const std::string file = dataDir + "/settings.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("settings " + file + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseSettings(ss.str(), file);
+  std::string text;
+  if (!readWholeFile(file, text)) throw std::runtime_error("settings " + file + ": cannot be read");
+  return parseSettings(text, file);
 }
 
 std::unique_ptr<Node> loadScene(Layouts& layouts) {
@@ -312,20 +311,7 @@ void Game::touch(TouchPhase phase, Vec2 at) {
   Node& area = *touch_;
   PointerHandler& h = *area.componentAs<PointerHandler>();
   if (recorder_) recorder_->touching(area, phase, at);
-  switch (phase) {
-    case TouchPhase::Down:
-      h.onPointerDown(at);
-      break;
-    case TouchPhase::Move:
-      h.onPointerMove(at);
-      break;
-    case TouchPhase::Up:
-      h.onPointerUp();
-      break;
-    case TouchPhase::Exit:
-      h.onPointerExit();
-      break;
-  }
+  deliverTouch(h, phase, at);
   if (phase == TouchPhase::Up || phase == TouchPhase::Exit) touch_ = nullptr;
   if (recorder_) recorder_->handled();
   endStep();

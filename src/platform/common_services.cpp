@@ -15,16 +15,22 @@ FileReply DiskFiles::readUrl(const std::string& url) {
     r.error = "only file:// addresses can be read here";
     return r;
   }
-  std::ifstream in(url.substr(scheme.size()), std::ios::binary);
-  if (!in) {
+  if (!readWholeFile(url.substr(scheme.size()), r.text)) {
     r.error = std::strerror(errno);
     return r;
   }
+  r.ok = true;
+  return r;
+}
+
+bool readWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
   std::stringstream ss;
   ss << in.rdbuf();
-  r.ok = true;
-  r.text = ss.str();
-  return r;
+  if (in.bad()) return false;
+  text = ss.str();
+  return true;
 }
 
 void DiskFiles::fetch(const std::string& url, std::function<void(const FileReply&)> done) {

@@ -7,6 +7,24 @@ namespace dl {
 
 enum class TouchPhase { Down, Move, Up, Exit };
 
+// Hands one phase of a finger to a touch area: the window and the scenario's touches alike.
+inline void deliverTouch(PointerHandler& h, TouchPhase phase, Vec2 at) {
+  switch (phase) {
+    case TouchPhase::Down:
+      h.onPointerDown(at);
+      break;
+    case TouchPhase::Move:
+      h.onPointerMove(at);
+      break;
+    case TouchPhase::Up:
+      h.onPointerUp();
+      break;
+    case TouchPhase::Exit:
+      h.onPointerExit();
+      break;
+  }
+}
+
 // The pointer tells each thing it is about to do to the game, then that it has done it, so a
 // recorder can name the node while it exists and count what the rules drew while it ran.
 class InputListener {

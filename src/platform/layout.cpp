@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/common_services.hpp"
 #include "platform/rich_text.hpp"
 
 namespace dl {
@@ -172,11 +173,9 @@ void overwrittenBy(Node& n, const std::shared_ptr<const std::string>& label) {
 Layouts::Layouts(std::string sceneDir) : dir_(std::move(sceneDir)) {}
 
 std::string Layouts::readFile(const std::string& file) const {
-  std::ifstream in(dir_ + "/" + file, std::ios::binary);
-  if (!in) throw LayoutError("layout " + file + ": cannot be read from " + dir_);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text;
+  if (!readWholeFile(dir_ + "/" + file, text)) throw LayoutError("layout " + file + ": cannot be read from " + dir_);
+  return text;
 }
 
 std::unique_ptr<Node> Layouts::load(const std::string& file) {

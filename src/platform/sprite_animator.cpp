@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/common_services.hpp"
+
 namespace dl {
 
 using nlohmann::json;
@@ -61,11 +63,9 @@ void SpriteAnimator::load(const std::string& jsonText, const std::string& origin
 }
 
 void SpriteAnimator::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(path, "cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  load(ss.str(), path);
+  std::string text;
+  if (!readWholeFile(path, text)) fail(path, "cannot be read");
+  load(text, path);
 }
 
 const SpriteAnimator::Animation* SpriteAnimator::find(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
 #include "platform/sdl/audio.hpp"
 #include "platform/sdl/desktop_services.hpp"
@@ -63,15 +64,6 @@ bool offerBackup(const PrefError& e, const std::string& save) {
   int chosen = 0;
   if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen != 1) return false;
   restoreLatestBackup(save);
-  return true;
-}
-
-bool readFile(const std::string& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
   return true;
 }
 
@@ -164,7 +156,7 @@ int runWindow(const WindowOptions& o, const GameHooks& hooks) {
     return 2;
   }
   std::string script;
-  if (!o.script.empty() && !readFile(o.script, script)) {
+  if (!o.script.empty() && !readWholeFile(o.script, script)) {
     std::cerr << "dalang: cannot read the script " << o.script << "\n";
     return 2;
   }

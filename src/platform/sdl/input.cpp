@@ -55,20 +55,7 @@ float maxScroll(const Node& content) {
 // Every call into a touch area passes here, so a listener sees each one the rules get.
 void Pointer::touch(PointerHandler& h, TouchPhase phase, Vec2 at) {
   if (listener_ && touch_) listener_->touching(*touch_, phase, at);
-  switch (phase) {
-    case TouchPhase::Down:
-      h.onPointerDown(at);
-      break;
-    case TouchPhase::Move:
-      h.onPointerMove(at);
-      break;
-    case TouchPhase::Up:
-      h.onPointerUp();
-      break;
-    case TouchPhase::Exit:
-      h.onPointerExit();
-      break;
-  }
+  deliverTouch(h, phase, at);
   if (listener_) listener_->handled();
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/common_services.hpp"
 #include "platform/sdl/svg_reader.hpp"
 #include "platform/sdl/texture_cache.hpp"
 
@@ -132,15 +133,6 @@ void writeCached(const std::string& file, SDL_Surface* s, std::uint64_t svgHash)
   std::error_code ec;
   std::filesystem::rename(tmp, file, ec);
   if (ec) std::filesystem::remove(tmp, ec);
-}
-
-bool readText(const std::string& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
 }
 
 double numberIn(const std::string& attributeText) {
@@ -267,7 +259,7 @@ std::string SpriteCache::diskFile(const std::string& name, const std::string& sv
 
 SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const {
   std::string text;
-  if (!readText(dir_ + "/" + name + ".svg", text)) {
+  if (!readWholeFile(dir_ + "/" + name + ".svg", text)) {
     why = "is missing";
     return nullptr;
   }
@@ -301,7 +293,7 @@ bool SpriteCache::prepare(const Request& r) {
   if (disk_.empty() || r.w <= 0 || r.h <= 0 || entries_.count(key(r.name, r.w, r.h, r.grey)) || missing_.count(r.name))
     return false;
   std::string text;
-  if (!readText(dir_ + "/" + r.name + ".svg", text)) return false;
+  if (!readWholeFile(dir_ + "/" + r.name + ".svg", text)) return false;
   std::uint64_t hash = 0;
   const std::string file = diskFile(r.name, text, r.w, r.h, r.grey, hash);
   std::error_code ec;
