@@ -11,6 +11,7 @@
 #include "core/data_table.hpp"
 #include "core/game_state.hpp"
 #include "core/general.hpp"
+#include "core/icons.hpp"
 #include "core/panel_registry.hpp"
 #include "core/settings.hpp"
 #include "platform/layout.hpp"
@@ -182,6 +183,10 @@ class App : public AdsListener {
   // Tells a panel that data it shows may have changed; nothing when it does not listen.
   void notifyDataChanged(const std::string& name);
   const Services& services() const { return services_; }
+  // The picture of a fish, insect, good or mined thing by its data row in its table.
+  std::string thingIcon(const IconFamily& family, int dataRow) {
+    return icons_.pick(family, dataRow, *services_.platform, *services_.log);
+  }
   const Settings& settings() const { return settings_; }
 
   bool loading() const { return load_state_ >= 0 && load_state_ <= 16 && !loaded_; }
@@ -225,6 +230,7 @@ class App : public AdsListener {
   bool loaded_ = false;
   std::string load_error_;
   std::map<int, std::function<void()>> videoRewards_;
+  IconPicker icons_;
 
   // One live controller per thread: the simulator plays a game on each core, each its own App.
   static thread_local App* instance;

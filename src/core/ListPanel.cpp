@@ -6,6 +6,28 @@
 
 namespace dl {
 
+namespace {
+
+constexpr float kIconGap = 4;  // between two pictures of a strip
+
+// The strip's hidden img_icon is the model: one copy per picture, side by side from its place.
+void showIcons(Node& item, const std::vector<std::string>& icons) {
+  Node* strip = item.tryFind("ui_icons");
+  if (!strip || icons.empty()) return;
+  const Node& model = strip->find("img_icon");
+  const float pitch = model.size().x + kIconGap;
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    std::unique_ptr<Node> icon = model.cloneTree();
+    icon->setName("img_icon" + std::to_string(i));
+    icon->setSprite(icons[i]);
+    icon->setPosition({model.position().x + pitch * static_cast<float>(i), model.position().y});
+    icon->setActive(true);
+    strip->addChild(std::move(icon));
+  }
+}
+
+}  // namespace
+
 ListView::ListView(Node& panel, const std::string& layerName, const std::string& contentName)
     : layer(panel.find("img_frame/" + layerName)),
       content(layer.named(contentName)),
@@ -38,6 +60,7 @@ void ListView::rebuild(int ui_step, const std::string& title, const ListShape& s
     Node& txt1 = node.find("txt1");
     txt1.setText(item.txt1);
     txt1.setTextColor(item.txt1Red ? Color{255, 0, 0, 255} : Color{0, 0, 0, 255});
+    showIcons(node, item.icons);
   }
 }
 

@@ -12,9 +12,10 @@ namespace dl {
 struct ListItem {
   int kind;
   int index;
-  std::string txt0;  // the item's name
-  std::string txt1;  // a detail in brackets: a power cost, a requirement, a price
-  bool txt1Red;      // a power cost is red; a requirement or a note is black
+  std::string txt0;                  // the item's name
+  std::string txt1;                  // a detail in brackets: a power cost, a requirement, a price
+  bool txt1Red;                      // a power cost is red; a requirement or a note is black
+  std::vector<std::string> icons{};  // pictures for the item's ui_icons strip, left to right
 };
 
 struct ListShape {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,11 @@ bool readWholeFile(const std::string& path, std::string& text) {
   if (in.bad()) return false;
   text = ss.str();
   return true;
+}
+
+bool spriteFileExists(const std::string& dataDir, const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(dataDir) / "sprites" / (name + ".svg"), ec);
 }
 
 void DiskFiles::fetch(const std::string& url, std::function<void(const FileReply&)> done) {

@@ -13,6 +13,9 @@ namespace dl {
 // The whole of a file, as bytes; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string& text);
 
+// Whether dataDir/sprites/name.svg is a file.
+bool spriteFileExists(const std::string& dataDir, const std::string& name);
+
 // Serves "file://" URLs; a request made in one frame is answered in the next pump.
 class DiskFiles : public Files {
  public:

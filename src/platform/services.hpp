@@ -140,6 +140,8 @@ class Platform {
   virtual PlatformKind kind() const = 0;
   virtual std::string dataPath() const = 0;
   virtual void setFrameRate(int fps) = 0;
+  // Whether the data's sprites folder holds this picture (a name without ".svg").
+  virtual bool hasSprite(const std::string& name) const = 0;
 };
 
 class PrefStore;

@@ -45,20 +45,26 @@ std::string yuan(std::int32_t money) {
   return App::getMoneyStr(money) + "元";
 }
 
-// What a sell code names: its count in the state, its key, its name and unit price.
+// What a sell code names: its count in the state, its key, its name, unit price and picture.
 struct Holding {
   std::int32_t* count = nullptr;  // null: the code names nothing
   std::string key;
   std::string name;
   std::int32_t price = 0;
+  const IconFamily* icons = nullptr;
+  int row = 0;  // the data row of its table
 };
 
 template <std::size_t N>
 Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int i, const DataTable& t, int nameColumn,
-                int priceColumn, int firstRow) {
+                int priceColumn, int firstRow, const IconFamily& icons) {
   if (i < 0 || i >= static_cast<int>(N)) return {};
-  return {&counts[static_cast<std::size_t>(i)], key + std::to_string(i), t.cell(nameColumn, i + firstRow),
-          t.cellInt(priceColumn, i + firstRow)};
+  return {&counts[static_cast<std::size_t>(i)],
+          key + std::to_string(i),
+          t.cell(nameColumn, i + firstRow),
+          t.cellInt(priceColumn, i + firstRow),
+          &icons,
+          i + firstRow};
 }
 
 // Codes: good i, 100 + fish i, 200 + insect i, 300 + mined thing i.
@@ -68,16 +74,21 @@ Holding holdingOf(std::int32_t code) {
   const int i = code % 100;
   switch (code / 100) {
     case 0:
-      return inArray(s.good_buy_num, "good_buy_num", i, app().shop_data(), 0, 1, 0);
+      return inArray(s.good_buy_num, "good_buy_num", i, app().shop_data(), 0, 1, 0, kGoodIcons);
     case 1:
-      return inArray(s.fish_num, "fish_num", i, app().fish_data(), 0, 4, 5);
+      return inArray(s.fish_num, "fish_num", i, app().fish_data(), 0, 4, 5, kFishIcons);
     case 2:
-      return inArray(s.catch_num, "catch_num", i, app().catch_data(), 0, 4, 5);
+      return inArray(s.catch_num, "catch_num", i, app().catch_data(), 0, 4, 5, kBugIcons);
     case 3:
-      return inArray(s.dig_num, "dig_num", i, app().dig_data(), 0, 2, 5);
+      return inArray(s.dig_num, "dig_num", i, app().dig_data(), 0, 2, 5, kDigIcons);
     default:
       return {};
   }
+}
+
+std::vector<std::string> iconOf(const Holding& h) {
+  if (!h.icons) return {};
+  return {app().thingIcon(*h.icons, h.row)};
 }
 
 template <std::size_t N>
@@ -96,7 +107,8 @@ UI_Shop::UI_Shop(Node& node)
       txt_question(ui_info0.find("img_frame/txt")),
       txt_ask_name(ui_info0.named("txt_name")),
       txt_ask_price(ui_info0.named("txt_price")),
-      txt_bought(ui_info1.named("txt_name")) {
+      txt_bought(ui_info1.named("txt_name")),
+      img_bought(ui_info1.named("img_icon")) {
   bindings_.add("btnShop", [this](int i) { btnShop(i); });
   bindings_.add("btnSell", [this](int i) { btnSell(i); });
   infoCodes(
@@ -129,7 +141,9 @@ std::vector<ListItem> UI_Shop::shopItems() {
     if (shop_data().cellInt(3, r) == 1) shop_list.push_back(r);
   }
   std::vector<ListItem> items;
-  for (std::int32_t r : shop_list) items.push_back({WORK_SHOP, r, offerName(r), yuan(offerPrice(r)), false});
+  for (std::int32_t r : shop_list) {
+    items.push_back({WORK_SHOP, r, offerName(r), yuan(offerPrice(r)), false, {app().thingIcon(kGoodIcons, r)}});
+  }
   return items;
 }
 
@@ -143,8 +157,9 @@ std::vector<ListItem> UI_Shop::sellItems() {
   std::vector<ListItem> items;
   for (std::size_t i = 0; i < sell_list.size(); ++i) {
     const int pos = static_cast<int>(i);
+    const Holding h = holdingOf(sellCode(pos));
     items.push_back({WORK_SELL, pos, getSell_name(pos) + "x" + std::to_string(getSell_num(pos)),
-                     yuan(satMul(getSell_value(pos), getSell_num(pos))), false});
+                     yuan(satMul(getSell_value(pos), getSell_num(pos))), false, iconOf(h)});
   }
   return items;
 }
@@ -218,6 +233,7 @@ void UI_Shop::confirmPurchase() {
   ui_info0.setActive(false);
   ui_info1.setActive(true);
   txt_bought.setText(goodName(good));
+  img_bought.setSprite(a.thingIcon(kGoodIcons, good));
 }
 
 // The whole holding goes at the full unit price.

@@ -41,6 +41,7 @@ class UI_Shop : public ActivityPanel {
   Node& txt_ask_name;
   Node& txt_ask_price;
   Node& txt_bought;
+  Node& img_bought;
 };
 
 }  // namespace dl

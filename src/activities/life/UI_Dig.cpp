@@ -46,6 +46,7 @@ UI_Dig::UI_Dig(Node& node)
       txt_info(ui_info0.named("txt_info")),
       txt_info0(ui_info1.named("txt_info0")),
       txt_info1(ui_info1.named("txt_info1")),
+      img_found(ui_info1.named("img_icon")),
       txt_power(ui_info2.named("txt_power")),
       bonus_(ui_info1) {
   infoCodes({{0, "ui_info0", [this] { closePanel(); }},
@@ -93,6 +94,7 @@ void UI_Dig::buyPermit() {
   ui_info0.setActive(false);
   ui_info1.setActive(true);
   txt_info0.setText("你已经成功获得了采矿许可，可以采矿了！");
+  img_found.setSprite(kDigIcons.shared);
   txt_info1.setActive(false);
   bonus_.showOk();
 }
@@ -150,6 +152,7 @@ void UI_Dig::showFind() {
   is_get_thing = 1;
   ui_info1.setActive(true);
   txt_info0.setText(findText(dig_count));
+  img_found.setSprite(app().thingIcon(kDigIcons, kFirstOutcomeRow + dig_index));
   txt_info1.setActive(true);
   bonus_.offerByChance();
 }

@@ -43,6 +43,7 @@ class UI_Dig : public ActivityPanel {
   Node& txt_info;
   Node& txt_info0;
   Node& txt_info1;
+  Node& img_found;
   Node& txt_power;
   VideoBonus bonus_;
 };

@@ -33,6 +33,7 @@ const GatherKind kFish = {
     .indexLog = "fish_index = ",
     .countLog = "fish_count = ",
     .emptyText = "你折腾了半天，一个屁都没钓上来...",
+    .icons = kFishIcons,
 };
 
 const GatherKind kCatch = {
@@ -48,6 +49,7 @@ const GatherKind kCatch = {
     .indexLog = "catch_index = ",
     .countLog = "catch_count = ",
     .emptyText = "你折腾了半天，一个屁都没捉到...",
+    .icons = kBugIcons,
 };
 
 }  // namespace
@@ -58,6 +60,7 @@ GatherPanel::GatherPanel(Node& node, const GatherKind& kind)
       ui_info0(node.find("ui_info0")),
       ui_info2(node.find("ui_info2")),
       txt_info(ui_info0.named("txt_info")),
+      img_icon(ui_info0.named("img_icon")),
       txt_info0(ui_info2.named("txt_info0")),
       txt_info1(ui_info2.named("txt_info1")) {
   bindings_.add(kind.pressHandler, [this](int i) { btnPlace(i); });
@@ -80,14 +83,28 @@ void GatherPanel::refrushUI() {
   list_.rebuild(ui_step, kind_.title, kLargeItems, items);
 }
 
-// An open place shows its power cost in red; a locked one names its tool in black.
+// An open place shows its power cost in red; a locked one names its tool in black. Both show
+// the kinds that can be caught there.
 ListItem GatherPanel::placeItem(int place) {
   DataTable& t = table();
   const int c = place + 1;
   const std::string& cost = t.cell(c, kPowerCost);
-  if (placeOpen(place)) return {kind_.workKind, place, t.cell(c, kPlaceName), "（体力-" + cost + "）", true};
-  return {kind_.workKind, place, t.cell(c, kPlaceName), "（需要" + t.cell(c, kToolName) + "  体力-" + cost + "）",
-          false};
+  if (placeOpen(place)) {
+    return {kind_.workKind, place, t.cell(c, kPlaceName), "（体力-" + cost + "）", true, kindIcons(place)};
+  }
+  return {
+      kind_.workKind, place,           t.cell(c, kPlaceName), "（需要" + t.cell(c, kToolName) + "  体力-" + cost + "）",
+      false,          kindIcons(place)};
+}
+
+// The kinds with a weight above 0 at the place, in table order.
+std::vector<std::string> GatherPanel::kindIcons(int place) {
+  std::vector<std::string> icons;
+  for (int k = 0; k < kNothing; ++k) {
+    if (table().cellInt(place + 1, kFirstWeight + k) > 0)
+      icons.push_back(app().thingIcon(kind_.icons, kFirstWeight + k));
+  }
+  return icons;
 }
 
 void GatherPanel::btnPlace(int index) {
@@ -143,6 +160,7 @@ void GatherPanel::showCatch() {
   App& a = app();
   ui_info0.setActive(true);
   txt_info.setText(table().cell(0, kFirstWeight + drawn_index_) + " x" + std::to_string(drawn_count_));
+  img_icon.setSprite(a.thingIcon(kind_.icons, kFirstWeight + drawn_index_));
   std::int32_t& held = (a.state.*kind_.num)[static_cast<std::size_t>(drawn_index_)];
   held = satAdd(held, drawn_count_);
   a.save(kind_.numKey + std::to_string(drawn_index_), held);

@@ -8,6 +8,7 @@
 #include "core/ActivityPanel.hpp"
 #include "core/data_table.hpp"
 #include "core/game_state.hpp"
+#include "core/icons.hpp"
 
 namespace dl {
 
@@ -27,6 +28,7 @@ struct GatherKind {
   const char* indexLog;                          // "fish_index = "
   const char* countLog;                          // "fish_count = "
   const char* emptyText;                         // the empty-handed message
+  const IconFamily& icons;                       // the kinds' pictures
 };
 
 // Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
@@ -48,6 +50,7 @@ class GatherPanel : public ActivityPanel {
   DataTable& table();
   bool placeOpen(int place);
   ListItem placeItem(int place);
+  std::vector<std::string> kindIcons(int place);
   void attempt(int place);
   void offerTool(int place);
   std::int32_t drawOutcome(int column);
@@ -58,6 +61,7 @@ class GatherPanel : public ActivityPanel {
   Node& ui_info0;
   Node& ui_info2;
   Node& txt_info;
+  Node& img_icon;
   Node& txt_info0;
   Node& txt_info1;
 };

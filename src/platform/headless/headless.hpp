@@ -97,6 +97,7 @@ class HeadlessPlatform : public Platform {
   PlatformKind kind() const override { return PlatformKind::Desktop; }
   std::string dataPath() const override { return data_; }
   void setFrameRate(int fps) override { frameRate = fps; }
+  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
   int frameRate = 0;
 
  private:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common_services.hpp"
 #include "platform/services.hpp"
 
 namespace dl::sdl {
@@ -39,6 +40,7 @@ class DesktopPlatform : public Platform {
   PlatformKind kind() const override { return PlatformKind::Desktop; }
   std::string dataPath() const override { return data_; }
   void setFrameRate(int fps) override { frameRate = fps; }
+  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
   int frameRate = 60;
 
  private:
