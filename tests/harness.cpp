@@ -83,8 +83,14 @@ std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath) {
   for (auto& c : game.node(contentPath).children()) {
     const BtnWork* w = c->componentAs<BtnWork>();
     Node& txt1 = c->find("txt1");
+    std::vector<std::string> icons;
+    if (Node* strip = c->tryFind("ui_icons")) {
+      for (auto& icon : strip->children()) {
+        if (icon->active()) icons.push_back(icon->sprite());
+      }
+    }
     out.push_back({c->find("txt0").text(), txt1.text(), txt1.textColor(), w ? w->btn_type : -1, w ? w->btn_index : -1,
-                   c->position().y});
+                   c->position().y, icons});
   }
   return out;
 }

@@ -54,6 +54,7 @@ struct ShownItem {
   std::int32_t kind;
   std::int32_t index;
   float y;
+  std::vector<std::string> icons;  // the pictures shown in its ui_icons strip, left to right
 };
 // The items below a content area, in creation order.
 std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath);
