@@ -130,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE void dalang_flush() {
   if (page && page->game) page->game->endStep();
 }
 
-// What a test reads: "text PATH", "buttons", "pref KEY", "state".
+// What a test reads: "text PATH", "button PATH", "buttons", "pref KEY", "state".
 EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
   const std::string q = what, a = arg;
   if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
@@ -141,6 +141,14 @@ EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg)
       dl::Node* n = dl::resolvePath(g.root(), a, &why);
       if (!n) return reply({{"error", why}});
       return reply({{"text", n->text()}, {"shown", n->activeInHierarchy()}});
+    }
+    if (q == "button") {
+      std::string why;
+      dl::Node* n = dl::resolvePath(g.root(), a, &why);
+      if (!n) return reply({{"error", why}});
+      dl::Node& root = page->ads->overlay().active() ? page->ads->overlay() : g.root();
+      const dl::Vec2 at = dl::web::toPage(page->loop->box(), dl::pressPoint(*n));
+      return reply({{"path", n->path()}, {"px", at.x}, {"py", at.y}, {"refusal", dl::pressRefusal(root, *n)}});
     }
     if (q == "buttons") {
       nlohmann::json out = nlohmann::json::array();

@@ -23,7 +23,7 @@ EM_JS(void, js_fill, (float x, float y, float w, float h, int r, int g, int b, i
       { DalangWeb.fill(x, y, w, h, r, g, b, a); });
 // Returns 0 when there is no such picture.
 EM_JS(int, js_sprite, (const char* name, float x, float y, float w, float h, float part, int dark, int grey),
-      { return DalangWeb.sprite(UTF8ToString(name), x, y, w, h, part, dark != = 0, grey != = 0) ? 1 : 0; });
+      { return DalangWeb.sprite(UTF8ToString(name), x, y, w, h, part, dark != 0, grey != 0) ? 1 : 0; });
 EM_JS(void, js_text, (const char* text, float x, float y, int r, int g, int b, int a),
       { DalangWeb.text(UTF8ToString(text), x, y, r, g, b, a); });
 EM_JS(void, js_font, (int px), { DalangWeb.font(px); });

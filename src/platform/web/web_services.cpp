@@ -14,7 +14,7 @@ EM_JS(int, js_today, (), {
   return (d.getMonth() + 1) * 100 + d.getDate();
 });
 EM_JS(void, js_open, (const char* address), { window.open(UTF8ToString(address), "_blank", "noopener"); });
-EM_JS(void, js_log, (int error, const char* line), { DalangWeb.log(error != = 0, UTF8ToString(line)); });
+EM_JS(void, js_log, (int error, const char* line), { DalangWeb.log(error != 0, UTF8ToString(line)); });
 
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace {
 
 EM_JS(void, js_sound_load, (const char* name, const std::int16_t* samples, int count, int rate),
       { DalangWeb.soundLoad(UTF8ToString(name), HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate); });
-EM_JS(void, js_sound_play, (const char* name, int loop), { DalangWeb.soundPlay(UTF8ToString(name), loop != = 0); });
+EM_JS(void, js_sound_play, (const char* name, int loop), { DalangWeb.soundPlay(UTF8ToString(name), loop != 0); });
 EM_JS(void, js_sound_stop, (const char* name), { DalangWeb.soundStop(UTF8ToString(name)); });
 
 }  // namespace

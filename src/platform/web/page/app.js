@@ -345,6 +345,7 @@ const DalangWeb = (() => {
 
   function started() {
     running = true;
+    window.dalangTest.running = true;
     listen();
     fit();
   }
@@ -394,11 +395,16 @@ var Module = {
 // What tests read: positions are in CSS pixels of the page.
 window.dalangTest = {
   query(what, arg = "") {
-    if (!Module.ccall) return { error: "not loaded" };
+    if (!this.running) return { error: "the game has not started" };
     return JSON.parse(Module.ccall("dalang_query", "string", ["string", "string"], [what, arg]));
   },
   text(path) { return this.query("text", path); },
   pref(key) { return this.query("pref", key); },
+  button(path) {
+    const dpr = window.devicePixelRatio || 1;
+    const b = this.query("button", path);
+    return b.error ? b : { ...b, px: b.px / dpr, py: b.py / dpr };
+  },
   buttons() {
     const dpr = window.devicePixelRatio || 1;
     const list = this.query("buttons");
