@@ -9,7 +9,7 @@ bash scripts/install-deps.sh web
 # Debian's emscripten finds its own node modules here.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S . -B build-web -DDALANG_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j "$(nproc)"
+cmake --build build-web -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))"
 echo "web: the site is in build-web/site ($(du -sh build-web/site | cut -f1))"
 case "$mode" in
   --build) ;;

@@ -6,6 +6,8 @@ const DalangWeb = (() => {
   const canvas = document.getElementById("game");
   const ctx = canvas.getContext("2d", { alpha: false });
   const message = document.getElementById("message");
+  ctx.fillStyle = "#FFF4E0";  // the game's background until its first frame
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
   const FONT = '"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC", "Hiragino Sans GB", ' +
                '"Microsoft YaHei", "WenQuanYi Micro Hei", "Droid Sans Fallback", sans-serif';
   const LOCK = "dalang-save";
