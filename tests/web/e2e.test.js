@@ -2,7 +2,7 @@
 // page's test hook reports: loading and drawing, the opening story, an activity that pays, a
 // night, a reload over the same save, a second tab, the offline start.
 "use strict";
-const test = require("node:test");
+const { test, before, after } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const path = require("path");
@@ -27,7 +27,7 @@ function chromiumOnPath() {
 
 let server, url, browser;
 
-test.before(async () => {
+before(async () => {
   assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no site at ${SITE}: run bash scripts/web.sh --build`);
   fs.mkdirSync(SHOTS, { recursive: true });
   server = await serve(SITE);
@@ -35,7 +35,7 @@ test.before(async () => {
   browser = await chromium.launch({ executablePath: chromiumOnPath(), args: FLAGS });
 });
 
-test.after(async () => {
+after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
 });
@@ -241,6 +241,25 @@ test("a game on one phone: story by taps, an activity pays, a night settles, a r
     assert.deepStrictEqual(page.errors, []);
     await context.close();
   }
+});
+
+test("on a wide screen the game is letterboxed at the sides and a mouse plays it", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await openGame(context);
+  const corner = await page.evaluate(() => {
+    const g = document.getElementById("game").getContext("2d");
+    return [Array.from(g.getImageData(5, 360, 1, 1).data.slice(0, 3)), Array.from(g.getImageData(1275, 360, 1, 1).data.slice(0, 3))];
+  });
+  assert.deepStrictEqual(corner, [[0xff, 0xf4, 0xe0], [0xff, 0xf4, 0xe0]]);
+  const b = await hook(page, "button", "ui_cg/btn_press");
+  assert.ok(b.px > 1280 / 2 - 5 && b.px < 1280 / 2 + 5, `the canvas is centred: ${b.px}`);
+  const line = await text(page, "ui_cg/img_talk0/txt_info");
+  await page.mouse.click(b.px, b.py);
+  assert.strictEqual(await text(page, "ui_cg/img_talk1/txt_info"), "大朗，你的工作完成的不错啊！");
+  assert.strictEqual(await text(page, "ui_cg/img_talk1/txt_name"), "老板:");
+  assert.ok(line.startsWith("你叫大朗"));
+  await shot(page, "wide-1280x720.png");
+  await context.close();
 });
 
 test("a second tab says the game is open elsewhere, writes nothing, and takes over once the first closes", async () => {
