@@ -292,6 +292,35 @@ test("a second tab says the game is open elsewhere, writes nothing, and takes ov
   await context.close();
 });
 
+test("a write the browser refuses is told once, kept in memory, and stored with the next step", async () => {
+  const context = await phone();
+  const page = await openGame(context);
+  await playStory(page);
+  await page.waitForTimeout(300);
+  const before = await storedSave(page);
+  await page.evaluate(() => {
+    window.realPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () { throw new DOMException("no room left", "QuotaExceededError"); };
+  });
+  await tap(page, "btn_main1");
+  await tap(page, "ui_live/btn_press0");
+  await tap(page, "ui_rubbish/ui_content0/#0");
+  const power = await pref(page, "power_num");
+  assert.ok(power < 100, `picking used power: ${power}`);
+  assert.match(await text(page, "ui_ts_info2/txt_info"), /进度没能保存：磁盘已满/);
+  await page.waitForTimeout(300);
+  assert.deepStrictEqual(await storedSave(page), before, "nothing of the refused step landed");
+
+  await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
+  await tap(page, "ui_ts_info2/btn_ts_ex0");
+  await page.waitForTimeout(300);
+  assert.strictEqual((await storedSave(page)).power_num, power);
+  await page.reload();
+  await waitReady(page);
+  assert.strictEqual(await pref(page, "power_num"), power);
+  await context.close();
+});
+
 test("the site is installable and starts offline from its service worker", async () => {
   const context = await phone();
   const page = await openGame(context);

@@ -76,8 +76,10 @@ const DalangWeb = (() => {
       const store = tx.objectStore("prefs");
       for (const [k, v] of batch) store.put(v, k);
     } catch (e) {
+      // Nothing of a batch that could not be queued whole may land.
+      try { if (tx) tx.abort(); } catch (err) { /* already over */ }
       failed = batch;
-      return told || String(e.name || e);
+      return told || String(e.name || e) + ": " + String(e.message || "");
     }
     const lost = () => {
       failed = failed || new Map();
