@@ -36,6 +36,7 @@ rules_sys=(SDL sqlite3 fstream filesystem unistd.h)
 check platform/*.cpp platform/*.hpp -- platform/ -- SDL
 check platform/headless/* -- platform/ platform/headless/ -- SDL
 check platform/sdl/* -- platform/ platform/sdl/ --
+check platform/web/*.cpp platform/web/*.hpp -- platform/ platform/web/ -- SDL sqlite3
 check core/* -- platform/ core/ -- "${rules_sys[@]}"
 check story/* -- platform/ core/ story/ -- "${rules_sys[@]}"
 check activities/*/* -- platform/ core/ activities/ -- "${rules_sys[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the game need. Safe to run again.
+# "install-deps.sh web" installs what the browser's build and its tests need instead.
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config git clang-format
@@ -9,6 +10,10 @@ pkgs=(
   libfontconfig-dev fonts-wqy-microhei librsvg2-common
   xvfb xauth
 )
+if [ "${1:-}" = web ]; then
+  pkgs=(cmake make nlohmann-json3-dev emscripten librsvg2-bin chromium fonts-wqy-microhei nodejs)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

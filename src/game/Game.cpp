@@ -167,7 +167,12 @@ void Game::endStep() {
 std::unique_ptr<PrefStore> Game::openSave() {
   if (options_.openStore) return options_.openStore();
   const std::string file = saveFileIn(saveDir_);
+#ifdef DALANG_NO_SQLITE
+  // This build has no save file of its own: the frontend always hands in its store.
+  throw PrefError("no store was given for the save " + file);
+#else
   return options_.openSave ? options_.openSave(file) : std::make_unique<SqlitePrefStore>(file);
+#endif
 }
 
 void Game::shutdown() {

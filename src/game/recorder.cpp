@@ -2,10 +2,10 @@
 #include "game/recorder.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 
 #include "game/Game.hpp"
+#include "platform/number_text.hpp"
 
 namespace dl {
 
@@ -108,9 +108,7 @@ std::string shortestPath(Node& root, const Node& node) {
 }
 
 std::string coordinate(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return shortestText(v);
 }
 
 Recorder::Recorder(Game& game, RecorderOptions options) : game_(game), options_(std::move(options)) {

@@ -11,6 +11,7 @@
 
 #include "platform/rich_text.hpp"
 #include "platform/scene.hpp"
+#include "platform/text_layout.hpp"
 
 namespace dl::sdl {
 
@@ -40,25 +41,9 @@ class FontSet {
   int px_ = 0;
 };
 
-struct TextSegment {
-  std::string text;
-  Color color;
-  int width = 0;
-};
-
-struct TextLine {
-  std::vector<TextSegment> segments;
-  int width = 0;
-};
-
-struct TextLayout {
-  int px = 0;        // the font size used, after shrinking
-  int lineSkip = 0;  // from one line's top to the next
-  int width = 0;     // the widest line
-  int height = 0;    // all lines
-  bool fits = false;
-  std::vector<TextLine> lines;
-};
+using dl::TextLayout;
+using dl::TextLine;
+using dl::TextSegment;
 
 // Breaks the runs into lines of at most boxW pixels ("\n", spaces, between CJK characters),
 // shrinking from px until the lines fit boxH too. A box side of 0 or less does not limit.

@@ -1,12 +1,12 @@
 // Pointer input on the scene: the topmost node under the pointer, presses with feedback, scrolling.
-#include "platform/sdl/input.hpp"
+#include "platform/pointer.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/press_rule.hpp"
 
-namespace dl::sdl {
+namespace dl {
 
 namespace {
 
@@ -157,4 +157,4 @@ void Pointer::wheel(Node& root, Vec2 p, float notches) {
   }
 }
 
-}  // namespace dl::sdl
+}  // namespace dl

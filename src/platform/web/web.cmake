@@ -1,0 +1,87 @@
+# The browser's build (emcmake cmake -S . -B build-web -DDALANG_WEB=ON): the platform without
+# SQLite or SDL, the rules, the panels and the game, over the page's services, linked to
+# game.js + game.wasm with the data folder packed beside them; the page is made in site/.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "DALANG_WEB needs emscripten: configure with emcmake cmake -S . -B build-web -DDALANG_WEB=ON")
+endif()
+
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# nlohmann-json is header-only; its folder is put on the path alone, not the host's /usr/include.
+find_path(DALANG_JSON_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT DALANG_JSON_DIR)
+  message(FATAL_ERROR "nlohmann/json.hpp was not found (Debian: nlohmann-json3-dev)")
+endif()
+set(DALANG_JSON_LINK ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${DALANG_JSON_LINK})
+file(CREATE_LINK ${DALANG_JSON_DIR}/nlohmann ${DALANG_JSON_LINK}/nlohmann SYMBOLIC)
+add_library(dalang_json INTERFACE)
+target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
+
+file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
+list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/prefs_sqlite[.]cpp$")
+add_library(dalang_platform STATIC ${DALANG_PLATFORM})
+target_include_directories(dalang_platform PUBLIC src)
+target_link_libraries(dalang_platform PUBLIC dalang_json)
+
+file(GLOB DALANG_HEADLESS CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(dalang_headless STATIC ${DALANG_HEADLESS})
+target_link_libraries(dalang_headless PUBLIC dalang_platform)
+
+file(GLOB DALANG_RULES CONFIGURE_DEPENDS
+  src/core/*.cpp src/story/*.cpp src/activities/computer/*.cpp src/activities/life/*.cpp)
+add_library(dalang_rules STATIC ${DALANG_RULES})
+target_link_libraries(dalang_rules PUBLIC dalang_platform)
+
+add_library(dalang_panels STATIC src/panels.cpp)
+target_link_libraries(dalang_panels PUBLIC dalang_rules)
+
+file(GLOB DALANG_GAME CONFIGURE_DEPENDS src/game/*.cpp)
+add_library(dalang_game STATIC ${DALANG_GAME})
+target_link_libraries(dalang_game PUBLIC dalang_panels dalang_headless)
+target_compile_definitions(dalang_game PRIVATE DALANG_NO_SQLITE)
+
+file(GLOB DALANG_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(dalang_web STATIC ${DALANG_WEB_SOURCES})
+target_link_libraries(dalang_web PUBLIC dalang_platform)
+
+set(DALANG_SITE ${CMAKE_BINARY_DIR}/site)
+set(DALANG_PAGE ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+add_executable(game src/web_main.cpp)
+target_link_libraries(game PRIVATE dalang_game dalang_web)
+set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DALANG_SITE})
+target_link_options(game PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS,addRunDependency,removeRunDependency
+  --preload-file ${CMAKE_SOURCE_DIR}/data@/data
+  --exclude-file "*README*")
+# The data folder is packed at link time: a changed file links again.
+file(GLOB_RECURSE DALANG_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${DALANG_DATA_FILES})
+
+# The page around it: HTML, script, manifest, service worker, and the icon at the sizes a
+# phone asks for, made from the game's SVG icon.
+file(GLOB DALANG_PAGE_FILES CONFIGURE_DEPENDS ${DALANG_PAGE}/*)
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(DALANG_ICONS)
+foreach(size 192 512)
+  set(icon ${DALANG_SITE}/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg
+    COMMENT "icon ${size}x${size}")
+  list(APPEND DALANG_ICONS ${icon})
+endforeach()
+add_custom_command(OUTPUT ${DALANG_SITE}/.page
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${DALANG_PAGE} ${DALANG_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg ${DALANG_SITE}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E touch ${DALANG_SITE}/.page
+  DEPENDS ${DALANG_PAGE_FILES} ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg)
+# The service worker's cache is named by the build, so a new site replaces the old one.
+add_custom_command(OUTPUT ${DALANG_SITE}/version.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${DALANG_SITE} -P ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
+  DEPENDS game ${DALANG_SITE}/.page ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake)
+add_custom_target(site ALL DEPENDS ${DALANG_SITE}/.page ${DALANG_SITE}/version.js ${DALANG_ICONS})

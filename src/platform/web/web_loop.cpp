@@ -1,0 +1,166 @@
+// The page's frame loop over the browser's animation frames.
+#include "platform/web/web_loop.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace dl::web {
+
+namespace {
+
+constexpr double kLoadBudget = 0.012;  // seconds of loading frames in one animation frame
+
+EM_JS(void, js_first_game_frame, (), { DalangWeb.firstGameFrame(); });
+
+}  // namespace
+
+WebLoop::WebLoop(DrivenGame& game, CanvasRenderer& renderer, WebPlatform& platform, Log& log)
+    : game_(game), renderer_(renderer), platform_(platform), log_(log) {}
+
+bool WebLoop::loading() {
+  return game_.booted() && !game_.loaded() && game_.loadError().empty();
+}
+
+bool WebLoop::busy(double now) const {
+  return pointer_.held() || game_.animating() || overlayShown() || (lastChange_ >= 0 && now - lastChange_ < kLinger);
+}
+
+void WebLoop::resize(int w, int h) {
+  box_ = fitCanvas(w, h);
+  pointer_.cancel();
+  dirty_ = true;
+  wake_ = true;
+}
+
+void WebLoop::pointer(PointerPhase phase, float x, float y) {
+  if (!game_.booted() || loading()) return;
+  Node& scene = game_.root();
+  if (&scene != root_) return;  // not drawn yet: nothing to point at
+  // While the advert covers the screen, it alone takes the pointer.
+  Node& root = overlayShown() ? *overlay_ : scene;
+  const Vec2 at = toCanvas(box_, x, y);
+  try {
+    switch (phase) {
+      case PointerPhase::Down:
+        pointer_.down(root, at);
+        break;
+      case PointerPhase::Move:
+        if (pointer_.held()) pointer_.move(root, at);
+        break;
+      case PointerPhase::Up:
+        pointer_.up(root, at);
+        break;
+      case PointerPhase::Cancel:
+        pointer_.cancel();
+        break;
+    }
+  } catch (const std::exception& ex) {
+    pointer_.cancel();
+    log_.error(ex.what());
+  }
+  game_.endStep();  // one event, one stored step
+  wake_ = true;
+}
+
+void WebLoop::wheel(float x, float y, float notches) {
+  if (!game_.booted() || loading() || &game_.root() != root_) return;
+  Node& root = overlayShown() ? *overlay_ : game_.root();
+  pointer_.wheel(root, toCanvas(box_, x, y), notches);
+  game_.endStep();
+  wake_ = true;
+}
+
+void WebLoop::tick(double now) {
+  if (!game_.booted()) return;
+  if (loading()) {
+    loadSome(now);
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    lastStep_ = now;
+    accumulator_ = 0;
+  }
+  // A still screen turns four times a second; a moving one at the game's frame rate.
+  const bool moving = busy(now);
+  const bool due = moving ? now >= nextFrame_ : now - lastTurn_ >= kIdleWake;
+  if (due || wake_ || dirty_) turn(now);
+  if (idle_ && !busy(now)) idle_();
+}
+
+void WebLoop::loadSome(double now) {
+  if (began_ < 0) began_ = now;
+  const double until = now + kLoadBudget;
+  try {
+    do {
+      game_.frames(1);
+    } while (loading() && emscripten_get_now() / 1000.0 < until);
+  } catch (const std::exception& ex) {
+    log_.error(ex.what());
+  }
+  // The loading screen appears only when loading is slow enough to be seen.
+  if (!loading() || (now - began_ > 0.1 && (loadShown_ < 0 || now - loadShown_ > 0.1))) {
+    draw();
+    loadShown_ = now;
+  }
+}
+
+void WebLoop::turn(double now) {
+  wake_ = false;
+  lastTurn_ = now;
+  try {
+    fixedSteps(now);
+    game_.frames(1);
+  } catch (const std::exception& ex) {
+    log_.error(ex.what());
+  }
+  drawIfChanged(now);
+  nextFrame_ = now + 1.0 / std::max(1, platform_.frameRate);
+}
+
+void WebLoop::fixedSteps(double now) {
+  // After a hidden tab or a stall the game does not race to catch up more than a quarter second.
+  accumulator_ += std::min(now - lastStep_, 0.25);
+  lastStep_ = now;
+  while (accumulator_ >= kStep) {
+    game_.fixedSteps(1);
+    accumulator_ -= kStep;
+  }
+}
+
+void WebLoop::drawIfChanged(double now) {
+  Node& root = game_.root();
+  if (&root != root_) {
+    root_ = &root;
+    pointer_.cancel();
+    drawnRevision_ = ~0ull;
+  }
+  const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;
+  if (root.revision() != drawnRevision_ || overlayRevision != drawnOverlayRevision_) {
+    lastChange_ = now;
+    draw();
+  } else if (pointer_.pressed() != drawnPressed_ || dirty_) {
+    draw();
+  }
+}
+
+void WebLoop::draw() {
+  Node& root = game_.root();
+  root_ = &root;
+  renderer_.begin(box_, root.hasFill() ? root.fillColor() : Color{0, 0, 0, 255});
+  renderer_.draw(root, pointer_.pressed());
+  if (overlayShown()) renderer_.draw(*overlay_, pointer_.pressed());
+  drawnRevision_ = root.revision();
+  drawnOverlayRevision_ = overlay_ ? overlay_->revision() : 0;
+  drawnPressed_ = pointer_.pressed();
+  dirty_ = false;
+  ++drawn_;
+  if (!gameFrameDrawn_ && game_.loaded()) {
+    gameFrameDrawn_ = true;
+    js_first_game_frame();
+  }
+}
+
+}  // namespace dl::web

@@ -1,0 +1,46 @@
+// The browser's own small services: the local date, opening an address, the console log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/services.hpp"
+
+namespace dl::web {
+
+class WebCalendar : public Calendar {
+ public:
+  Date today() const override;
+};
+
+// Opens only the addresses of the settings, in a new tab.
+class WebBrowser : public Browser {
+ public:
+  WebBrowser(std::vector<std::string> allowed, Log* log) : allowed_(std::move(allowed)), log_(log) {}
+  void open(const std::string& address) override;
+
+ private:
+  std::vector<std::string> allowed_;
+  Log* log_;
+};
+
+// Lines go to the browser's console; errors also to the page's error list, which a test reads.
+class ConsoleLog : public Log {
+ public:
+  void write(LogLevel level, const std::string& line) override;
+};
+
+class WebPlatform : public Platform {
+ public:
+  explicit WebPlatform(std::string dataPath) : data_(std::move(dataPath)) {}
+  // The page ships the data folder itself, as the desktop does.
+  PlatformKind kind() const override { return PlatformKind::Desktop; }
+  std::string dataPath() const override { return data_; }
+  void setFrameRate(int fps) override { frameRate = fps; }
+  int frameRate = 60;
+
+ private:
+  std::string data_;
+};
+
+}  // namespace dl::web

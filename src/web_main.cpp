@@ -1,0 +1,186 @@
+// The game in the browser: the real rules on the page's services, driven by its animation
+// frames, with a small hook on the page that tests read the screen through.
+#include <emscripten.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "game/Game.hpp"
+#include "platform/press_rule.hpp"
+#include "platform/standin_ads.hpp"
+#include "platform/web/canvas_renderer.hpp"
+#include "platform/web/idb_prefs.hpp"
+#include "platform/web/web_loop.hpp"
+#include "platform/web/web_services.hpp"
+#include "platform/web/web_sound.hpp"
+
+namespace {
+
+constexpr const char* kData = "/data";
+
+EM_JS(void, js_fatal, (const char* message), { DalangWeb.fatal(UTF8ToString(message)); });
+// The game is made: the page gives it its size and its pointer.
+EM_JS(void, js_started, (), { DalangWeb.started(); });
+
+// Everything the page's game lives on, made once in main.
+struct WebGame {
+  dl::web::ConsoleLog log;
+  dl::web::WebCalendar calendar;
+  dl::web::WebPlatform platform{kData};
+  dl::web::WebSound sound;
+  std::unique_ptr<dl::web::WebBrowser> browser;
+  std::unique_ptr<dl::Layouts> adLayouts;
+  std::unique_ptr<dl::StandInAds> ads;
+  std::unique_ptr<dl::Game> game;
+  std::unique_ptr<dl::web::CanvasRenderer> renderer;
+  std::unique_ptr<dl::web::WebLoop> loop;
+};
+
+WebGame* page = nullptr;
+
+std::unique_ptr<dl::Game> makeGame(WebGame& w) {
+  dl::GameOptions o;
+  o.dataDir = kData;
+  o.seed = static_cast<unsigned>(emscripten_random() * 4294967295.0);
+  o.runLoading = false;  // the loop runs the loading frames itself
+  o.openStore = [] { return std::make_unique<dl::web::IdbPrefStore>(); };
+  o.soundOut = &w.sound;
+  o.calendar = &w.calendar;
+  o.browser = w.browser.get();
+  o.log = &w.log;
+  o.platform = &w.platform;
+  o.ads = w.ads.get();
+  return std::make_unique<dl::Game>(o);
+}
+
+void start(WebGame& w) {
+  dl::Settings settings = dl::readSettings(kData);
+  std::vector<std::string> addresses{settings.review_url};
+  addresses.insert(addresses.end(), settings.store_urls.begin(), settings.store_urls.end());
+  w.browser = std::make_unique<dl::web::WebBrowser>(addresses, &w.log);
+  w.adLayouts = std::make_unique<dl::Layouts>(std::string(kData) + "/scene");
+  w.ads = std::make_unique<dl::StandInAds>(*w.adLayouts, settings.ads_enabled);
+  w.game = makeGame(w);
+  w.renderer = std::make_unique<dl::web::CanvasRenderer>(&w.log);
+  w.loop = std::make_unique<dl::web::WebLoop>(*w.game, *w.renderer, w.platform, w.log);
+  w.loop->setOverlay(&w.ads->overlay());
+  // The long music is made on quiet frames after the first one, not before it.
+  w.loop->onIdle([&w] { return w.loop->gameFrameDrawn() && w.sound.makeOne(); });
+}
+
+void tick() {
+  if (!page || !page->loop) return;
+  page->loop->tick(emscripten_get_now() / 1000.0);
+  if (!page->game->loadError().empty()) {
+    js_fatal(page->game->loadError().c_str());
+    emscripten_cancel_main_loop();
+  }
+}
+
+std::string answer;  // the last reply to the page, kept until its next question
+
+const char* reply(const nlohmann::json& j) {
+  answer = j.dump();
+  return answer.c_str();
+}
+
+// Every shown button with its visible box and press point in device pixels, and whether a
+// player could press it now.
+void listButtons(dl::Node& root, dl::Node& n, nlohmann::json& out) {
+  if (!n.active()) return;
+  if (n.isButton()) {
+    const dl::web::CanvasBox& box = page->loop->box();
+    const dl::Vec2 o = n.canvasOrigin(), s = n.effectiveSize();
+    const dl::Vec2 a = dl::web::toPage(box, {o.x, o.y + s.y}), b = dl::web::toPage(box, {o.x + s.x, o.y});
+    const dl::Vec2 at = dl::web::toPage(box, dl::pressPoint(n));
+    out.push_back({{"path", n.path()},
+                   {"x", a.x},
+                   {"y", a.y},
+                   {"w", b.x - a.x},
+                   {"h", b.y - a.y},
+                   {"px", at.x},
+                   {"py", at.y},
+                   {"pressable", dl::canPress(root, n)}});
+  }
+  for (const auto& c : n.children()) listButtons(root, *c, out);
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h) {
+  if (page && page->loop) page->loop->resize(w, h);
+}
+
+EMSCRIPTEN_KEEPALIVE void dalang_pointer(int phase, float x, float y) {
+  if (page && page->loop) page->loop->pointer(static_cast<dl::web::PointerPhase>(phase), x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void dalang_wheel(float x, float y, float notches) {
+  if (page && page->loop) page->loop->wheel(x, y, notches);
+}
+
+EMSCRIPTEN_KEEPALIVE void dalang_redraw() {
+  if (page && page->loop) page->loop->redraw();
+}
+
+// The page is going away (closed, reloaded, hidden): what waits is stored now.
+EMSCRIPTEN_KEEPALIVE void dalang_flush() {
+  if (page && page->game) page->game->endStep();
+}
+
+// What a test reads: "text PATH", "button PATH", "buttons", "pref KEY", "state".
+EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
+  const std::string q = what, a = arg;
+  if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
+  dl::Game& g = *page->game;
+  try {
+    if (q == "text") {
+      std::string why;
+      dl::Node* n = dl::resolvePath(g.root(), a, &why);
+      if (!n) return reply({{"error", why}});
+      return reply({{"text", n->text()}, {"shown", n->activeInHierarchy()}});
+    }
+    if (q == "button") {
+      std::string why;
+      dl::Node* n = dl::resolvePath(g.root(), a, &why);
+      if (!n) return reply({{"error", why}});
+      dl::Node& root = page->ads->overlay().active() ? page->ads->overlay() : g.root();
+      const dl::Vec2 at = dl::web::toPage(page->loop->box(), dl::pressPoint(*n));
+      return reply({{"path", n->path()}, {"px", at.x}, {"py", at.y}, {"refusal", dl::pressRefusal(root, *n)}});
+    }
+    if (q == "buttons") {
+      nlohmann::json out = nlohmann::json::array();
+      dl::Node& root = page->ads->overlay().active() ? page->ads->overlay() : g.root();
+      listButtons(root, root, out);
+      return reply(out);
+    }
+    if (q == "pref") return reply({{"value", g.pref(a, -1)}, {"saved", g.hasPref(a)}});
+    if (q == "state") {
+      return reply({{"loaded", g.loaded()},
+                    {"framesDrawn", page->loop->framesDrawn()},
+                    {"gameFrame", page->loop->gameFrameDrawn()},
+                    {"pressed", page->loop->pressed() ? page->loop->pressed()->path() : ""},
+                    {"sounds", g.sound.played}});
+    }
+  } catch (const std::exception& e) {
+    return reply({{"error", e.what()}});
+  }
+  return reply({{"error", "unknown question " + q}});
+}
+
+}  // extern "C"
+
+int main() {
+  page = new WebGame;  // lives as long as the page
+  try {
+    start(*page);
+  } catch (const std::exception& e) {
+    js_fatal(e.what());
+    return 1;
+  }
+  js_started();
+  emscripten_set_main_loop(tick, 0, false);
+  return 0;
+}
