@@ -13,10 +13,14 @@ namespace fs = std::filesystem;
 
 namespace dl::test {
 
+std::string freshTempDir(const std::string& what) {
+  std::string tmpl = (fs::temp_directory_path() / ("dalang-" + what + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder for " + what);
+  return tmpl;
+}
+
 DataCopy::DataCopy() {
-  std::string tmpl = (fs::temp_directory_path() / "dalang-data-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
-  dir_ = tmpl;
+  dir_ = freshTempDir("data");
   fs::copy(DALANG_TEST_DATA, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 

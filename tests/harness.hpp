@@ -30,6 +30,10 @@ class DataCopy {
   std::string dir_;
 };
 
+// A new empty folder of its own under the temporary folder, so runs at the same time never
+// share one; named after what uses it.
+std::string freshTempDir(const std::string& what);
+
 // Lines joined with "\r\n", as the data files are written.
 std::string crlf(std::initializer_list<std::string> lines);
 

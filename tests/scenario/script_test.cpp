@@ -124,7 +124,7 @@ std::string runProgram(const std::string& args, int& rc) {
 
 // A folder, a device or a missing file is no script: the program says so and plays nothing.
 TEST(Scenarios, OnlyAPlainFileIsAScript) {
-  const std::string save = (fs::temp_directory_path() / "dalang-scn-refused").string();
+  const std::string save = test::freshTempDir("scn-refused");
   for (const char* script : {"/tmp", "/dev/zero", "/no/such/script.txt"}) {
     int rc = 0;
     const std::string out = runProgram(
@@ -141,8 +141,7 @@ TEST(Scenarios, EveryShippedScenarioPasses) {
   int played = 0;
   for (auto& entry : fs::directory_iterator(DALANG_SCENARIOS)) {
     if (entry.path().extension() != ".txt") continue;
-    std::string save = (fs::temp_directory_path() / ("dalang-scn-" + entry.path().stem().string())).string();
-    fs::remove_all(save);
+    const std::string save = test::freshTempDir("scn-" + entry.path().stem().string());
     std::string cmd = std::string(DALANG_BIN) + " --headless --seed 7 --data " + DALANG_TEST_DATA + " --save " + save +
                       " --script " + entry.path().string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
