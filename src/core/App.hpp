@@ -157,6 +157,9 @@ class App : public AdsListener {
   void keepWithinReach();
   void newGameReset();
   void save(const std::string& key, std::int32_t value);
+  // The record of savings and mortgage by day: one row per night, a new game starts it anew.
+  void recordDay(std::int32_t day);
+  std::vector<HistoryRow> history();
   // A step could not be stored: the player is told once, until a later step is stored again.
   void reportSaveFailure(const PrefError& e);
   void saveStored() { save_failure_shown_ = false; }

@@ -23,6 +23,24 @@ void App::save(const std::string& key, std::int32_t value) {
   }
 }
 
+// The day's figures go into the record with the step that ends the day.
+void App::recordDay(std::int32_t day) {
+  try {
+    services_.prefs->addHistory({day, state.total_money, state.total_loan_num});
+  } catch (const PrefError& e) {
+    services_.log->error(e.what());
+  }
+}
+
+std::vector<HistoryRow> App::history() {
+  try {
+    return services_.prefs->history();
+  } catch (const PrefError& e) {
+    services_.log->error(e.what());
+    return {};
+  }
+}
+
 // Logged and shown once a run of failures; every step retries until one is stored.
 void App::reportSaveFailure(const PrefError& e) {
   if (save_failure_shown_) return;
@@ -82,6 +100,7 @@ void App::newGameReset() {
     }
   }
   try {
+    services_.prefs->clearHistory();  // the new game keeps its own record
     services_.prefs->setMany(w);
   } catch (const PrefError& e) {
     services_.log->error(e.what());

@@ -132,11 +132,11 @@ class FillingDisk : public SqlitePrefStore {
   bool full = false;
 
  protected:
-  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override {
+  void store(const StoreBatch& batch) override {
     if (full)
       throw PrefError("save file " + file() + " cannot be written: database or disk is full",
                       PrefError::Cause::DiskFull);
-    SqlitePrefStore::store(values);
+    SqlitePrefStore::store(batch);
   }
 };
 
