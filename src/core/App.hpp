@@ -89,6 +89,12 @@ class App : public AdsListener {
   void btnMain(int index);
   void refrushSet();
   void btnSet(int index);
+  // The text size of every layout: 0 as laid out, 1 large; kept in the save.
+  void btnTextSize(int index);
+  void refrushTextSize();
+  void applyTextSize();
+  // The record of savings and mortgage, over the settings.
+  void openHistory();
   void playSound_value(int t_value);
   int getRand_index(const std::vector<int>& temp_rand);
   // A shuffled copy: each element in turn goes to a random place among those already taken.

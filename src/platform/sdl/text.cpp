@@ -328,15 +328,18 @@ void scaleAlpha(SDL_Surface* s, Uint8 alpha) {
 
 }  // namespace
 
-TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH) {
+TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH,
+                      int floorPx) {
   constexpr int kSmallest = 8;
   std::vector<Piece> pieces = splitPieces(runs);
   TextLayout best;
-  for (int size = std::max(px, 1);; size -= std::max(1, size / 12)) {
+  for (int size = std::max(px, 1);;) {
     TTF_Font* font = fonts.at(size);
     if (!font) return best;
     best = layoutAt(font, pieces, runs, base, size, boxW, boxH);
     if (best.fits || size <= kSmallest) return best;
+    const int next = size - std::max(1, size / 12);
+    size = size > floorPx && next < floorPx ? floorPx : next;
   }
 }
 
@@ -351,11 +354,12 @@ void TextCache::clear() {
   destroyAll(entries_, bytes_);
 }
 
-const TextCache::Entry* TextCache::get(const std::string& text, int px, Color color, int boxW, int boxH, Align align) {
+const TextCache::Entry* TextCache::get(const std::string& text, int px, Color color, int boxW, int boxH, Align align,
+                                       int floorPx) {
   if (text.empty() || !fonts_.ok()) return nullptr;
   std::string key = text;
   key += '\x1f';
-  for (int v : {px, int(color.r), int(color.g), int(color.b), int(color.a), boxW, boxH, int(align)}) {
+  for (int v : {px, int(color.r), int(color.g), int(color.b), int(color.a), boxW, boxH, int(align), floorPx}) {
     key += std::to_string(v);
     key += ',';
   }
@@ -364,7 +368,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, Color co
     it->second.lastUse = clock_;
     return it->second.texture ? &it->second : nullptr;
   }
-  TextLayout layout = layoutText(fonts_, parseRichText(text), color, px, boxW, boxH);
+  TextLayout layout = layoutText(fonts_, parseRichText(text), color, px, boxW, boxH, floorPx);
   Entry e;
   e.texture = render(layout, align, e.w, e.h);
   e.bytes = static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 + key.size() + 64;
