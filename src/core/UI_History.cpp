@@ -60,6 +60,9 @@ UI_History::UI_History(Node& node)
 }
 
 void UI_History::init() {
+  // The lines and the grid draw in the plot's own units.
+  const Vec2 size = plot_.size();
+  for (Node* n : {&grid_, &line_axis_, &line_savings_, &line_mortgage_, &line_grid_}) n->setSize(size.x, size.y);
   line_grid_.setActive(false);
   txt_tick_x_.setActive(false);
   txt_tick_y_.setActive(false);
