@@ -21,6 +21,12 @@ struct Fit {
   std::vector<std::string> faults;
 };
 
+// Shows node and everything below it, every dialog of a panel as if opened at once.
+void showAll(Node& node) {
+  node.setActive(true);
+  for (const auto& c : node.children()) showAll(*c);
+}
+
 // Every shown text below node, as drawText lays it out at this scale.
 void checkTexts(const Node& node, FontSet& fonts, float scale, Fit& fit) {
   if (!node.active()) return;
@@ -128,6 +134,19 @@ TEST_F(LargeText, EveryShownTextOfEveryPanelFitsItsBox) {
   game->press("btn_main3");
   game->press("ui_set/btn_history");
   look("ui_history");
+  // The early repayment's question.
+  game->press("ui_history/btn_close");
+  game->press("ui_set/btn_set0");
+  game->press("btn_repay");
+  look("ui_repay");
+  // Every text of every layout in its box, each panel with all its dialogs shown.
+  boot(1);
+  for (const auto& panel : game->root().children()) {
+    if (panel->name().rfind("ui_", 0) != 0) continue;
+    showAll(*panel);
+    look(panel->name() + " with everything shown");
+    panel->setActive(false);
+  }
   // The opening story's first lines.
   boot(0);
   for (int line = 0; line < 4 && game->shown("ui_cg"); ++line) {
