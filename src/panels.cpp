@@ -15,6 +15,7 @@
 #include "activities/life/UI_Job.hpp"
 #include "activities/life/UI_Rubbish.hpp"
 #include "core/UI_Confirm.hpp"
+#include "core/UI_History.hpp"
 #include "core/UI_Menu.hpp"
 #include "story/UI_Cg.hpp"
 #include "story/UI_Game.hpp"
@@ -54,6 +55,7 @@ const PanelRegistry& gamePanels() {
       {"ui_talk", "UI_Talk", "ui_talk.json", makePanel<UI_Talk>, {}},
       {"ui_cg", "UI_Cg", "ui_cg.json", makePanel<UI_Cg>, {}},
       {"ui_confirm", "UI_Confirm", "ui_confirm.json", makePanel<UI_Confirm>, {}},
+      {"ui_history", "UI_History", "ui_history.json", makePanel<UI_History>, {}},
   };
   return panels;
 }

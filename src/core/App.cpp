@@ -81,7 +81,7 @@ void App::requireWidgets() {
     std::vector<const char*> children;
   };
   const Need needs[] = {
-      {"ui_set", {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12"}},
+      {"ui_set", {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12", "btn_text0", "btn_text1"}},
       {"ui_load", {"txt_info"}},
       {"ui_ts_info", {"txt_info"}},
       {"ui_ts_info2", {"txt_info"}},
@@ -93,6 +93,7 @@ void App::requireWidgets() {
     for (const char* child : n.children) widget(n.widget).named(child);
   }
   for (const char* p : {"btn_press0", "btn_press1"}) widget("ui_set").named(p).find("img");
+  for (const char* p : {"btn_text0", "btn_text1"}) widget("ui_set").named(p).find("txt");
   widget("ui_ts_money").named("btn_video").find("txt");
   for (const char* p : {"txt_num", "txt_up"}) widget("ui_power_video").named("btn_video").find(p);
   for (const char* p : {"ui_info0/txt_info", "ui_info0/btn_no/txt", "ui_info0/btn_ok/txt", "ui_info1/txt_info"}) {
@@ -172,6 +173,8 @@ void App::hidePanelsAtStart() {
 void App::registerHandlers() {
   bindings_.add("btnMain", [this](int i) { btnMain(i); });
   bindings_.add("btnSet", [this](int i) { btnSet(i); });
+  bindings_.add("btnTextSize", [this](int i) { btnTextSize(i); });
+  bindings_.add("openHistory", [this](int) { openHistory(); });
   bindings_.add("btnRepay", [this](int i) { btnRepay(i); });
   bindings_.add("btnRepay_ok", [this](int i) { btnRepay_ok(i); });
   bindings_.add("btnMoney_no", [this](int i) { btnMoney_no(i); });

@@ -90,6 +90,12 @@ class App : public AdsListener {
   void btnMain(int index);
   void refrushSet();
   void btnSet(int index);
+  // The text size of every layout: 0 as laid out, 1 large; kept in the save.
+  void btnTextSize(int index);
+  void refrushTextSize();
+  void applyTextSize();
+  // The record of savings and mortgage, over the settings.
+  void openHistory();
   void playSound_value(int t_value);
   int getRand_index(const std::vector<int>& temp_rand);
   // A shuffled copy: each element in turn goes to a random place among those already taken.
@@ -158,6 +164,9 @@ class App : public AdsListener {
   void keepWithinReach();
   void newGameReset();
   void save(const std::string& key, std::int32_t value);
+  // The record of savings and mortgage by day: one row per night, a new game starts it anew.
+  void recordDay(std::int32_t day);
+  std::vector<HistoryRow> history();
   // A step could not be stored: the player is told once, until a later step is stored again.
   void reportSaveFailure(const PrefError& e);
   void saveStored() { save_failure_shown_ = false; }

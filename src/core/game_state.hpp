@@ -26,6 +26,7 @@ struct GameState {
   // persisted single keys
   std::int32_t is_sound = 0;
   std::int32_t is_music = 0;
+  std::int32_t text_size = 0;  // 0 the layouts' own sizes, 1 large
   std::int32_t total_money = 0;
   std::int32_t total_loan_num = 0;
   std::int32_t power_num = 0;

@@ -5,6 +5,7 @@ namespace dl {
 
 void App::startGame() {
   loadState();
+  applyTextSize();
   hidePanelsAtStart();
   resetDay();
   refrushPower();
@@ -85,6 +86,45 @@ void App::refrushSet() {
   set.named("btn_press10").setActive(false);
   set.named("btn_press11").setActive(false);
   set.named("btn_press12").setActive(false);
+  refrushTextSize();
+}
+
+namespace {
+
+// Large text is this much of each layout's own size; where it would not fit its box, the text
+// layout shrinks it back.
+constexpr float kLargeText = 1.25f;
+
+}  // namespace
+
+void App::applyTextSize() {
+  scene_->setTextScale(state.text_size == 1 ? kLargeText : 1.0f);
+}
+
+// The chosen size shows as the filled button.
+void App::refrushTextSize() {
+  Node& set = widget("ui_set");
+  for (int i = 0; i < 2; ++i) {
+    Node& button = set.named("btn_text" + std::to_string(i));
+    const bool chosen = state.text_size == i;
+    button.setSprite(chosen ? "btn_options" : "btn_option_null");
+    button.find("txt").setTextColor(chosen ? Color{255, 255, 255, 255} : Color{74, 44, 18, 255});
+  }
+}
+
+void App::btnTextSize(int index) {
+  clickSound();
+  if (index != 0 && index != 1) return;
+  state.text_size = index;
+  save("text_size", index);
+  applyTextSize();
+  refrushTextSize();
+}
+
+void App::openHistory() {
+  clickSound();
+  widget("ui_history").setActive(true);
+  panel<Openable>("ui_history").init();
 }
 
 void App::btnSet(int index) {

@@ -23,6 +23,24 @@ void App::save(const std::string& key, std::int32_t value) {
   }
 }
 
+// The day's figures go into the record with the step that ends the day.
+void App::recordDay(std::int32_t day) {
+  try {
+    services_.prefs->addHistory({day, state.total_money, state.total_loan_num});
+  } catch (const PrefError& e) {
+    services_.log->error(e.what());
+  }
+}
+
+std::vector<HistoryRow> App::history() {
+  try {
+    return services_.prefs->history();
+  } catch (const PrefError& e) {
+    services_.log->error(e.what());
+    return {};
+  }
+}
+
 // Logged and shown once a run of failures; every step retries until one is stored.
 void App::reportSaveFailure(const PrefError& e) {
   if (save_failure_shown_) return;
@@ -60,6 +78,7 @@ void App::keepWithinReach() {
       {"task_index", &state.task_index, 0, 14},
       {"first_game", &state.first_game, 0, 1},
       {"night_step", &state.night_step, -1, 19},
+      {"text_size", &state.text_size, 0, 1},
   };
   for (const Bound& b : bounds) {
     const std::int32_t kept = std::clamp(*b.field, b.least, b.most);
@@ -82,6 +101,7 @@ void App::newGameReset() {
     }
   }
   try {
+    services_.prefs->clearHistory();  // the new game keeps its own record
     services_.prefs->setMany(w);
   } catch (const PrefError& e) {
     services_.log->error(e.what());

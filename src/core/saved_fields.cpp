@@ -79,6 +79,7 @@ const std::vector<SavedField>& savedFields() {
       one<&S::power_num>("power_num", startPower),
       one<&S::is_sound>("is_sound", constant<1>, false),
       one<&S::is_music>("is_music", constant<1>, false),
+      one<&S::text_size>("text_size", constant<0>, false),
       one<&S::total_money>("total_money", constant<10000>),
       one<&S::total_loan_num>("total_loan_num", startMortgage),
       one<&S::free_gold_count>("free_gold_count"),

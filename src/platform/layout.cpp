@@ -16,10 +16,10 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kKeys = {"name",   "panel", "tag",          "active",   "pos",     "size",
-                                     "anchor", "pivot", "stretch",      "clip",     "scroll",  "sprite",
-                                     "color",  "fill",  "filled",       "text",     "font",    "textColor",
-                                     "align",  "click", "interactable", "children", "include", "comment"};
+const std::set<std::string> kKeys = {"name",     "panel",   "tag",     "active",    "pos",      "size",  "anchor",
+                                     "pivot",    "stretch", "clip",    "scroll",    "sprite",   "color", "fill",
+                                     "filled",   "text",    "font",    "textColor", "align",    "click", "interactable",
+                                     "children", "include", "comment", "lineColor", "lineWidth"};
 
 [[noreturn]] void fail(const std::string& origin, const std::string& path, const std::string& what) {
   throw LayoutError("layout " + origin + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what);
@@ -90,6 +90,11 @@ void applyLooks(Node& n, const json& j, const std::string& origin, const std::st
   if (j.contains("font")) n.setFontSize(readFontSize(j, origin, path));
   if (j.contains("textColor")) n.setTextColor(readColor(j, "textColor", origin, path));
   if (j.contains("align")) n.setAlign(readAlign(j, origin, path));
+  if (j.contains("lineColor")) n.setLineColor(readColor(j, "lineColor", origin, path));
+  if (j.contains("lineWidth")) {
+    if (!inRange(j.at("lineWidth"), 0, 100)) fail(origin, path, "\"lineWidth\" must be a number from 0 to 100");
+    n.setLineWidth(static_cast<float>(j.at("lineWidth").get<double>()));
+  }
 }
 
 void applyGeometry(Node& n, const json& j, const std::string& origin, const std::string& path) {

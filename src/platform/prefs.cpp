@@ -19,7 +19,7 @@ void PrefStore::set(const std::string& key, std::int32_t value) {
     pending_.emplace_back(key, value);
     return;
   }
-  store({{key, value}});
+  store(StoreBatch{{{key, value}}, {}, false});
   ++commits_;
 }
 
@@ -29,8 +29,39 @@ void PrefStore::setMany(const std::vector<std::pair<std::string, std::int32_t>>&
     return;
   }
   if (values.empty()) return;
-  store(values);
+  store(StoreBatch{values, {}, false});
   ++commits_;
+}
+
+void PrefStore::addHistory(const HistoryRow& row) {
+  if (steps_) {
+    pendingHistory_.push_back(row);
+    return;
+  }
+  store(StoreBatch{{}, {row}, false});
+  ++commits_;
+}
+
+void PrefStore::clearHistory() {
+  if (steps_) {
+    pendingHistory_.clear();
+    pendingClear_ = true;
+    return;
+  }
+  store(StoreBatch{{}, {}, true});
+  ++commits_;
+}
+
+std::vector<HistoryRow> PrefStore::history() {
+  std::map<std::int32_t, HistoryRow> byDay;
+  if (!pendingClear_) {
+    for (const HistoryRow& r : loadHistory()) byDay[r.day] = r;
+  }
+  for (const HistoryRow& r : pendingHistory_) byDay[r.day] = r;
+  std::vector<HistoryRow> out;
+  out.reserve(byDay.size());
+  for (auto& [day, row] : byDay) out.push_back(row);
+  return out;
 }
 
 std::map<std::string, std::int32_t> PrefStore::all() {
@@ -40,12 +71,14 @@ std::map<std::string, std::int32_t> PrefStore::all() {
 }
 
 void PrefStore::commit() {
-  if (pending_.empty()) return;
+  if (!waiting()) return;
   // Only the last write of each key goes to disk.
   std::map<std::string, std::int32_t> last;
   for (auto& [k, v] : pending_) last[k] = v;
-  store(std::vector<std::pair<std::string, std::int32_t>>(last.begin(), last.end()));
+  store(StoreBatch{{last.begin(), last.end()}, pendingHistory_, pendingClear_});
   pending_.clear();
+  pendingHistory_.clear();
+  pendingClear_ = false;
   ++commits_;
 }
 
@@ -57,12 +90,21 @@ bool MemoryPrefStore::load(const std::string& key, std::int32_t& value) {
 }
 
 // Nothing here can fail half-way, so a step's writes land together as on disk.
-void MemoryPrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>& values) {
-  for (const auto& [key, value] : values) values_[key] = value;
+void MemoryPrefStore::store(const StoreBatch& batch) {
+  for (const auto& [key, value] : batch.values) values_[key] = value;
+  if (batch.clearHistory) history_.clear();
+  for (const HistoryRow& row : batch.history) history_[row.day] = row;
 }
 
 std::map<std::string, std::int32_t> MemoryPrefStore::loadAll() {
   return {values_.begin(), values_.end()};
+}
+
+std::vector<HistoryRow> MemoryPrefStore::loadHistory() {
+  std::vector<HistoryRow> out;
+  out.reserve(history_.size());
+  for (auto& [day, row] : history_) out.push_back(row);
+  return out;
 }
 
 std::string defaultSaveFolder() {

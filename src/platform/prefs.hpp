@@ -23,6 +23,22 @@ class PrefError : public std::runtime_error {
   Cause cause;
 };
 
+// The figures of one day as the night that ends it finds them.
+struct HistoryRow {
+  std::int32_t day = 0;
+  std::int32_t savings = 0;
+  std::int32_t mortgage = 0;
+  bool operator==(const HistoryRow&) const = default;
+};
+
+// What one transaction stores: keys (the last write of each), the days' rows to add, and
+// whether the rows kept so far go first (a new game).
+struct StoreBatch {
+  std::vector<std::pair<std::string, std::int32_t>> values;
+  std::vector<HistoryRow> history;
+  bool clearHistory = false;
+};
+
 class PrefStore {
  public:
   virtual ~PrefStore() = default;
@@ -33,18 +49,25 @@ class PrefStore {
   void setMany(const std::vector<std::pair<std::string, std::int32_t>>& values);
   std::map<std::string, std::int32_t> all();
 
+  // The days' record, kept beside the keys and batched with them: a row added in a step is
+  // stored in that step's transaction. A later row of the same day replaces the earlier.
+  void addHistory(const HistoryRow& row);
+  void clearHistory();
+  // Every row, stored or waiting, by day.
+  std::vector<HistoryRow> history();
+
   // While steps are on, writes wait in memory and commit() stores them in one transaction, so
   // a kill leaves the state before or after a step, never between two of its keys.
   void setSteps(bool on) { steps_ = on; }
   // Stores what waits, all or nothing; a step that wrote nothing stores nothing. On failure
   // (full disk, read-only folder) it throws PrefError and the writes keep waiting.
   void commit();
-  bool waiting() const { return !pending_.empty(); }
+  bool waiting() const { return !pending_.empty() || !pendingHistory_.empty() || pendingClear_; }
   // Transactions that stored something, since the store was opened.
   int commits() const { return commits_; }
   // Asks for a copy of the save once the writes now waiting are stored (after each night).
   void requestBackup() { backupDue_ = true; }
-  bool backupDue() const { return backupDue_ && pending_.empty(); }
+  bool backupDue() const { return backupDue_ && !waiting(); }
   // Takes the copy; a failure throws PrefError and leaves the save as it is.
   void backup() {
     backupDue_ = false;
@@ -55,8 +78,9 @@ class PrefStore {
 
  protected:
   virtual bool load(const std::string& key, std::int32_t& value) = 0;
-  virtual void store(const std::vector<std::pair<std::string, std::int32_t>>& values) = 0;  // one transaction
+  virtual void store(const StoreBatch& batch) = 0;  // one transaction
   virtual std::map<std::string, std::int32_t> loadAll() = 0;
+  virtual std::vector<HistoryRow> loadHistory() = 0;  // by day
   virtual void takeBackup() {}
   std::vector<std::string> unreadable_;
 
@@ -64,6 +88,8 @@ class PrefStore {
   bool steps_ = false;
   bool backupDue_ = false;
   std::vector<std::pair<std::string, std::int32_t>> pending_;  // in order; the last write of a key wins
+  std::vector<HistoryRow> pendingHistory_;
+  bool pendingClear_ = false;
   int commits_ = 0;
 };
 
@@ -82,8 +108,9 @@ class SqlitePrefStore : public PrefStore {
 
  protected:
   bool load(const std::string& key, std::int32_t& value) override;
-  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
+  void store(const StoreBatch& batch) override;
   std::map<std::string, std::int32_t> loadAll() override;
+  std::vector<HistoryRow> loadHistory() override;
   void takeBackup() override;
 
  private:
@@ -95,11 +122,13 @@ class SqlitePrefStore : public PrefStore {
   [[noreturn]] void fail(const std::string& what);
   void checkIsOurSave();
   void writeOne(const std::string& key, std::int32_t value);
+  void writeRow(const HistoryRow& row);
 
   std::string file_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* row_ = nullptr;
 };
 
 // The same store and transactions kept in memory, for the simulator: no disk flush bounds how
@@ -110,11 +139,13 @@ class MemoryPrefStore : public PrefStore {
 
  protected:
   bool load(const std::string& key, std::int32_t& value) override;
-  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
+  void store(const StoreBatch& batch) override;
   std::map<std::string, std::int32_t> loadAll() override;
+  std::vector<HistoryRow> loadHistory() override;
 
  private:
   std::unordered_map<std::string, std::int32_t> values_;
+  std::map<std::int32_t, HistoryRow> history_;
 };
 
 // Where saves live: the given folder, else $XDG_DATA_HOME/dalang, else ~/.local/share/dalang.

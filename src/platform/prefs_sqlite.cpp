@@ -15,6 +15,7 @@ SqlitePrefStore::SqlitePrefStore(const std::string& file) : file_(file) {
     // The destructor does not run for a store that was never made: close what was opened.
     sqlite3_finalize(get_);
     sqlite3_finalize(put_);
+    sqlite3_finalize(row_);
     sqlite3_close(db_);
     throw;
   }
@@ -26,6 +27,10 @@ namespace {
 
 const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID";
+// The days' savings and mortgage; a save from before it gets the table when it is opened.
+const char* const kCreateHistory =
+    "CREATE TABLE IF NOT EXISTS history(day INTEGER PRIMARY KEY, savings INTEGER NOT NULL, mortgage INTEGER NOT "
+    "NULL)";
 
 std::string causeText(PrefError::Cause cause) {
   switch (cause) {
@@ -54,9 +59,12 @@ void SqlitePrefStore::open() {
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
   exec(kCreate);
+  exec(kCreateHistory);
   if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key=?1", -1, &get_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=?2",
-                         -1, &put_, nullptr) != SQLITE_OK) {
+                         -1, &put_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO history(day, savings, mortgage) VALUES(?1, ?2, ?3)", -1, &row_,
+                         nullptr) != SQLITE_OK) {
     fail("cannot be prepared");
   }
 }
@@ -64,6 +72,7 @@ void SqlitePrefStore::open() {
 SqlitePrefStore::~SqlitePrefStore() {
   sqlite3_finalize(get_);
   sqlite3_finalize(put_);
+  sqlite3_finalize(row_);
   sqlite3_close(db_);
 }
 
@@ -162,7 +171,7 @@ bool SqlitePrefStore::unfinishedNewSave() {
       sqlite3_step(st) == SQLITE_ROW) {
     const unsigned char* names = sqlite3_column_text(st, 0);
     const std::string tables = names ? reinterpret_cast<const char*>(names) : "";
-    unfinished = tables.empty() || tables == "prefs";
+    unfinished = tables.empty() || tables == "prefs" || tables == "prefs,history";
   }
   sqlite3_finalize(st);
   if (!unfinished || loadAll().empty()) return unfinished;
@@ -196,14 +205,26 @@ void SqlitePrefStore::writeOne(const std::string& key, std::int32_t value) {
   if (rc != SQLITE_DONE) fail("cannot be written (key " + key + ")");
 }
 
-void SqlitePrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>& values) {
-  if (values.size() == 1) {
-    writeOne(values[0].first, values[0].second);
+void SqlitePrefStore::writeRow(const HistoryRow& row) {
+  sqlite3_reset(row_);
+  sqlite3_bind_int64(row_, 1, row.day);
+  sqlite3_bind_int64(row_, 2, row.savings);
+  sqlite3_bind_int64(row_, 3, row.mortgage);
+  int rc = sqlite3_step(row_);
+  sqlite3_reset(row_);
+  if (rc != SQLITE_DONE) fail("cannot be written (the record of day " + std::to_string(row.day) + ")");
+}
+
+void SqlitePrefStore::store(const StoreBatch& batch) {
+  if (batch.values.size() == 1 && batch.history.empty() && !batch.clearHistory) {
+    writeOne(batch.values[0].first, batch.values[0].second);
     return;
   }
   exec("BEGIN IMMEDIATE");
   try {
-    for (auto& [k, v] : values) writeOne(k, v);
+    if (batch.clearHistory) exec("DELETE FROM history");
+    for (const HistoryRow& row : batch.history) writeRow(row);
+    for (auto& [k, v] : batch.values) writeOne(k, v);
     exec("COMMIT");
   } catch (...) {
     if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -218,6 +239,19 @@ std::map<std::string, std::int32_t> SqlitePrefStore::loadAll() {
   while (st && sqlite3_step(st) == SQLITE_ROW) {
     out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
         static_cast<std::int32_t>(sqlite3_column_int64(st, 1));
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+std::vector<HistoryRow> SqlitePrefStore::loadHistory() {
+  std::vector<HistoryRow> out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db_, "SELECT day, savings, mortgage FROM history ORDER BY day", -1, &st, nullptr);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    out.push_back({static_cast<std::int32_t>(sqlite3_column_int64(st, 0)),
+                   static_cast<std::int32_t>(sqlite3_column_int64(st, 1)),
+                   static_cast<std::int32_t>(sqlite3_column_int64(st, 2))});
   }
   sqlite3_finalize(st);
   return out;

@@ -142,6 +142,9 @@ std::unique_ptr<Node> Node::cloneTree() const {
   n->textColor_ = textColor_;
   n->fontSize_ = fontSize_;
   n->align_ = align_;
+  n->points_ = points_;
+  n->lineWidth_ = lineWidth_;
+  n->lineColor_ = lineColor_;
   n->isButton_ = isButton_;
   n->interactable_ = interactable_;
   n->binding_ = binding_;
@@ -260,6 +263,30 @@ void Node::setFontSize(int s) {
 
 void Node::setAlign(Align a) {
   align_ = a;
+  touch();
+}
+
+void Node::setTextScale(float s) {
+  Node* r = this;
+  while (r->parent_) r = r->parent_;
+  if (r->textScale_ != s) {
+    r->textScale_ = s;
+    touch();
+  }
+}
+
+void Node::setPoints(std::vector<Vec2> points) {
+  points_ = std::move(points);
+  touch();
+}
+
+void Node::setLineWidth(float w) {
+  lineWidth_ = std::max(0.0f, w);
+  touch();
+}
+
+void Node::setLineColor(Color c) {
+  lineColor_ = c;
   touch();
 }
 

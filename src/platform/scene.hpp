@@ -142,6 +142,19 @@ class Node {
   Align align() const { return align_; }
   void setAlign(Align a);
 
+  // The size every text below the root is drawn at, times its own (the player's text size).
+  float textScale() const { return root()->textScale_; }
+  void setTextScale(float s);
+
+  // --- a line through points in canvas units from the node's bottom-left corner (a chart)
+  const std::vector<Vec2>& points() const { return points_; }
+  void setPoints(std::vector<Vec2> points);
+  bool hasLine() const { return lineWidth_ > 0 && points_.size() >= 2; }
+  float lineWidth() const { return lineWidth_; }
+  void setLineWidth(float w);
+  Color lineColor() const { return lineColor_; }
+  void setLineColor(Color c);
+
   // --- button
   bool isButton() const { return isButton_; }
   bool interactable() const { return interactable_; }
@@ -198,6 +211,11 @@ class Node {
   Color textColor_{0, 0, 0, 255};
   int fontSize_ = 30;
   Align align_ = Align::Center;
+  float textScale_ = 1;
+
+  std::vector<Vec2> points_;
+  float lineWidth_ = 0;
+  Color lineColor_{0, 0, 0, 255};
 
   bool isButton_ = false;
   bool interactable_ = true;

@@ -193,14 +193,18 @@ TextLayout layoutAt(TextMeasure& font, const std::vector<Piece>& pieces, const s
 
 }  // namespace
 
-TextLayout layoutText(TextMeasure& font, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH) {
+TextLayout layoutText(TextMeasure& font, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH,
+                      int floorPx) {
   constexpr int kSmallest = 8;
   std::vector<Piece> pieces = splitPieces(runs);
   TextLayout best;
-  for (int size = std::max(px, 1);; size -= std::max(1, size / 12)) {
+  for (int size = std::max(px, 1);;) {
     if (!font.setSize(size)) return best;
     best = layoutAt(font, pieces, runs, base, size, boxW, boxH);
     if (best.fits || size <= kSmallest) return best;
+    // An enlarged text that does not fit tries its own size before anything smaller.
+    const int next = size - std::max(1, size / 12);
+    size = size > floorPx && next < floorPx ? floorPx : next;
   }
 }
 

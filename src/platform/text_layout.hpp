@@ -41,6 +41,9 @@ struct TextLayout {
 
 // Breaks the runs into lines of at most boxW pixels ("\n", spaces, between CJK characters),
 // shrinking from px until the lines fit boxH too. A box side of 0 or less does not limit.
-TextLayout layoutText(TextMeasure& font, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH);
+// A text enlarged from its own size (floorPx, below px) that does not fit is tried at that
+// size before any smaller one.
+TextLayout layoutText(TextMeasure& font, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH,
+                      int floorPx = 0);
 
 }  // namespace dl

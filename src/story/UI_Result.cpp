@@ -213,6 +213,7 @@ void UI_Result::fillSlots() {
 void UI_Result::countNight() {
   App& a = app();
   GameState& s = a.state;
+  a.recordDay(satAdd(s.game_day_num, 1));  // the day now ending, as the night finds it
   s.game_day_num = satAdd(s.game_day_num, 1);
   a.save("game_day_num", s.game_day_num);
   if (s.baitan_is_employ == 1) {

@@ -26,7 +26,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
   Game& game = start(o);
   GameState probe;
   auto keys = keyedFields(probe);
-  ASSERT_EQ(keys.size(), 25u + 1u + 44u + 4u);  // singles, the day, arrays, the open night
+  ASSERT_EQ(keys.size(), 26u + 1u + 44u + 4u);  // singles, the day, arrays, the open night
   std::map<std::string, std::int32_t> written;
   std::int32_t v = 3;
   for (auto& [key, field] : keys) {
@@ -35,6 +35,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
                    : key == "power_level" ? 1
                    : key == "first_game"  ? 1
                    : key == "night_step"  ? 3
+                   : key == "text_size"   ? 1
                                           : v;
     v = v * 7 % 100003 + 1;
     game.setPref(key, written[key]);
@@ -67,6 +68,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   for (auto& [key, field] : keyedFields(probe)) game.setPref(key, 7);
   game.setPref("is_sound", 0);
   game.setPref("is_music", 0);
+  game.setPref("text_size", 1);
   game.setPref("power_level", 1);
   game.setPref("first_game", 1);
   game.calendar.date = {3, 4};
@@ -77,6 +79,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   for (auto& [key, field] : keyedFields(s)) {
     std::int32_t expected = 0;
     if (key == "is_sound" || key == "is_music") expected = 0;  // kept as the player set them
+    if (key == "text_size") expected = 1;
     if (key == "day_time") expected = day;
     if (key == "total_money") expected = 10000;
     if (key == "total_loan_num") expected = game.app().general(gen::start_mortgage);
@@ -132,11 +135,11 @@ class FillingDisk : public SqlitePrefStore {
   bool full = false;
 
  protected:
-  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override {
+  void store(const StoreBatch& batch) override {
     if (full)
       throw PrefError("save file " + file() + " cannot be written: database or disk is full",
                       PrefError::Cause::DiskFull);
-    SqlitePrefStore::store(values);
+    SqlitePrefStore::store(batch);
   }
 };
 

@@ -57,6 +57,53 @@ TEST_F(SettingsPanel, TheSoundSwitchClicksByTheOldSetting) {
   EXPECT_EQ(game.pref("is_sound"), 1);
 }
 
+// The text size: two choices apart from the switches, the chosen one filled, the scene's texts
+// scaled, and the choice kept in the save over a restart and a new game.
+TEST_F(SettingsPanel, TheTextSizeIsChosenShownSavedAndRestored) {
+  Game& game = openSettings();
+  auto chosen = [&game] {
+    std::string c;
+    for (const char* b : {"ui_set/btn_text0", "ui_set/btn_text1"})
+      c += game.node(b).sprite() == "btn_options" ? "X" : "-";
+    return c;
+  };
+  EXPECT_EQ(chosen(), "X-");
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.0f);
+  game.sound.take();
+  game.press("ui_set/btn_text1");
+  EXPECT_EQ(game.sound.take(), std::vector<std::string>{"as_btn"});
+  EXPECT_EQ(chosen(), "-X");
+  EXPECT_EQ(game.node("ui_set/btn_text1/txt").textColor(), (Color{255, 255, 255, 255}));
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
+  EXPECT_FLOAT_EQ(game.node("txt_money").textScale(), 1.25f);  // every node reads the root's
+  EXPECT_EQ(game.pref("text_size"), 1);
+  EXPECT_EQ(game.node("ui_set/btn_press0/img").sprite(), "ui_onoff_on");  // the switches are untouched
+  game.restart();
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
+  game.press("btn_main3");
+  EXPECT_EQ(chosen(), "-X");
+  game.app().initGame();  // a new game keeps the player's choice
+  EXPECT_EQ(game.pref("text_size"), 1);
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
+  game.setPref("first_game", 1);
+  game.restart();
+  game.press("btn_main3");
+  game.press("ui_set/btn_text0");
+  EXPECT_EQ(chosen(), "X-");
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.0f);
+  game.restart();
+  EXPECT_EQ(game.pref("text_size"), 0);
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.0f);
+}
+
+// A size the game never writes is read as the nearest it does, and said so.
+TEST_F(SettingsPanel, ATextSizeOutOfReachIsReadAsTheNearest) {
+  Game& game = startWith({{"first_game", 1}, {"text_size", 9}});
+  EXPECT_EQ(game.app().state.text_size, 1);
+  EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
+  expectedErrors = 1;
+}
+
 TEST_F(SettingsPanel, TheReviewButtonOpensTheAddressFromTheSettingsFile) {
   Game& game = openSettings();
   game.press("ui_set/btn_set3");

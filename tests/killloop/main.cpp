@@ -94,7 +94,7 @@ Snapshot makeTemplate(const std::string& folder) {
   o.boot = false;
   Game g(o);
   for (const auto& [k, v] : startingHoldings()) g.setPref(k, v);
-  Snapshot s = g.prefs->all();
+  Snapshot s = snapshotOf(*g.prefs);
   g.shutdown();
   return s;
 }

@@ -34,6 +34,19 @@ bool parseSnapshot(const std::string& text, Snapshot& out) {
   return true;
 }
 
+std::string historyKey(std::int32_t day, const char* column) {
+  return "history." + std::to_string(day) + "." + column;
+}
+
+Snapshot snapshotOf(PrefStore& prefs) {
+  Snapshot s = prefs.all();
+  for (const HistoryRow& row : prefs.history()) {
+    s[historyKey(row.day, "savings")] = row.savings;
+    s[historyKey(row.day, "mortgage")] = row.mortgage;
+  }
+  return s;
+}
+
 ReportingGame::ReportingGame(GameOptions options, CommitSink sink)
     : Game([&] {
         // boot() must run after construction, so that the override below sees its commits.
@@ -54,7 +67,7 @@ void ReportingGame::endStep() {
   if (prefs->commits() < seen_) seen_ = 0;  // a new store after a boot counts from 0 again
   if (prefs->commits() == seen_) return;
   seen_ = prefs->commits();
-  if (sink_) sink_({prefs->all(), action_, draws_});
+  if (sink_) sink_({snapshotOf(*prefs), action_, draws_});
 }
 
 std::vector<std::pair<std::string, std::int32_t>> startingHoldings() {
@@ -323,6 +336,12 @@ std::vector<std::string> invariantBreaks(const Reference& ref, int index, const 
              std::to_string(at(s, "total_loan_num")) + " where they make " + std::to_string(l.loan));
     }
     if (at(s, "game_day_num") != at(before, "game_day_num") + 1) breaks("the night's day not counted once");
+    // The day that ended is in the record with the figures the night found.
+    const std::int32_t ended = at(s, "game_day_num");
+    if (!s.count(historyKey(ended, "savings")) || at(s, historyKey(ended, "savings")) != at(before, "total_money") ||
+        at(s, historyKey(ended, "mortgage")) != at(before, "total_loan_num")) {
+      breaks("day " + std::to_string(ended) + " is not in the record as the night found it");
+    }
     if (open == 0 && at(s, "power_num") != maxPower) breaks("a night closed without the power filled");
   }
   return out;
@@ -355,6 +374,14 @@ bool readSave(const std::string& file, Snapshot& out, std::string& why) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
           static_cast<std::int32_t>(sqlite3_column_int64(st, 1));
+    }
+  }
+  sqlite3_finalize(st);
+  if (sqlite3_prepare_v2(db, "SELECT day, savings, mortgage FROM history", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto day = static_cast<std::int32_t>(sqlite3_column_int64(st, 0));
+      out[historyKey(day, "savings")] = static_cast<std::int32_t>(sqlite3_column_int64(st, 1));
+      out[historyKey(day, "mortgage")] = static_cast<std::int32_t>(sqlite3_column_int64(st, 2));
     }
   }
   sqlite3_finalize(st);
@@ -432,7 +459,8 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
   }
   // A start writes only what the first start of the reference wrote (the day's clock keys).
   const Snapshot& started = v.matched == 0 && last >= 1 ? ref.commits[1].keys : saved;
-  if (g.prefs->all() != started) v.breaks.push_back("the start changed the save:" + diff(started, g.prefs->all()));
+  if (snapshotOf(*g.prefs) != started)
+    v.breaks.push_back("the start changed the save:" + diff(started, snapshotOf(*g.prefs)));
   // (c) the state keeps the rules, judged against the step before it.
   App& app = g.app();
   auto general = [&app](int r) { return app.general(r); };
@@ -465,7 +493,7 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
         }
         if (replayed.size() != before + 1 || replayed.back().keys != next.keys) {
           v.breaks.push_back("the resumed night left commit " + std::to_string(k + 1) + " (" + next.action +
-                             ") as:" + diff(next.keys, g.prefs->all()));
+                             ") as:" + diff(next.keys, snapshotOf(*g.prefs)));
           break;
         }
         ++k;

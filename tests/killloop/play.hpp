@@ -14,6 +14,11 @@ namespace dl::killloop {
 
 using Snapshot = std::map<std::string, std::int32_t>;
 
+// Every key of the store and the days' record, a row as "history.DAY.savings" and
+// ".mortgage": a save is judged whole, both tables together.
+Snapshot snapshotOf(PrefStore& prefs);
+std::string historyKey(std::int32_t day, const char* column);
+
 // "key=value;" for every key, in key order: one line of the child's report.
 std::string serialize(const Snapshot& s);
 bool parseSnapshot(const std::string& text, Snapshot& out);

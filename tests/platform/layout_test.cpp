@@ -62,6 +62,11 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
        "layout ui_load.json: ui_load/txt_title: \"font\" must be a whole number from 1 to 1000"},
       {"a text size beyond 32 bits", "ui_load.json", "\"font\": 72", "\"font\": 99999999999",
        "layout ui_load.json: ui_load/txt_title: \"font\" must be a whole number from 1 to 1000"},
+      {"a line too wide", "ui_history.json", "\"lineWidth\": 3", "\"lineWidth\": 500",
+       "layout ui_history.json: ui_history/img_frame/img_plot/line_axis: \"lineWidth\" must be a number from 0 to 100"},
+      {"a line colour that is none", "ui_history.json", "\"lineColor\": \"#7A5634\"", "\"lineColor\": \"brown\"",
+       "layout ui_history.json: ui_history/img_frame/img_plot/line_axis: \"lineColor\" must be a colour like "
+       "\"#0096E5\""},
       {"a size beyond any float", "ui_load.json", "\"size\": [600, 120]", "\"size\": [1e300, 5]",
        "layout ui_load.json: ui_load/txt_title: \"size\" must be two numbers from -100000 to 100000"},
       {"a number beyond any double", "ui_load.json", "\"pos\": [0, 260]", "\"pos\": [1e400, 260]",

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -307,6 +308,84 @@ TEST(PrefStore, AnUnmarkedEmptySaveIsFinishedAndTextWhereANumberBelongsReadsAsTh
   SqlitePrefStore p(fresh);
   EXPECT_EQ(p.get("total_money", 10000), 10000);
   EXPECT_EQ(p.unreadable(), (std::vector<std::string>{"total_money"}));
+}
+
+}  // namespace
+}  // namespace dl
+
+namespace dl {
+namespace {
+
+// The days' record waits with the step's keys, is read back at once and goes to the store in
+// the same commit; in memory as on disk.
+TEST(PrefStore, TheDaysRecordWaitsWithTheStepAndIsStoredInItsCommit) {
+  TempDir d;
+  const std::string file = d.path + "/save.db";
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<PrefStore>()> open;
+  };
+  const Case cases[] = {
+      {"sqlite", [&] { return std::make_unique<SqlitePrefStore>(file); }},
+      {"memory", [] { return std::make_unique<MemoryPrefStore>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PrefStore> p = c.open();
+    p->setSteps(true);
+    p->set("game_day_num", 1);
+    p->addHistory({1, 9000, 60000});
+    EXPECT_TRUE(p->waiting());
+    EXPECT_EQ(p->history(), (std::vector<HistoryRow>{{1, 9000, 60000}}));
+    const int before = p->commits();
+    p->commit();
+    EXPECT_EQ(p->commits(), before + 1);  // keys and rows: one transaction
+    p->addHistory({3, 7000, 59000});
+    p->addHistory({2, 8000, 59500});
+    p->addHistory({2, 8100, 59500});  // the later row of a day wins
+    p->commit();
+    EXPECT_EQ(p->history(), (std::vector<HistoryRow>{{1, 9000, 60000}, {2, 8100, 59500}, {3, 7000, 59000}}));
+    p->clearHistory();
+    p->addHistory({1, 10000, 60000});  // a new game's first night
+    EXPECT_EQ(p->history(), (std::vector<HistoryRow>{{1, 10000, 60000}}));
+    p->commit();
+    EXPECT_EQ(p->history(), (std::vector<HistoryRow>{{1, 10000, 60000}}));
+  }
+  // On disk: what was committed is there after reopening, what waited when the game was
+  // gone is not, keys and rows alike.
+  {
+    SqlitePrefStore p(file);
+    p.setSteps(true);
+    p.set("game_day_num", 2);
+    p.addHistory({2, 1, 1});
+  }
+  SqlitePrefStore p(file);
+  EXPECT_EQ(p.get("game_day_num", -1), 1);
+  EXPECT_EQ(p.history(), (std::vector<HistoryRow>{{1, 10000, 60000}}));
+}
+
+// A save made before the record existed has no table for it: it opens, keeps its keys, gets
+// the table, and its record starts with the next row.
+TEST(PrefStore, ASaveWithoutTheRecordsTableOpensAndGetsIt) {
+  TempDir d;
+  const std::string file = d.path + "/save.db";
+  {
+    SqlitePrefStore p(file);
+    p.set("game_day_num", 41);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE history", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  {
+    SqlitePrefStore p(file);
+    EXPECT_TRUE(p.integrityOk());
+    EXPECT_EQ(p.get("game_day_num", -1), 41);
+    EXPECT_TRUE(p.history().empty());
+    p.addHistory({42, 500, 0});
+  }
+  SqlitePrefStore p(file);
+  EXPECT_EQ(p.history(), (std::vector<HistoryRow>{{42, 500, 0}}));
 }
 
 }  // namespace

@@ -63,6 +63,36 @@ TEST_F(SdlTest, DrawsFillsBarsClipsAndFeedbackWhereTheTreeSays) {
   EXPECT_EQ(greyed >> 16, greyed & 0xFF) << std::hex << greyed;
 }
 
+// A line runs through its points from the node's bottom-left corner at its width, scaled with
+// the canvas, and a hidden one or one of a single point draws nothing.
+TEST_F(SdlTest, ALineIsDrawnThroughItsPointsAtItsWidth) {
+  for (float scale : {1.0f, 0.625f}) {
+    SCOPED_TRACE(scale);
+    auto root = canvasRoot();
+    Node* chart = root->addChild(box("chart", {0, 0}, {400, 400}, {255, 255, 255, 0}));
+    chart->setLineWidth(10);
+    chart->setLineColor({255, 0, 0, 255});
+    chart->setPoints({{0, 0}, {400, 0}, {400, 400}});  // along the bottom, then up the right side
+    Node* lone = root->addChild(box("lone", {0, 300}, {100, 100}, {255, 255, 255, 0}));
+    lone->setLineWidth(10);
+    lone->setPoints({{50, 50}});
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+    r.draw(*root, scale);
+    auto at = [&](float x, float y) { return pixel(int(x * scale), int((kCanvasH - y) * scale)); };
+    // The chart's bottom-left corner is at canvas (160, 440).
+    EXPECT_EQ(at(360, 440), 0xFF0000u);        // on the bottom stroke
+    EXPECT_EQ(at(360, 443), 0xFF0000u);        // within half its width
+    EXPECT_EQ(at(360, 452), 0xFFFFFFu);        // past it
+    EXPECT_EQ(at(560, 640), 0xFF0000u);        // on the right side
+    EXPECT_EQ(at(560, 440), 0xFF0000u);        // the corner is closed
+    EXPECT_EQ(at(400, 640), 0xFFFFFFu);        // inside the chart, off the line
+    EXPECT_EQ(at(360 - 200, 890), 0xFFFFFFu);  // the single point: nothing
+    chart->setActive(false);
+    r.draw(*root, scale);
+    EXPECT_EQ(at(360, 440), 0xFFFFFFu);
+  }
+}
+
 TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
   auto root = canvasRoot();
   root->addChild(box("red", {0, 0}, {kCanvasW, kCanvasH}, {255, 0, 0, 255}));

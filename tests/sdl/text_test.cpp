@@ -62,6 +62,32 @@ TEST_F(SdlTest, ShrinksOnlyWhatDoesNotFit) {
   EXPECT_TRUE(longer.fits);
 }
 
+// An enlarged text takes the room there is, and where it would not fit goes back to its own
+// size before any smaller one; a text that does not fit at its own size shrinks on as before.
+TEST_F(SdlTest, AnEnlargedTextShrinksBackToItsOwnSizeFirst) {
+  const std::string t = "结婚纪念日快到了";
+  TTF_Font* f = fonts->at(30);
+  int w30 = 0, h = 0;
+  TTF_SizeUTF8(f, t.c_str(), &w30, &h);
+  const int boxW = w30 + 4, boxH = 60;  // one line at 30px fits, at 31px and more it does not
+  struct Case {
+    int px, floor, boxW, want;  // want 0: below the floor
+  };
+  const Case cases[] = {{38, 30, boxW, 30}, {38, 30, boxW * 2, 38}, {36, 30, boxW / 2, 0}};
+  for (const Case& c : cases) {
+    TextLayout l = layoutText(*fonts, parseRichText(t), kInk, c.px, c.boxW, boxH, c.floor);
+    SCOPED_TRACE(std::to_string(c.px) + " in " + std::to_string(c.boxW));
+    EXPECT_TRUE(l.fits);
+    if (c.want) {
+      EXPECT_EQ(l.px, c.want);
+    } else {
+      EXPECT_LT(l.px, c.floor);
+    }
+  }
+  // Without the floor the same text steps past its own size.
+  EXPECT_LT(layoutText(*fonts, parseRichText(t), kInk, 38, boxW, boxH).px, 30);
+}
+
 TEST_F(SdlTest, BreaksAtNewlinesSpacesAndBetweenChineseButNotBeforeClosingPunctuation) {
   TextLayout l = layoutText(*fonts, parseRichText("第一行\n第二行"), kInk, 30, 600, 200);
   ASSERT_EQ(l.lines.size(), 2u);

@@ -35,6 +35,14 @@ SDL_Rect pixelRect(const Node& node, float scale) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+int textPixels(const Node& node, float scale) {
+  return std::max(1, px(static_cast<float>(node.fontSize()) * node.textScale() * scale));
+}
+
+int ownTextPixels(const Node& node, float scale) {
+  return std::max(1, px(static_cast<float>(node.fontSize()) * scale));
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log)
     : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {}
 
@@ -94,6 +102,7 @@ void SceneRenderer::drawNode(const Node& node, Look look, const SDL_Rect& clip) 
   if (!cover_ && (intersect(inner, r, seen) || (node.hasText() && r.w == 0 && r.h == 0))) {
     if (node.hasFill() && &node != skipFill_) drawFill(node, r, look);
     if (!node.sprite().empty()) drawSprite(node, r, look);
+    if (node.hasLine()) drawLine(node, r, look);
     if (node.hasText()) drawText(node, r, look);
   }
   for (const auto& child : node.children()) drawNode(*child, look, inner);
@@ -198,12 +207,14 @@ void SceneRenderer::describe(const Node& node, std::string& out) const {
                 int(t.g),
                 int(t.b),
                 int(t.a),
-                node.fontSize(),
-                int(node.align())}) {
+                textPixels(node, scale_),
+                int(node.align()),
+                int(std::lround(node.lineWidth() * 100))}) {
     out += std::to_string(v);
     out += ',';
   }
   out += node.sprite();
+  for (Vec2 p : node.points()) out += std::to_string(p.x) + ' ' + std::to_string(p.y) + ';';
   out += '\x1f';
   if (node.hasText()) out += node.text();
   out += '{';
@@ -304,8 +315,9 @@ void SceneRenderer::drawSprite(const Node& node, const SDL_Rect& r, Look look) {
 }
 
 void SceneRenderer::drawText(const Node& node, const SDL_Rect& r, Look look) {
-  int size = std::max(1, px(node.fontSize() * scale_));
-  const TextCache::Entry* e = texts_.get(node.text(), size, node.textColor(), r.w, r.h, node.align());
+  const int size = textPixels(node, scale_), own = ownTextPixels(node, scale_);
+  const TextCache::Entry* e =
+      texts_.get(node.text(), size, node.textColor(), r.w, r.h, node.align(), own < size ? own : 0);
   if (!e) return;
   int x = node.align() == Align::Left ? r.x : node.align() == Align::Right ? r.x + r.w - e->w : r.x + (r.w - e->w) / 2;
   SDL_Rect to{x, r.y + (r.h - e->h) / 2, e->w, e->h};
@@ -313,6 +325,36 @@ void SceneRenderer::drawText(const Node& node, const SDL_Rect& r, Look look) {
   SDL_SetTextureColorMod(e->texture, m, m, m);
   SDL_SetTextureAlphaMod(e->texture, look.grey ? kGreyAlpha : 255);
   SDL_RenderCopy(renderer_, e->texture, nullptr, &to);
+}
+
+// Each segment is a quad of the line's width; where two meet, a square of that width hides
+// the notch between them.
+void SceneRenderer::drawLine(const Node& node, const SDL_Rect& r, Look look) {
+  Color c = look.grey ? greyed(node.lineColor()) : node.lineColor();
+  const SDL_Color col{c.r, c.g, c.b, c.a};
+  const float half = std::max(0.5f, node.lineWidth() * scale_ / 2);
+  auto at = [&](Vec2 p) { return SDL_FPoint{r.x + p.x * scale_, r.y + r.h - p.y * scale_}; };
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  auto quad = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint cc, SDL_FPoint d) {
+    const int base = static_cast<int>(v.size());
+    for (SDL_FPoint p : {a, b, cc, d}) v.push_back({p, col, {0, 0}});
+    for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
+  };
+  const std::vector<Vec2>& pts = node.points();
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const SDL_FPoint a = at(pts[i]), b = at(pts[i + 1]);
+    const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len <= 0) continue;
+    const float nx = -dy / len * half, ny = dx / len * half;
+    quad({a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny});
+    if (i > 0)
+      quad({a.x - half, a.y - half}, {a.x + half, a.y - half}, {a.x + half, a.y + half}, {a.x - half, a.y + half});
+  }
+  if (idx.empty()) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
 }
 
 }  // namespace dl::sdl

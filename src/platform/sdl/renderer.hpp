@@ -17,6 +17,10 @@ constexpr int kCanvasH = 1280;
 
 // A node's rectangle in pixels of a target scale times the canvas, y pointing down.
 SDL_Rect pixelRect(const Node& node, float scale);
+// The pixel size a text node is laid out from: its size, the player's text size, the scale.
+int textPixels(const Node& node, float scale);
+// The same at the text's own size: an enlarged text shrinks back to it first where it would not fit.
+int ownTextPixels(const Node& node, float scale);
 
 class SceneRenderer {
  public:
@@ -49,6 +53,7 @@ class SceneRenderer {
   void drawFill(const Node& node, const SDL_Rect& r, Look look);
   void drawSprite(const Node& node, const SDL_Rect& r, Look look);
   void drawText(const Node& node, const SDL_Rect& r, Look look);
+  void drawLine(const Node& node, const SDL_Rect& r, Look look);
   // The last panel shown that dims everything under it with a see-through colour over the
   // whole target, and nothing of its own besides its children; -1 when there is none.
   int dimmingPanel(const Node& root, const SDL_Rect& all) const;

@@ -163,9 +163,10 @@ class TtfMeasure : public TextMeasure {
 
 }  // namespace
 
-TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH) {
+TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH,
+                      int floorPx) {
   TtfMeasure measure(fonts);
-  return dl::layoutText(measure, runs, base, px, boxW, boxH);
+  return dl::layoutText(measure, runs, base, px, boxW, boxH, floorPx);
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, FontSet& fonts, std::size_t budgetBytes)
@@ -179,11 +180,12 @@ void TextCache::clear() {
   destroyAll(entries_, bytes_);
 }
 
-const TextCache::Entry* TextCache::get(const std::string& text, int px, Color color, int boxW, int boxH, Align align) {
+const TextCache::Entry* TextCache::get(const std::string& text, int px, Color color, int boxW, int boxH, Align align,
+                                       int floorPx) {
   if (text.empty() || !fonts_.ok()) return nullptr;
   std::string key = text;
   key += '\x1f';
-  for (int v : {px, int(color.r), int(color.g), int(color.b), int(color.a), boxW, boxH, int(align)}) {
+  for (int v : {px, int(color.r), int(color.g), int(color.b), int(color.a), boxW, boxH, int(align), floorPx}) {
     key += std::to_string(v);
     key += ',';
   }
@@ -192,7 +194,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, Color co
     it->second.lastUse = clock_;
     return it->second.texture ? &it->second : nullptr;
   }
-  TextLayout layout = layoutText(fonts_, parseRichText(text), color, px, boxW, boxH);
+  TextLayout layout = layoutText(fonts_, parseRichText(text), color, px, boxW, boxH, floorPx);
   Entry e;
   e.texture = render(layout, align, e.w, e.h);
   e.bytes = static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 + key.size() + 64;

@@ -47,7 +47,10 @@ using dl::TextSegment;
 
 // Breaks the runs into lines of at most boxW pixels ("\n", spaces, between CJK characters),
 // shrinking from px until the lines fit boxH too. A box side of 0 or less does not limit.
-TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH);
+// A text enlarged from its own size (floorPx, below px) that does not fit is tried at that
+// size before any smaller one: larger where there is room, never smaller than it need be.
+TextLayout layoutText(FontSet& fonts, const std::vector<TextRun>& runs, Color base, int px, int boxW, int boxH,
+                      int floorPx = 0);
 
 // Rasterised texts by (text, size, colour, box, alignment); old entries go past a byte budget.
 class TextCache {
@@ -65,7 +68,7 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // The texture of a text laid out in a box of boxW x boxH pixels; null for an empty text.
-  const Entry* get(const std::string& text, int px, Color color, int boxW, int boxH, Align align);
+  const Entry* get(const std::string& text, int px, Color color, int boxW, int boxH, Align align, int floorPx = 0);
   void endFrame();  // evicts the least recently used entries past the budget
   void clear();
 

@@ -27,6 +27,9 @@ EM_JS(int, js_sprite, (const char* name, float x, float y, float w, float h, flo
 EM_JS(void, js_text, (const char* text, float x, float y, int r, int g, int b, int a),
       { DalangWeb.text(UTF8ToString(text), x, y, r, g, b, a); });
 EM_JS(void, js_font, (int px), { DalangWeb.font(px); });
+// A polyline of n points (x0, y0, x1, y1 ...) in device pixels, of a width and colour.
+EM_JS(void, js_line, (const float* xy, int n, float width, int r, int g, int b, int a),
+      { DalangWeb.line(HEAPF32.subarray(xy >> 2, (xy >> 2) + 2 * n), width, r, g, b, a); });
 EM_JS(int, js_measure, (const char* text), { return DalangWeb.measure(UTF8ToString(text)); });
 EM_JS(int, js_line_skip, (), { return DalangWeb.lineSkip(); });
 EM_JS(int, js_line_height, (), { return DalangWeb.lineHeight(); });
@@ -121,6 +124,7 @@ void CanvasRenderer::drawNode(const Node& node, Look look, const PixelRect& clip
   if (intersect(inner, r, seen) || (node.hasText() && r.w == 0 && r.h == 0)) {
     if (node.hasFill()) drawFill(node, r, look);
     if (!node.sprite().empty()) drawSprite(node, r, look);
+    if (node.hasLine()) drawLine(node, r, look);
     if (node.hasText()) drawText(node, r, look);
   }
   for (const auto& child : node.children()) drawNode(*child, look, inner);
@@ -135,6 +139,18 @@ void CanvasRenderer::drawFill(const Node& node, const PixelRect& r, Look look) {
   js_fill(r.x, r.y, w, r.h, c.r, c.g, c.b, c.a);
 }
 
+void CanvasRenderer::drawLine(const Node& node, const PixelRect& r, Look look) {
+  const Color c = look.grey ? greyed(node.lineColor()) : node.lineColor();
+  std::vector<float> xy;
+  xy.reserve(node.points().size() * 2);
+  for (Vec2 p : node.points()) {
+    xy.push_back(r.x + p.x * box_.scale);
+    xy.push_back(r.y + r.h - p.y * box_.scale);
+  }
+  js_line(xy.data(), static_cast<int>(node.points().size()), std::max(1.0f, node.lineWidth() * box_.scale), c.r, c.g,
+          c.b, c.a);
+}
+
 void CanvasRenderer::drawSprite(const Node& node, const PixelRect& r, Look look) {
   // A filled bar shows the left part of its picture.
   const float part = node.filled() ? std::clamp(node.fillAmount(), 0.0f, 1.0f) : 1.0f;
@@ -146,11 +162,11 @@ void CanvasRenderer::drawSprite(const Node& node, const PixelRect& r, Look look)
   }
 }
 
-const TextLayout& CanvasRenderer::layoutOf(const Node& node, int px, int boxW, int boxH) {
+const TextLayout& CanvasRenderer::layoutOf(const Node& node, int px, int ownPx, int boxW, int boxH) {
   std::string key = node.text();
   key += '\x1f';
   const Color c = node.textColor();
-  for (int v : {px, int(c.r), int(c.g), int(c.b), int(c.a), boxW, boxH}) {
+  for (int v : {px, ownPx, int(c.r), int(c.g), int(c.b), int(c.a), boxW, boxH}) {
     key += std::to_string(v);
     key += ',';
   }
@@ -158,13 +174,15 @@ const TextLayout& CanvasRenderer::layoutOf(const Node& node, int px, int boxW, i
   if (it != layouts_.end()) return it->second;
   CanvasMeasure measure;
   ++layoutsMade_;
-  return layouts_[key] = layoutText(measure, parseRichText(node.text()), c, px, boxW, boxH);
+  return layouts_[key] = layoutText(measure, parseRichText(node.text()), c, px, boxW, boxH, ownPx < px ? ownPx : 0);
 }
 
 void CanvasRenderer::drawText(const Node& node, const PixelRect& r, Look look) {
   if (node.text().empty()) return;
-  const int px = std::max(1, static_cast<int>(std::lround(node.fontSize() * box_.scale)));
-  const TextLayout& layout = layoutOf(node, px, static_cast<int>(r.w), static_cast<int>(r.h));
+  // The player's text size scales every text; one that no longer fits falls back to its own size.
+  const int ownPx = std::max(1, static_cast<int>(std::lround(node.fontSize() * box_.scale)));
+  const int px = std::max(1, static_cast<int>(std::lround(node.fontSize() * node.textScale() * box_.scale)));
+  const TextLayout& layout = layoutOf(node, px, ownPx, static_cast<int>(r.w), static_cast<int>(r.h));
   if (layout.lines.empty()) return;
   js_font(layout.px);
   const float top = r.y + std::round((r.h - layout.height) / 2);

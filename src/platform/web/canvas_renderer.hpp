@@ -52,8 +52,9 @@ class CanvasRenderer {
   void drawNode(const Node& node, Look look, const PixelRect& clip);
   void drawFill(const Node& node, const PixelRect& r, Look look);
   void drawSprite(const Node& node, const PixelRect& r, Look look);
+  void drawLine(const Node& node, const PixelRect& r, Look look);
   void drawText(const Node& node, const PixelRect& r, Look look);
-  const TextLayout& layoutOf(const Node& node, int px, int boxW, int boxH);
+  const TextLayout& layoutOf(const Node& node, int px, int ownPx, int boxW, int boxH);
 
   Log* log_;
   CanvasBox box_;

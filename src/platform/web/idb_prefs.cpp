@@ -33,6 +33,15 @@ bool wholeNumber(const std::string& s, std::int32_t& out) {
   return true;
 }
 
+// The days' record lives among the keys: "~history.<generation>.<day>.s|m". A new game starts
+// a new generation, so clearing the record is one key in the same transaction.
+const std::string kHistory = "~history.";
+const std::string kGeneration = kHistory + "gen";
+
+std::string rowKey(std::int32_t generation, std::int32_t day, char which) {
+  return kHistory + std::to_string(generation) + "." + std::to_string(day) + "." + which;
+}
+
 }  // namespace
 
 std::string batchText(const std::vector<std::pair<std::string, std::int32_t>>& values) {
@@ -60,6 +69,7 @@ std::unordered_map<std::string, std::int32_t> parseBatch(const std::string& text
 
 IdbPrefStore::IdbPrefStore() {
   values_ = parseBatch(taken(js_save_values()), unreadable_);
+  if (auto it = values_.find(kGeneration); it != values_.end()) generation_ = it->second;
 }
 
 bool IdbPrefStore::load(const std::string& key, std::int32_t& value) {
@@ -69,7 +79,13 @@ bool IdbPrefStore::load(const std::string& key, std::int32_t& value) {
   return true;
 }
 
-void IdbPrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+void IdbPrefStore::store(const StoreBatch& batch) {
+  std::vector<std::pair<std::string, std::int32_t>> values = batch.values;
+  if (batch.clearHistory) values.emplace_back(kGeneration, ++generation_);
+  for (const HistoryRow& row : batch.history) {
+    values.emplace_back(rowKey(generation_, row.day, 's'), row.savings);
+    values.emplace_back(rowKey(generation_, row.day, 'm'), row.mortgage);
+  }
   const std::string failed = taken(js_save_write(batchText(values).c_str()));
   for (const auto& [key, value] : values) values_[key] = value;
   if (!failed.empty()) {
@@ -80,7 +96,28 @@ void IdbPrefStore::store(const std::vector<std::pair<std::string, std::int32_t>>
 }
 
 std::map<std::string, std::int32_t> IdbPrefStore::loadAll() {
-  return {values_.begin(), values_.end()};
+  std::map<std::string, std::int32_t> out;
+  for (const auto& [key, value] : values_) {
+    if (key.compare(0, kHistory.size(), kHistory) != 0) out[key] = value;
+  }
+  return out;
+}
+
+std::vector<HistoryRow> IdbPrefStore::loadHistory() {
+  const std::string prefix = kHistory + std::to_string(generation_) + ".";
+  std::map<std::int32_t, HistoryRow> byDay;
+  for (const auto& [key, value] : values_) {
+    if (key.size() < prefix.size() + 3 || key.compare(0, prefix.size(), prefix) != 0) continue;
+    std::int32_t day = 0;
+    const std::string rest = key.substr(prefix.size());
+    if (!wholeNumber(rest.substr(0, rest.size() - 2), day) || rest[rest.size() - 2] != '.') continue;
+    HistoryRow& row = byDay[day];
+    row.day = day;
+    (rest.back() == 's' ? row.savings : row.mortgage) = value;
+  }
+  std::vector<HistoryRow> out;
+  for (const auto& [day, row] : byDay) out.push_back(row);
+  return out;
 }
 
 }  // namespace dl::web

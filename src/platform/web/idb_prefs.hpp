@@ -17,11 +17,13 @@ class IdbPrefStore : public PrefStore {
 
  protected:
   bool load(const std::string& key, std::int32_t& value) override;
-  void store(const std::vector<std::pair<std::string, std::int32_t>>& values) override;
+  void store(const StoreBatch& batch) override;
   std::map<std::string, std::int32_t> loadAll() override;
+  std::vector<HistoryRow> loadHistory() override;
 
  private:
   std::unordered_map<std::string, std::int32_t> values_;
+  std::int32_t generation_ = 0;  // of the days' record; a new game takes the next
 };
 
 // The batch as the page reads it: "key=value" lines.

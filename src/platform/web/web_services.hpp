@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common_services.hpp"
 #include "platform/services.hpp"
 
 namespace dl::web {
@@ -37,6 +38,8 @@ class WebPlatform : public Platform {
   PlatformKind kind() const override { return PlatformKind::Desktop; }
   std::string dataPath() const override { return data_; }
   void setFrameRate(int fps) override { frameRate = fps; }
+  // The data folder is bundled into the page's file system, so the same check holds.
+  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
   int frameRate = 60;
 
  private:

@@ -167,6 +167,16 @@ const DalangWeb = (() => {
     fontPx = 0;
   }
 
+  function line(xy, width, r, g, b, a) {
+    ctx.strokeStyle = `rgba(${r},${g},${b},${a / 255})`;
+    ctx.lineWidth = width;
+    ctx.lineJoin = "round";
+    ctx.beginPath();
+    ctx.moveTo(xy[0], xy[1]);
+    for (let i = 2; i + 1 < xy.length; i += 2) ctx.lineTo(xy[i], xy[i + 1]);
+    ctx.stroke();
+  }
+
   function fill(x, y, w, h, r, g, b, a) {
     ctx.fillStyle = `rgba(${r},${g},${b},${a / 255})`;
     ctx.fillRect(x, y, w, h);
@@ -375,7 +385,7 @@ const DalangWeb = (() => {
 
   return {
     ready, started, fatal, firstGameFrame, log: logLine, saveText, saveWrite,
-    begin, clip, unclip, fill, sprite, font, measure, text,
+    begin, clip, unclip, fill, line, sprite, font, measure, text,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,
     state: () => ({ firstFrameMs, errors: log.errors.slice(), audio: audio ? audio.state : "none",

@@ -1,0 +1,164 @@
+// Large text on every panel: each shown text is laid out in its box at the window's scale as
+// the renderer lays it out, and must fit there, larger than its own size where there is room.
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/Game.hpp"
+#include "platform/rich_text.hpp"
+#include "sdl_fixture.hpp"
+#include "story/UI_Result.hpp"
+
+namespace dl::sdl {
+namespace {
+
+struct Fit {
+  int checked = 0;
+  int enlarged = 0;  // drawn larger than at the text's own size
+  std::vector<std::string> faults;
+};
+
+// Shows node and everything below it, every dialog of a panel as if opened at once.
+void showAll(Node& node) {
+  node.setActive(true);
+  for (const auto& c : node.children()) showAll(*c);
+}
+
+// Every shown text below node, as drawText lays it out at this scale.
+void checkTexts(const Node& node, FontSet& fonts, float scale, Fit& fit) {
+  if (!node.active()) return;
+  if (node.hasText() && !node.text().empty()) {
+    const SDL_Rect r = pixelRect(node, scale);
+    const int px = textPixels(node, scale), own = ownTextPixels(node, scale);
+    const TextLayout l =
+        layoutText(fonts, parseRichText(node.text()), node.textColor(), px, r.w, r.h, own < px ? own : 0);
+    ++fit.checked;
+    if (l.px > own) ++fit.enlarged;
+    if (r.w <= 0 || r.h <= 0 || !l.fits || l.width > r.w || l.height > r.h) {
+      fit.faults.push_back(node.path() + " \"" + node.text() + "\": " + std::to_string(l.width) + "x" +
+                           std::to_string(l.height) + " at " + std::to_string(l.px) + "px in " + std::to_string(r.w) +
+                           "x" + std::to_string(r.h));
+    }
+  }
+  for (const auto& c : node.children()) checkTexts(*c, fonts, scale, fit);
+}
+
+struct LargeText : SdlTest {
+  std::unique_ptr<Game> game;
+  Fit fit;
+
+  void boot(std::int32_t firstGame) {
+    GameOptions o;
+    o.dataDir = DALANG_TEST_DATA;
+    o.boot = false;
+    game = std::make_unique<Game>(o);
+    const std::pair<const char*, std::int32_t> prefs[] = {
+        {"first_game", firstGame}, {"text_size", 1},       {"total_money", 2000000}, {"total_loan_num", 280000},
+        {"task_index", 3},         {"fish_open0", 1},      {"catch_open0", 1},       {"dig_permit", 1},
+        {"car_state", 1},          {"truck_state", 1},     {"baitan_is_employ", 1},  {"rubbish_is_buy", 1},
+        {"car_is_employ", 1},      {"truck_is_employ", 1}, {"is_petty_loan", 1},     {"petty_loan_day", 3}};
+    for (auto [key, value] : prefs) game->setPref(key, value);
+    game->boot();
+    ASSERT_EQ(game->loadError(), "");
+    ASSERT_FLOAT_EQ(game->root().textScale(), 1.25f);
+  }
+  // With DALANG_LARGE_TEXT_SHOTS=DIR, each look is also drawn at 450 x 800 into DIR.
+  void picture(const std::string& what) {
+    const char* dir = std::getenv("DALANG_LARGE_TEXT_SHOTS");
+    if (!dir) return;
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(small);
+    {
+      SceneRenderer draw(r, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+      draw.draw(game->root(), 450.0f / kCanvasW);
+    }
+    std::string name = what;
+    for (char& c : name) c = (c == '/' || c == ' ' || c == ',') ? '_' : c;
+    IMG_SavePNG(small, (std::string(dir) + "/" + std::to_string(++shots) + "_" + name + ".png").c_str());
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(small);
+  }
+  int shots = 0;
+
+  // What the player sees now, at the small window's scale and the large one's.
+  void look(const std::string& what) {
+    picture(what);
+    for (float scale : {450.0f / kCanvasW, 1.0f}) {
+      Fit now;
+      checkTexts(game->root(), *fonts, scale, now);
+      fit.checked += now.checked;
+      fit.enlarged += now.enlarged;
+      for (const std::string& f : now.faults) fit.faults.push_back(what + " at " + std::to_string(scale) + ": " + f);
+    }
+  }
+};
+
+TEST_F(LargeText, EveryShownTextOfEveryPanelFitsItsBox) {
+  // Each menu entry's panel as it opens, over the same game.
+  for (const char* menu : {"ui_live", "ui_computer"}) {
+    for (int i = 0; i <= 8; ++i) {
+      boot(1);
+      game->press(std::string(menu) == "ui_live" ? "btn_main1" : "btn_main2");
+      look(menu);
+      const std::string entry = std::string(menu) + "/btn_press" + std::to_string(i);
+      game->press(entry);
+      look(entry);
+    }
+  }
+  // The main screen, the settings and the record, the sleep question and every step of two nights.
+  boot(1);
+  look("the main screen");
+  game->press("btn_main3");
+  look("ui_set");
+  game->press("ui_set/btn_history");
+  look("ui_history, empty");
+  game->press("ui_history/btn_close");
+  game->press("ui_set/btn_set0");
+  UI_Result& r = game->app().panel<UI_Result>("ui_result");
+  for (int night = 0; night < 2; ++night) {
+    game->press("btn_main0");
+    look("ui_sleep");
+    game->press("ui_sleep/btn_sleep1");
+    for (int guard = 0; guard < 30 && game->shown("ui_result"); ++guard) {
+      look("ui_result step " + std::to_string(r.result_state));
+      if (r.in_sleeping != 0) {
+        game->fixedSteps(101);
+      } else {
+        game->press("ui_result/btn_result");
+      }
+    }
+  }
+  game->press("btn_main3");
+  game->press("ui_set/btn_history");
+  look("ui_history");
+  // The early repayment's question.
+  game->press("ui_history/btn_close");
+  game->press("ui_set/btn_set0");
+  game->press("btn_repay");
+  look("ui_repay");
+  // Every text of every layout in its box, each panel with all its dialogs shown.
+  boot(1);
+  for (const auto& panel : game->root().children()) {
+    if (panel->name().rfind("ui_", 0) != 0) continue;
+    showAll(*panel);
+    look(panel->name() + " with everything shown");
+    panel->setActive(false);
+  }
+  // The opening story's first lines.
+  boot(0);
+  for (int line = 0; line < 4 && game->shown("ui_cg"); ++line) {
+    look("ui_cg line " + std::to_string(line));
+    game->press("ui_cg/btn_press");
+  }
+  for (const std::string& f : fit.faults) ADD_FAILURE() << f;
+  EXPECT_GT(fit.checked, 500);
+  // Most texts have room to grow; only those that would leave their box are held back.
+  EXPECT_GT(fit.enlarged, fit.checked * 6 / 10) << fit.enlarged << " of " << fit.checked;
+  std::cout << fit.checked << " texts checked, " << fit.enlarged << " drawn larger than their own size\n";
+}
+
+}  // namespace
+}  // namespace dl::sdl
