@@ -148,6 +148,9 @@ class Bot {
   void pressVideo(const std::string& path);
   void settleWork();
   void newDay();
+  void startWork();
+  double garbageValue() const;
+  std::int64_t reserve();
   void checkInvariants();
   const Work* bestWork();
   bool wantBuy(std::int64_t price);
@@ -173,6 +176,7 @@ class Bot {
   // the work in progress: what the press found before it
   bool working_ = false;
   std::int32_t money0_ = 0, power0_ = 0;
+  std::array<std::int32_t, 5> rubbish0_{};  // garbage held before the work, valued at its price after
   double caught_ = 0;
   int day_ = 0;
   double dayWork_ = 0;
@@ -289,11 +293,36 @@ void Bot::pressVideo(const std::string& path) {
   }
 }
 
+void Bot::startWork() {
+  working_ = !errand_.activity.empty();
+  money0_ = s().total_money;
+  power0_ = s().power_num;
+  rubbish0_ = s().rubbish_num;
+}
+
+// Garbage picked since the work began, at the price the garbage panel pays for it: the
+// picking earns it, the sale that spends no power only turns it into money.
+double Bot::garbageValue() const {
+  const GameState& st = g_.app().state;
+  double v = 0;
+  for (std::size_t k = 0; k < st.rubbish_num.size(); ++k)
+    v +=
+        static_cast<double>(st.rubbish_num[k] - rubbish0_[k]) * g_.app().rubbish_data().cellInt(4, static_cast<int>(k));
+  return v;
+}
+
+// What savings must keep after a payment: a few nights' charges, and the petty loan's
+// principal, which the bank takes back on its due night.
+std::int64_t Bot::reserve() {
+  const std::int64_t nights = 5 * (s().total_loan_num > 0 ? 600 : 100);
+  return nights + (s().is_petty_loan ? g_.app().general(gen::loan_principal) : 0);
+}
+
 // The money and power a work's presses moved, once its dialogs are closed.
 void Bot::settleWork() {
   if (!working_) return;
   working_ = false;
-  const double dm = static_cast<double>(s().total_money) - money0_ + caught_;
+  const double dm = static_cast<double>(s().total_money) - money0_ + caught_ + garbageValue();
   const double dp = static_cast<double>(power0_) - s().power_num;
   caught_ = 0;
   if (dp <= 0) {
@@ -438,6 +467,7 @@ void Bot::run() {
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
         rec_.endDay = day_;
+        rec_.targetReached = won && s().game_is_win == 1;
       }
       if (!st_.random) break;
     }
@@ -664,9 +694,7 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     }
     ++e.stage;
     if (e.stage == routeLen && e.items.empty()) {
-      working_ = !e.activity.empty();
-      money0_ = s().total_money;
-      power0_ = s().power_num;
+      startWork();
       ++e.times;
     }
     press(c->path);
@@ -695,9 +723,7 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     return;
   }
   if (last) {
-    working_ = !e.activity.empty();
-    money0_ = s().total_money;
-    power0_ = s().power_num;
+    startWork();
     ++e.times;
   } else {
     ++e.stage;
@@ -726,13 +752,15 @@ void Bot::plan() {
   // the banner's button, once the task can be done (the seminar only with savings to bear it)
   if (Node* ok = g_.tryNode("img_task/btn_ok");
       ok && ok->activeInHierarchy() && g_.refusal("img_task/btn_ok").empty()) {
-    if (!(kind == 14 && st.total_money < 15000) && !(kind == 13 && st.power_num < 60)) {
+    const bool takesMoney = kind == 2 || kind == 6;
+    if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
+        !(takesMoney && st.total_money - amount < reserve())) {
       press("img_task/btn_ok");
       return;
     }
   }
   // the mortgage, when the story asks for it or a builder can spare it
-  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 5000 &&
+  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 2000 + reserve() &&
       (kind == 10 || (st_.buysAssets && st.total_money >= st.total_loan_num + 50000))) {
     e.confirmYes = true;
     go({"btn_repay", "ui_repay/ui_info0/btn_ok"}, {}, false);
@@ -803,6 +831,13 @@ void Bot::plan() {
       !failedToday_.count("station")) {
     e.work = "station";
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
+    return;
+  }
+  // the stall's employee, once the car is there: a nightly income for a deposit
+  if (st_.buysAssets && !st.baitan_is_employ && st.car_state &&
+      st.total_money >= a.general(gen::employ_deposit) + 10000 + reserve() && !failedToday_.count("employee")) {
+    e.work = "employee";
+    go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
     return;
   }
   // work
