@@ -307,7 +307,7 @@ bool Bot::wantBuy(std::int64_t price) {
   // keeps enough for a few nights; while the petty loan runs, its principal too, except for
   // the one purchase it was taken for
   if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_) return money - price >= 5000;
-  return money - price >= 3000 + (s().is_petty_loan ? g_.app().general(gen::loan_principal) : 0);
+  return money - price >= reserve();
 }
 
 std::string Bot::dialogText(const Choice& c) {
@@ -344,8 +344,9 @@ void Bot::startWork() {
   held0_ = heldValue();
 }
 
-// The catch, garbage and ore held, at the prices they sell for: a work earns them when they
-// are caught, picked or dug, and the sale that spends no power only turns them into money.
+// The catch, garbage, ore and cooking held, at the prices they sell for: a work earns them
+// when they are caught, picked, dug or cooked, and the sale that spends no power only turns
+// them into money.
 double Bot::heldValue() const {
   App& a = g_.app();
   const GameState& st = a.state;
@@ -359,6 +360,12 @@ double Bot::heldValue() const {
     v += static_cast<double>(st.rubbish_num[k]) * a.rubbish_data().cellInt(4, static_cast<int>(k));
   for (std::size_t k = 0; k < st.dig_num.size(); ++k)
     v += static_cast<double>(st.dig_num[k]) * a.dig_data().cellInt(2, static_cast<int>(k) + 5);
+  // cooked portions at the stall's price, their ingredients at the shop's
+  for (int f = 0; f < 2; ++f) {
+    const auto i = static_cast<std::size_t>(f);
+    v += static_cast<double>(st.cook_food_num[i]) * a.cook_data().cellInt(3, f) +
+         static_cast<double>(st.good_buy_num[i]) * a.shop_data().cellInt(1, f);
+  }
   return v;
 }
 
@@ -380,11 +387,16 @@ bool Bot::loanBuysSooner() {
   return false;
 }
 
-// What savings must keep after a payment: a few nights' charges, and the petty loan's
-// principal, which the bank takes back on its due night.
+// What savings must keep after a payment: a few nights' charges, the petty loan's principal,
+// which the bank takes back on its due night, the station's worst night and the employee's wage.
 std::int64_t Bot::reserve() {
-  const std::int64_t nights = 5 * (s().total_loan_num > 0 ? 600 : 100);
-  return nights + (s().is_petty_loan ? g_.app().general(gen::loan_principal) : 0);
+  const GameState& st = s();
+  App& a = g_.app();
+  std::int64_t keep = 5 * (st.total_loan_num > 0 ? 600 : 100);
+  if (st.is_petty_loan) keep += a.general(gen::loan_principal);
+  if (st.rubbish_is_buy) keep += std::max(0, -a.general(gen::station_loss_least));
+  if (st.baitan_is_employ) keep += 5000;  // the wage every 30 nights
+  return std::max<std::int64_t>(keep, 3000);
 }
 
 // The money and power a work's presses moved, once its dialogs are closed.
