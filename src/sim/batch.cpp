@@ -115,7 +115,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
       gs.push_back(&r.games[si * static_cast<std::size_t>(o.games) + static_cast<std::size_t>(i)]);
     Json j;
     long days = 0, presses = 0, beat = 0, counted = 0, videos = 0;
-    int won = 0, lost = 0;
+    int won = 0, lost = 0, reached = 0;
     std::vector<double> loseDays, winDays;
     for (const GameRecord* g : gs) {
       days += g->days;
@@ -123,6 +123,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
       videos += g->videos;
       beat += g->beatDays;
       counted += g->countedDays;
+      if (g->targetReached) ++reached;
       if (g->outcome == 1) {
         ++won;
         winDays.push_back(g->endDay);
@@ -136,6 +137,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
     j["games"] = gs.size();
     j["win_rate"] = n ? won / n : 0;
     j["lose_rate"] = n ? lost / n : 0;
+    j["target_reached_rate"] = n ? reached / n : 0;
     j["unfinished_rate"] = n ? (n - won - lost) / n : 0;
     j["win_day"] = spread(winDays);
     j["lose_day"] = spread(loseDays);
@@ -360,12 +362,13 @@ std::string reportHtml(const std::string& json) {
     << j["games_per_strategy"] << " games per strategy, up to " << j["days"] << " days, "
     << j["store"].get<std::string>()
     << " store</p><table><tr><th>strategy</th><th>games</th><th>won</th><th>lost</th><th>lost on day (median)</th>"
-    << "<th>work beat the night</th><th>days/s</th></tr>";
+    << "<th>final target reached</th><th>work beat the night</th><th>days/s</th></tr>";
   for (const auto& [name, st] : s.items()) {
     o << "<tr><td>" << name << "</td><td>" << st["games"] << "</td><td>"
       << fmt(rounded(100 * st["win_rate"].get<double>())) << "%</td><td>"
       << fmt(rounded(100 * st["lose_rate"].get<double>())) << "%</td><td>"
       << (st["lose_day"].contains("median") ? fmt(st["lose_day"]["median"].get<double>()) : "-") << "</td><td>"
+      << fmt(rounded(100 * st.value("target_reached_rate", 0.0))) << "%</td><td>"
       << fmt(rounded(100 * st["work_beat_nightly_charges_share"].get<double>())) << "%</td><td>"
       << (st.contains("days_per_second") ? fmt(st["days_per_second"].get<double>()) : "-") << "</td></tr>";
   }

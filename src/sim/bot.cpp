@@ -130,6 +130,11 @@ bool scrollTo(Game& g, const std::string& label) {
   return false;
 }
 
+// Power points of trying that weigh as much as what the tables promise a work.
+constexpr double kPriorPower = 150;
+// How often a day a video watcher lets the not-enough-power prompt offer its videos.
+constexpr int kPowerAsksPerDay = 1;
+
 class Bot {
  public:
   Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec)
@@ -141,6 +146,9 @@ class Bot {
  private:
   GameState& s() { return g_.app().state; }
   void buildWorks();
+  double placePrior(DataTable& t, int place) const;
+  double garbagePrior() const;
+  double miningPrior() const;
   bool handleModal(const std::vector<Choice>& cs);
   void handleNavigation(const std::vector<Choice>& cs);
   void plan();
@@ -148,6 +156,11 @@ class Bot {
   void pressVideo(const std::string& path);
   void settleWork();
   void newDay();
+  void startWork();
+  double heldValue() const;
+  std::int64_t reserve();
+  bool loanBuysSooner();
+  bool wantsPowerOffer();
   void checkInvariants();
   const Work* bestWork();
   bool wantBuy(std::int64_t price);
@@ -164,19 +177,19 @@ class Bot {
   GameRecord& rec_;
   std::vector<Work> works_;
   std::map<std::string, Tally> learned_;
-  std::map<std::string, std::string> catchPlace_;  // kind name -> price lookups
-  std::map<std::string, int> price_;
   std::set<std::string> failedToday_;
   std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
+  std::string loanFor_;                             // the work whose tool the running petty loan buys
   Errand errand_;
   bool hasErrand_ = false;
   // the work in progress: what the press found before it
   bool working_ = false;
   std::int32_t money0_ = 0, power0_ = 0;
-  double caught_ = 0;
+  double held0_ = 0;  // what the catch, garbage and ore held were worth when the work began
   int day_ = 0;
   double dayWork_ = 0;
   bool gambledToday_ = false;
+  int powerAsks_ = 0;  // presses today on a work short of power, for the power-limit offer
   bool soldToday_ = false;
   bool rentedToday_ = false;
   bool tookBackToday_ = false;
@@ -190,33 +203,69 @@ void Bot::buildWorks() {
   App& a = g_.app();
   videoGain_ = 1 + a.state.bmob_rand / 100.0 * std::max(0, a.state.bmob_free_bs - 1);
   auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
-  for (int k = 0; k < 7; ++k) {
-    price_[a.fish_data().cell(0, 5 + k)] = a.fish_data().cellInt(4, 5 + k);
-    price_[a.catch_data().cell(0, 5 + k)] = a.catch_data().cellInt(4, 5 + k);
-  }
-  const double fishPrior[] = {12, 34, 76}, catchPrior[] = {11, 33, 73};
+  // what a player who read the tables expects of each work, per power point
+  auto job = [&](int level, bool bricks) {
+    DataTable& t = a.job_data();
+    const int r = bricks ? 8 : 0, c = level + 1;
+    const double late = t.cellInt(c, r + 6) / 100.0;
+    const double pay = bricks ? t.cellInt(c, r + 2) * (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0
+                              : t.cellInt(c, r + 2) + (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0;
+    return ((1 - late) * pay - late * t.cellInt(c, r + 5)) / std::max(1, t.cellInt(c, r + 1));
+  };
+  auto shift = [&](int least, int most, int power) {
+    return (a.general(least) + a.general(most)) / 2.0 / std::max(1, a.general(power));
+  };
   works_ = {
-      {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", 9.3, true, ""},
-      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", 9.4, true, "", true},
-      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", 8.7, true, "", true},
-      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", 21.5, false, "", true},
-      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", 21.8, false, "", true},
-      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", 56, false, "", true},
-      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", 54, false, "", true},
-      {"car", "ui_live/img_frame/btn_press6", "网约车", 32, false, "car", true},
-      {"truck", "ui_live/img_frame/btn_press7", "开货车", 90, false, "truck", true},
-      {"mining", "ui_live/img_frame/btn_press8", "", 150, false, "permit", true},
+      {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", garbagePrior(), true, ""},
+      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", job(0, false), true, "", true},
+      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", job(0, true), true, "", true},
+      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", job(1, false), false, "", true},
+      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", job(1, true), false, "", true},
+      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", job(2, false), false, "", true},
+      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", job(2, true), false, "", true},
+      {"car", "ui_live/img_frame/btn_press6", "网约车",
+       shift(gen::car_income_least, gen::car_income_most, gen::car_power), false, "car", true},
+      {"truck", "ui_live/img_frame/btn_press7", "开货车",
+       shift(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
+      {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
       {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
   };
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
-    works_.push_back({fishNames[p], "ui_live/img_frame/btn_press2", placeName(a.fish_data(), p + 1), fishPrior[p],
-                      p == 0, std::string("rod ") + std::to_string(p)});
-    works_.push_back({catchNames[p], "ui_live/img_frame/btn_press3", placeName(a.catch_data(), p + 1), catchPrior[p],
-                      p == 0, std::string("net ") + std::to_string(p)});
+    works_.push_back({fishNames[p], "ui_live/img_frame/btn_press2", placeName(a.fish_data(), p + 1),
+                      placePrior(a.fish_data(), p + 1), p == 0, std::string("rod ") + std::to_string(p)});
+    works_.push_back({catchNames[p], "ui_live/img_frame/btn_press3", placeName(a.catch_data(), p + 1),
+                      placePrior(a.catch_data(), p + 1), p == 0, std::string("net ") + std::to_string(p)});
   }
+}
+
+// A fishing or insect place: the average catch at the market's prices, for its power.
+double Bot::placePrior(DataTable& t, int place) const {
+  double perPiece = 0;
+  for (int k = 0; k < 7; ++k) perPiece += t.cellInt(place, 5 + k) / 100.0 * t.cellInt(4, 5 + k);
+  const double pieces = (t.cellInt(place, 13) + t.cellInt(place, 14)) / 2.0;
+  return pieces * perPiece / std::max(1, t.cellInt(place, 4));
+}
+
+// A picking: the average find at the panel's prices, for its power and the keeper's chase.
+double Bot::garbagePrior() const {
+  App& a = g_.app();
+  DataTable& t = a.rubbish_data();
+  double yuan = t.cellInt(1, 6) / 100.0 * (t.cellInt(2, 6) + t.cellInt(3, 6)) / 2.0;
+  for (int k = 0; k < 5; ++k)
+    yuan += t.cellInt(1, k) / 100.0 * (t.cellInt(2, k) + t.cellInt(3, k)) / 2.0 * t.cellInt(4, k);
+  const double power = a.general(gen::rubbish_power) + t.cellInt(1, 5) / 100.0 * t.cellInt(5, 5);
+  return yuan / std::max(1.0, power);
+}
+
+// A dig: the average find at the mine's prices, for its power.
+double Bot::miningPrior() const {
+  DataTable& t = g_.app().dig_data();
+  double perPiece = 0;
+  for (int r = 5; r <= 7; ++r) perPiece += t.cellInt(1, r) / 100.0 * t.cellInt(2, r);
+  return (t.cellInt(1, 2) + t.cellInt(1, 3)) / 2.0 * perPiece / std::max(1, t.cellInt(1, 1));
 }
 
 void Bot::credit(const std::string& activity, double money, double power) {
@@ -255,11 +304,10 @@ bool Bot::wantBuy(std::int64_t price) {
   const std::int64_t money = s().total_money;
   if (st_.random) return rng_() % 2 == 0;
   if (!st_.buysAssets) return st_.cheapOnly && price <= 1000 && money - price >= 1500;
-  // keeps enough for a few nights, and the petty loan's principal as its due night nears
-  const std::int64_t loan = s().is_petty_loan ? std::min<std::int64_t>(g_.app().general(gen::loan_principal),
-                                                                       1000 * s().petty_loan_day + 2000)
-                                              : 0;
-  return money - price >= 3000 + loan;
+  // keeps enough for a few nights; while the petty loan runs, its principal too, except for
+  // the one purchase it was taken for
+  if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_) return money - price >= 5000;
+  return money - price >= reserve();
 }
 
 std::string Bot::dialogText(const Choice& c) {
@@ -289,13 +337,74 @@ void Bot::pressVideo(const std::string& path) {
   }
 }
 
+void Bot::startWork() {
+  working_ = !errand_.activity.empty();
+  money0_ = s().total_money;
+  power0_ = s().power_num;
+  held0_ = heldValue();
+}
+
+// The catch, garbage, ore and cooking held, at the prices they sell for: a work earns them
+// when they are caught, picked, dug or cooked, and the sale that spends no power only turns
+// them into money.
+double Bot::heldValue() const {
+  App& a = g_.app();
+  const GameState& st = a.state;
+  double v = 0;
+  for (std::size_t k = 0; k < st.fish_num.size(); ++k) {
+    const int r = static_cast<int>(k) + 5;
+    v += static_cast<double>(st.fish_num[k]) * a.fish_data().cellInt(4, r) +
+         static_cast<double>(st.catch_num[k]) * a.catch_data().cellInt(4, r);
+  }
+  for (std::size_t k = 0; k < st.rubbish_num.size(); ++k)
+    v += static_cast<double>(st.rubbish_num[k]) * a.rubbish_data().cellInt(4, static_cast<int>(k));
+  for (std::size_t k = 0; k < st.dig_num.size(); ++k)
+    v += static_cast<double>(st.dig_num[k]) * a.dig_data().cellInt(2, static_cast<int>(k) + 5);
+  // cooked portions at the stall's price, their ingredients at the shop's
+  for (int f = 0; f < 2; ++f) {
+    const auto i = static_cast<std::size_t>(f);
+    v += static_cast<double>(st.cook_food_num[i]) * a.cook_data().cellInt(3, f) +
+         static_cast<double>(st.good_buy_num[i]) * a.shop_data().cellInt(1, f);
+  }
+  return v;
+}
+
+// Whether the petty loan's principal lifts the savings over what a declined purchase asked,
+// with the margin a purchase keeps while the loan runs.
+bool Bot::wantsPowerOffer() {
+  App& a = g_.app();
+  return st_.videos && powerAsks_ < kPowerAsksPerDay && a.power_data().cellInt(4, s().power_level) > 0;
+}
+
+bool Bot::loanBuysSooner() {
+  const std::int64_t money = s().total_money, principal = g_.app().general(gen::loan_principal);
+  for (const auto& [work, need] : wantsMoney_) {
+    if (money < need + 2000 && need + 2000 <= money + principal) {
+      loanFor_ = work;
+      return true;
+    }
+  }
+  return false;
+}
+
+// What savings must keep after a payment: a few nights' charges, the petty loan's principal,
+// which the bank takes back on its due night, the station's worst night and the employee's wage.
+std::int64_t Bot::reserve() {
+  const GameState& st = s();
+  App& a = g_.app();
+  std::int64_t keep = 5 * (st.total_loan_num > 0 ? 600 : 100);
+  if (st.is_petty_loan) keep += a.general(gen::loan_principal);
+  if (st.rubbish_is_buy) keep += std::max(0, -a.general(gen::station_loss_least));
+  if (st.baitan_is_employ) keep += 5000;  // the wage every 30 nights
+  return std::max<std::int64_t>(keep, 3000);
+}
+
 // The money and power a work's presses moved, once its dialogs are closed.
 void Bot::settleWork() {
   if (!working_) return;
   working_ = false;
-  const double dm = static_cast<double>(s().total_money) - money0_ + caught_;
+  const double dm = static_cast<double>(s().total_money) - money0_ + heldValue() - held0_;
   const double dp = static_cast<double>(power0_) - s().power_num;
-  caught_ = 0;
   if (dp <= 0) {
     if (dm == 0 && !errand_.work.empty()) failedToday_.insert(errand_.work);
     return;
@@ -318,7 +427,9 @@ const Work* Bot::bestWork() {
     if (auto it = wantsMoney_.find(key); it != wantsMoney_.end() && s().total_money < it->second) continue;
     const Tally& l = learned_[key];
     // a player who watches videos expects the bonus on a share of the results before trying
-    const double value = l.power >= 60 ? l.money / l.power : w.video && st_.videos ? w.prior * videoGain_ : w.prior;
+    // what it has seen weighs more the more it tried, against what the tables promised
+    const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
+    const double value = (l.money + prior * kPriorPower) / (l.power + kPriorPower);
     if (value > bestValue) {
       bestValue = value;
       best = &w;
@@ -338,6 +449,7 @@ void Bot::newDay() {
   dayStartPresses_ = rec_.presses;
   failedToday_.clear();
   gambledToday_ = soldToday_ = rentedToday_ = tookBackToday_ = false;
+  powerAsks_ = 0;
   dayWork_ = 0;
   if (!newGame_) rec_.savings.push_back(s().total_money);
   ++rec_.days;
@@ -438,6 +550,7 @@ void Bot::run() {
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
         rec_.endDay = day_;
+        rec_.targetReached = won && s().game_is_win == 1;
       }
       if (!st_.random) break;
     }
@@ -556,14 +669,6 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
   for (const Choice* c : dialog) {
     if (has(c->path, "btn_video")) video = c;
   }
-  // a catch is valued at the market's price when it is taken, so fishing counts when it happens
-  if (has(dialog.front()->path, "ui_fish/") || has(dialog.front()->path, "ui_catch/")) {
-    for (const auto& [name, price] : price_) {
-      auto at = text.find(name + " x");
-      if (at != std::string::npos)
-        caught_ += static_cast<double>(price) * std::atoi(text.c_str() + at + name.size() + 2);
-    }
-  }
   if (video && st_.videos) {
     pressVideo(video->path);
     return true;
@@ -599,7 +704,11 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
       }
       const std::int32_t before = s().total_money;
       press(buy->path);
-      if (s().total_money < before) noteAsset(name, before - s().total_money);
+      if (s().total_money < before) {
+        noteAsset(name, before - s().total_money);
+        if (errand_.work == loanFor_) loanFor_.clear();
+        wantsMoney_.erase(errand_.work);
+      }
       working_ = false;  // a purchase is no attempt at the work: the next press is
       errand_.times = 0;
     } else {
@@ -614,7 +723,11 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     }
     return true;
   }
-  if (const Choice* c = labelled({"去上班", "开播"})) {
+  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text) > s().power_num) {
+    press(leave->path);  // the mine with too little power for a dig
+    return true;
+  }
+  if (const Choice* c = labelled({"去上班", "开播", "挖矿"})) {
     press(c->path);
     return true;
   }
@@ -664,9 +777,7 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     }
     ++e.stage;
     if (e.stage == routeLen && e.items.empty()) {
-      working_ = !e.activity.empty();
-      money0_ = s().total_money;
-      power0_ = s().power_num;
+      startWork();
       ++e.times;
     }
     press(c->path);
@@ -687,6 +798,13 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     return;
   }
   const int cost = item ? powerCost(item->detail) : -1;
+  // a video watcher presses a work it lacks the power for: the prompt may offer the videos
+  // that raise the power limit
+  if (item && last && cost > s().power_num && wantsPowerOffer()) {
+    ++powerAsks_;
+    press(item->path);
+    return;
+  }
   if (!item || (last && e.times >= e.maxTimes) || (last && e.times > 0 && !e.repeat) ||
       (last && cost >= 0 && cost > s().power_num) || (last && !e.work.empty() && failedToday_.count(e.work))) {
     if (item && last && cost > s().power_num && !e.work.empty()) failedToday_.insert(e.work);
@@ -695,9 +813,7 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     return;
   }
   if (last) {
-    working_ = !e.activity.empty();
-    money0_ = s().total_money;
-    power0_ = s().power_num;
+    startWork();
     ++e.times;
   } else {
     ++e.stage;
@@ -726,13 +842,15 @@ void Bot::plan() {
   // the banner's button, once the task can be done (the seminar only with savings to bear it)
   if (Node* ok = g_.tryNode("img_task/btn_ok");
       ok && ok->activeInHierarchy() && g_.refusal("img_task/btn_ok").empty()) {
-    if (!(kind == 14 && st.total_money < 15000) && !(kind == 13 && st.power_num < 60)) {
+    const bool takesMoney = kind == 2 || kind == 6;
+    if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
+        !(takesMoney && st.total_money - amount < reserve())) {
       press("img_task/btn_ok");
       return;
     }
   }
   // the mortgage, when the story asks for it or a builder can spare it
-  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 5000 &&
+  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 2000 + reserve() &&
       (kind == 10 || (st_.buysAssets && st.total_money >= st.total_loan_num + 50000))) {
     e.confirmYes = true;
     go({"btn_repay", "ui_repay/ui_info0/btn_ok"}, {}, false);
@@ -779,9 +897,8 @@ void Bot::plan() {
       return;
     }
   }
-  // a petty loan to buy the next tool sooner
-  if (st_.pettyLoan && !st.is_petty_loan && day_ >= 2 && st.total_money >= 10000 && st.total_money < 30000 &&
-      !st.car_state && !failedToday_.count("loan")) {
+  // a petty loan when it buys at once a tool or vehicle the savings alone cannot
+  if (st_.pettyLoan && !st.is_petty_loan && day_ >= 2 && loanBuysSooner() && !failedToday_.count("loan")) {
     e.work = "loan";
     e.confirmYes = true;
     go({"btn_main2", "ui_computer/img_frame/btn_press6"}, {"借小额贷款"}, false);
@@ -805,6 +922,13 @@ void Bot::plan() {
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
     return;
   }
+  // the stall's employee, once the car is there: a nightly income for a deposit
+  if (st_.buysAssets && !st.baitan_is_employ && st.car_state &&
+      st.total_money >= a.general(gen::employ_deposit) + 10000 + reserve() && !failedToday_.count("employee")) {
+    e.work = "employee";
+    go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
+    return;
+  }
   // work
   if (const Work* w = bestWork(); w && st.power_num > 0) {
     e.work = w->item.empty() ? w->activity : w->item;
@@ -826,6 +950,9 @@ void Bot::plan() {
       if (st.fish_num[static_cast<std::size_t>(k)] > 0) sell.push_back(a.fish_data().cell(0, 5 + k) + "x");
       if (st.catch_num[static_cast<std::size_t>(k)] > 0 && !(k == 3 && (task == 0 || task == 7)))
         sell.push_back(a.catch_data().cell(0, 5 + k) + "x");
+    }
+    for (std::size_t k = 0; k < st.dig_num.size(); ++k) {
+      if (st.dig_num[k] > 0) sell.push_back(a.dig_data().cell(0, static_cast<int>(k) + 5) + "x");
     }
     if (!sell.empty() && !failedToday_.count("sell")) {
       e.work = "sell";

@@ -53,9 +53,10 @@ struct GameRecord {
   std::uint64_t seed = 0;
   int outcome = 0;  // 0 unfinished within the days, 1 won, 2 lost
   int endDay = -1;
-  int days = 0;                                            // game days played
-  std::array<int, 14> taskDay{};                           // the day each task was completed, -1 never
-  std::vector<std::int32_t> savings;                       // savings at the start of each day, day 1 first
+  bool targetReached = false;         // the final reckoning found the savings at the last task's target
+  int days = 0;                       // game days played
+  std::array<int, 14> taskDay{};      // the day each task was completed, -1 never
+  std::vector<std::int32_t> savings;  // savings at the start of each day, day 1 first
   std::map<std::string, std::array<Tally, 4>> activities;  // by activity, by phase
   int beatDays = 0;                                        // days whose work brought more than the night took
   int countedDays = 0;

@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk);
-    std::cout << g.days << " days, " << g.presses << " presses, " << g.videos << " videos\n";
+    const char* const outcomes[] = {"unfinished", "won", "lost"};
+    std::cout << g.days << " days, " << g.presses << " presses, " << g.videos << " videos, " << outcomes[g.outcome]
+              << (g.outcome ? " on day " + std::to_string(g.endDay) : "") << "\n";
     for (const auto& v : g.violations) std::cout << v << "\n";
     return g.violations.empty() ? 0 : 1;
   }

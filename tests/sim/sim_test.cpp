@@ -2,7 +2,9 @@
 // and a short soak of random bots keeps every invariant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
@@ -106,6 +108,35 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
   EXPECT_EQ(r.savings.size(), 8u);
   EXPECT_EQ(r.savings.front(), 10000);
   EXPECT_FALSE(r.activities.empty());
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
+// A work is credited what it makes when it makes it: garbage, the catch and cooking are worth
+// their price once picked, caught or cooked, and the sale that spends no power adds nothing.
+TEST(Simulator, EveryWorkThatSpentPowerIsCreditedWhatItMade) {
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 10, DALANG_TEST_DATA);
+  std::set<std::string> credited;
+  for (const auto& [name, phases] : r.activities) {
+    for (const Tally& t : phases) {
+      if (t.power <= 0) continue;
+      EXPECT_GT(t.money, 0) << name;
+      credited.insert(name);
+    }
+  }
+  for (const char* made : {"garbage", "insects garden", "stall cooking"}) EXPECT_TRUE(credited.count(made)) << made;
+}
+
+// A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a
+// reserve for the nights and the petty loan, and so does not lose on the way.
+TEST(Simulator, AVideoBuilderBuysEveryAssetAndEachOneEarns) {
+  const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(1, 0), 100, DALANG_TEST_DATA);
+  for (const char* asset : {"car", "employee", "truck", "station", "permit"}) {
+    const auto at =
+        std::find_if(r.assets.begin(), r.assets.end(), [&](const AssetRecord& a) { return a.name == asset; });
+    ASSERT_NE(at, r.assets.end()) << asset << " was never bought";
+    EXPECT_GT(at->earned, 0) << asset;
+  }
+  EXPECT_NE(r.outcome, 2) << "lost on day " << r.endDay;
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
 }
 

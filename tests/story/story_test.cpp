@@ -143,11 +143,9 @@ TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
 }
 
 TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortgage) {
-  Game& g = startWith({{"first_game", 1},
-                       {"task_index", 13},
-                       {"total_money", 500000},
-                       {"total_loan_num", 200000},
-                       {"get_1000W_day", 59}});
+  Game& g = startWith(
+      {{"first_game", 1}, {"task_index", 13}, {"total_money", 1}, {"total_loan_num", 200000}, {"get_1000W_day", 59}});
+  app().dealMoney(amount() - 2);             // one yuan short of the table's target
   EXPECT_FALSE(g.shown("img_task/btn_ok"));  // the target is out of reach
   // The father's last night: the summary's press opens the final reckoning.
   g.press("btn_main0");
