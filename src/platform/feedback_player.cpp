@@ -280,6 +280,8 @@ void FeedbackPlayer::run(int steps, std::function<void(float)> at, std::function
 // What a callback starts during a step (a count after a shown result) takes its first step
 // on the next one.
 void FeedbackPlayer::step(float dt) {
+  std::vector<Running> runs = std::move(runs_);
+  runs_.clear();
   std::vector<Playing> clips = std::move(clips_);
   clips_.clear();
   std::vector<Playing> over;
@@ -294,8 +296,6 @@ void FeedbackPlayer::step(float dt) {
     }
   }
   for (Playing& p : over) finish(std::move(p));
-  std::vector<Running> runs = std::move(runs_);
-  runs_.clear();
   std::vector<Running> kept;
   for (Running& r : runs) {
     ++r.step;
