@@ -220,7 +220,8 @@ void FeedbackPlayer::play(Node& layer, const std::string& action, std::function<
     if (done) done();
     return;
   }
-  plays.push_back(action);
+  lastAction = action;
+  ++playCount;
   if (instant()) {
     if (done) done();
     return;

@@ -51,7 +51,8 @@ class FeedbackPlayer : public Feedback {
   // Where an actor stands and whether it is shown at a step of its clip.
   static Vec2 placeAt(const Actor& a, int step);
   static bool shownAt(const Actor& a, int step);
-  std::vector<std::string> plays;  // every action played, in order
+  std::string lastAction;  // the action of the clip played last
+  std::size_t playCount = 0;
 
  private:
   struct Playing {

@@ -190,10 +190,10 @@ TEST_F(Feedback, EveryActivityOfTheLongestScenarioPlaysItsClipAndEndsAsAnInstant
       ASSERT_NO_THROW(runCommand(g, w, std::cout));
       continue;
     }
-    const std::size_t plays = g.feedback.plays.size();
+    const std::size_t plays = g.feedback.playCount;
     ASSERT_NO_THROW(g.press(w[1], true));
-    if (g.feedback.plays.size() == plays) continue;
-    const std::string action = g.feedback.plays.back();
+    if (g.feedback.playCount == plays) continue;
+    const std::string action = g.feedback.lastAction;
     panels.insert(action.substr(0, action.find('.')));
     const auto atPress = g.savedState();
     int steps = 0;
