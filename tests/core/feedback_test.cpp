@@ -172,45 +172,64 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
   std::filesystem::remove_all(dir);
 }
 
-// The longest scenario with every press held and its feedback stepped out to the end, as a
-// player who waits: its own expectations hold, a held press changes the save no more once it
-// has returned, and every activity panel plays a clip of its own.
-TEST_F(Feedback, EveryActivityOfTheLongestScenarioPlaysItsClipAndEndsAsAnInstantPress) {
-  Game& g = start();
-  std::istringstream in(readAll(std::string(DALANG_SCENARIOS) + "/every_activity.txt"));
+// A scenario with every press held and its feedback stepped out to the end, as a player who
+// waits: its own expectations hold, and a held press changes the save no more once it has
+// returned. The actions whose clips played come back.
+std::set<std::string> playHeld(Feedback& t, const std::string& scenario) {
+  Game& g = t.start();
+  std::istringstream in(readAll(std::string(DALANG_SCENARIOS) + "/" + scenario));
   std::string line;
   int number = 0;
-  std::set<std::string> panels;
+  std::set<std::string> actions;
   while (std::getline(in, line)) {
     ++number;
-    SCOPED_TRACE("every_activity.txt line " + std::to_string(number) + ": " + line);
+    SCOPED_TRACE(scenario + " line " + std::to_string(number) + ": " + line);
     std::vector<std::string> w = tokenize(line);
     if (w.empty()) continue;
     if (w[0] != "press") {
-      ASSERT_NO_THROW(runCommand(g, w, std::cout));
+      EXPECT_NO_THROW(runCommand(g, w, std::cout));
+      if (::testing::Test::HasFailure()) return actions;
       continue;
     }
     const std::size_t plays = g.feedback.playCount;
-    ASSERT_NO_THROW(g.press(w[1], true));
+    EXPECT_NO_THROW(g.press(w[1], true));
+    if (::testing::Test::HasFailure()) return actions;
     if (g.feedback.playCount == plays) continue;
     const std::string action = g.feedback.lastAction;
-    panels.insert(action.substr(0, action.find('.')));
+    actions.insert(action);
     const auto atPress = g.savedState();
     int steps = 0;
     while (g.animating() && steps < 1000) {
       g.fixedSteps(1);
       ++steps;
     }
-    EXPECT_GE(steps, clipSteps(action)) << action;
-    EXPECT_LE(steps, clipSteps(action) + kCountSteps) << action;
+    EXPECT_GE(steps, t.clipSteps(action)) << action;
+    EXPECT_LE(steps, t.clipSteps(action) + kCountSteps) << action;
     EXPECT_EQ(g.savedState(), atPress) << action << ": stepping the clip changed the save";
     EXPECT_EQ(g.text("txt_money"), "存款: " + App::getMoneyStr(g.app().state.total_money) + "元");
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFailure()) return actions;
   }
-  const std::set<std::string> all = {"ui_rubbish", "ui_fish",  "ui_catch",    "ui_baitan", "ui_shop",
-                                     "ui_job",     "ui_video", "ui_cai_piao", "ui_work",   "ui_bank",
-                                     "ui_car",     "ui_truck", "ui_dig",      "ui_offer"};
-  for (const std::string& p : all) EXPECT_EQ(panels.count(p), 1u) << p << " played no clip";
+  return actions;
+}
+
+TEST_F(Feedback, EveryActivityOfTheLongestScenarioPlaysItsClipAndEndsAsAnInstantPress) {
+  const std::set<std::string> actions = playHeld(*this, "every_activity.txt");
+  // Every press-to-result path of the game but a falling stock, which this game never meets.
+  const std::set<std::string> all = {"ui_baitan.cook",  "ui_baitan.sell",      "ui_bank.loan",      "ui_bank.mortgage",
+                                     "ui_bank.repay",   "ui_cai_piao.lottery", "ui_cai_piao.slots", "ui_car.drive",
+                                     "ui_catch.go",     "ui_dig.dig",          "ui_fish.go",        "ui_job.bricks",
+                                     "ui_job.delivery", "ui_offer.apply",      "ui_offer.work",     "ui_rubbish.pick",
+                                     "ui_rubbish.sell", "ui_shop.buy",         "ui_shop.sell",      "ui_truck.drive",
+                                     "ui_video.live",   "ui_video.video",      "ui_work.sold_up",   "ui_work.stock_up"};
+  EXPECT_EQ(actions, all);
+  for (const std::string& action : all) EXPECT_GT(clipSteps(action), 20) << action << " has no clip of its own";
+}
+
+// Stocks that fall show the falling chart, a sale at a loss too.
+TEST_F(Feedback, AFallingStockShowsTheFallingChart) {
+  const std::set<std::string> actions = playHeld(*this, "stock_trade.txt");
+  EXPECT_EQ(actions.count("ui_work.stock_down"), 1u);
+  EXPECT_EQ(actions.count("ui_work.stock_up"), 1u);
 }
 
 // The clip table is checked at the start: a slip names the clip or action at fault.
