@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -230,6 +231,28 @@ TEST_F(Feedback, AFallingStockShowsTheFallingChart) {
   const std::set<std::string> actions = playHeld(*this, "stock_trade.txt");
   EXPECT_EQ(actions.count("ui_work.stock_down"), 1u);
   EXPECT_EQ(actions.count("ui_work.stock_up"), 1u);
+}
+
+// Every sprite the shipped clips name is a picture in the sprites folder; the window would
+// draw a plain box in place of a missing one.
+TEST(FeedbackData, EverySpriteOfTheShippedClipsIsDrawn) {
+  const auto j = nlohmann::json::parse(readAll(std::string(DALANG_TEST_DATA) + "/scene/feedback.json"));
+  int named = 0;
+  auto check = [&named](const std::string& sprite) {
+    ++named;
+    EXPECT_TRUE(std::filesystem::exists(std::string(DALANG_TEST_DATA) + "/sprites/" + sprite + ".svg")) << sprite;
+  };
+  for (const auto& [name, clip] : j.at("clips").items()) {
+    if (name == "comment") continue;
+    if (clip.contains("card")) check(clip.at("card").get<std::string>());
+    for (const auto& actor : clip.at("actors")) {
+      if (actor.contains("sprite")) check(actor.at("sprite").get<std::string>());
+      if (actor.contains("frames")) {
+        for (const auto& f : actor.at("frames")) check(f.get<std::string>());
+      }
+    }
+  }
+  EXPECT_GT(named, 100);
 }
 
 // The clip table is checked at the start: a slip names the clip or action at fault.
