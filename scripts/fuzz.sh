@@ -9,7 +9,7 @@ seconds="${1:-20}"
 shift || true
 build=build-fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(table_reader layout_reader markup dialogue_reader scenario_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(table_reader layout_reader markup dialogue_reader scenario_reader feedback_reader)
 
 CXX="${CXX:-clang++}" CC="${CC:-clang}" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALANG_FUZZ=ON \
   -DDALANG_WINDOW=OFF -DDALANG_TESTS=OFF -DDALANG_BENCH=OFF >/dev/null
@@ -24,6 +24,7 @@ seed() {
     dialogue_reader) cp data/talk_data*.csv "$dir"/ ;;
     layout_reader) find data/scene -name '*.json' -exec cp --backup=numbered {} "$dir"/ \; ; cp data/settings.json "$dir"/ ;;
     scenario_reader) cp tests/scenarios/*.txt "$dir"/ ;;
+    feedback_reader) cp data/scene/feedback.json "$dir"/ ;;
     markup)
       local n=0
       while IFS= read -r line; do

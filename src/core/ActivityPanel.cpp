@@ -10,6 +10,22 @@ ActivityPanel::ActivityPanel(Node& node, const std::string& cls, const ActivityS
     : Panel(node, cls), list_(node, shape.layer, shape.content) {
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
   bindings_.add(shape.header, [this](int i) { btnTop(i); });
+  frame_ = node.tryFind("img_frame");
+  if (frame_) frameHome_ = frame_->position();
+}
+
+void ActivityPanel::openFromMenu() {
+  init();
+  if (frame_) app().slideIn(*frame_, frameHome_);
+}
+
+void ActivityPanel::presentResult(const std::string& action, const std::vector<Node*>& extra) {
+  App& a = app();
+  std::vector<Node*> results = extra;
+  for (auto& d : dialogs_) results.push_back(d.second);
+  results.push_back(&a.widget("ui_ts_info"));
+  results.push_back(&a.widget("ui_ts_info2"));
+  a.present(node_.name() + "." + action, results);
 }
 
 App& ActivityPanel::app() {
@@ -54,6 +70,7 @@ void ActivityPanel::btnTop(int index) {
   app().clickSound();
   if (index == 0) {
     node_.setActive(false);
+    if (frame_) app().slideOut(*frame_);
   } else if (index == 1) {
     ui_step -= 1;
     refrushUI();

@@ -31,7 +31,8 @@ class ActivityPanel : public Panel, public MenuEntry {
  public:
   ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape = {});
 
-  void openFromMenu() override { init(); }
+  // Opened by its menu entry: the frame rises into place.
+  void openFromMenu() override;
   // ui_step back to 0, every dialog hidden, the panel's own opening, then the rebuild.
   void init();
   virtual void refrushUI() = 0;
@@ -59,9 +60,16 @@ class ActivityPanel : public Panel, public MenuEntry {
   void confirm(const std::string& text, std::function<void()> onYes, const std::string& noLabel = "",
                const std::string& yesLabel = "");
 
+  // The result the press just showed (a dialog of the panel, a message) waits for the clip
+  // the action is given in the feedback data; the rule has run and saved already.
+  // The action is named after the panel's widget ("ui_fish.go"), so twins differ in data.
+  void presentResult(const std::string& action, const std::vector<Node*>& extra = {});
+
   ListView list_;
 
  private:
+  Node* frame_ = nullptr;  // img_frame, which slides
+  Vec2 frameHome_{};
   std::vector<InfoCode> codes_;
   std::vector<std::pair<std::string, Node*>> dialogs_;
 };

@@ -200,6 +200,7 @@ void App::frame() {
 void App::fixedStep(float dt) {
   if (services_.tween) services_.tween->step(dt);
   if (services_.animator) services_.animator->step(dt);
+  if (services_.feedback) services_.feedback->step(dt);
   services_.ads->step(dt);
   if (!loaded_) return;
   for (const PanelSpec& spec : registry_) {

@@ -127,6 +127,17 @@ class App : public AdsListener {
   void makePower_video();
   void btnPower_video(int index);
 
+  // --- feedback between a press and its result (core/feedback.cpp)
+  // The result popups shown by the press just made wait for the action's clip, and the top
+  // bar counts from what it showed before the press up to the new money and power. The rule
+  // and its save have happened already; only the showing waits.
+  void present(const std::string& action, const std::vector<Node*>& results);
+  // A panel's frame rises into place; a closed one's picture drops away.
+  void slideIn(Node& frame, Vec2 home);
+  void slideOut(Node& frame);
+  // What the top bar shows at the end of a step: where the next count starts from.
+  void stepEnded();
+
   // --- message popups
   void makeTS(const std::string& t_str, int color_index);
   void btnTS(int index);
@@ -233,6 +244,20 @@ class App : public AdsListener {
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
+
+  void countTop();
+  void useFxLayer(int change);
+  // The top bar's money and power while a result is held or counted.
+  struct TopShown {
+    std::int32_t money = 0;
+    std::int32_t power = 0;
+    bool held = false;
+  };
+  TopShown top_;
+  std::int32_t stepMoney_ = 0;
+  std::int32_t stepPower_ = 0;
+  int fxUsers_ = 0;
+  int ghostsMade_ = 0;
 
   bool save_failure_shown_ = false;
   int load_state_ = -1;

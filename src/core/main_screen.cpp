@@ -40,7 +40,7 @@ void App::refrushTop() {
     btn_repay.setActive(false);
     txt_dai_kuan.setText("房贷: 已还清");
   }
-  widget("txt_money").setText("存款: " + getMoneyStr(state.total_money) + "元");
+  widget("txt_money").setText("存款: " + getMoneyStr(top_.held ? top_.money : state.total_money) + "元");
   refrushTask();
 }
 
@@ -50,9 +50,10 @@ std::int32_t App::maxPower() {
 
 void App::refrushPower() {
   const std::int32_t max = maxPower();
-  widget("txt_power").setText(std::to_string(state.power_num) + "." + std::to_string(max));
+  const std::int32_t power = top_.held ? top_.power : state.power_num;
+  widget("txt_power").setText(std::to_string(power) + "." + std::to_string(max));
   // The loader refuses a maximum below 1; the guard keeps a bad table from dividing by 0.
-  widget("img_power").setFillAmount(max > 0 ? static_cast<float>(state.power_num) / static_cast<float>(max) : 0.0f);
+  widget("img_power").setFillAmount(max > 0 ? static_cast<float>(power) / static_cast<float>(max) : 0.0f);
 }
 
 void App::btnMain(int index) {

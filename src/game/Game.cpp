@@ -107,6 +107,7 @@ Services Game::services() {
   s.calendar = options_.calendar && !dateFromScript ? options_.calendar : &calendar;
   s.tween = &tween;
   s.animator = &animator;
+  s.feedback = &feedback;
   reportingAds_.inner = options_.ads ? options_.ads : &ads;
   s.ads = &reportingAds_;
   s.host = &host;
@@ -128,6 +129,7 @@ void Game::boot() {
   prefs->setSteps(true);
   layouts_ = std::make_unique<Layouts>(dataDir_ + "/scene");
   animator.loadFile(dataDir_ + "/scene/animations.json");
+  feedback.loadFile(dataDir_ + "/scene/feedback.json");
   auto scene = loadScene(*layouts_);
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
                                options_.panels ? *options_.panels : gamePanels());
@@ -151,6 +153,7 @@ void Game::endBoot() {
 void Game::endStep() {
   if (!prefs) return;
   try {
+    if (app_) app_->stepEnded();
     const bool had = prefs->waiting();
     prefs->commit();
     if (had && app_) app_->saveStored();
@@ -187,6 +190,7 @@ void Game::shutdown() {
   touch_ = nullptr;
   tween = StepTween();
   animator.clear();
+  feedback.clear();
   app_.reset();
   layouts_.reset();
   prefs.reset();
@@ -271,14 +275,27 @@ Node& Game::node(const std::string& path) {
   return *n;
 }
 
-void Game::press(const std::string& path) {
+void Game::press(const std::string& path, bool held) {
+  settle();
   Node& n = node(path);
   std::string refusal = pressRefusal(app().root(), n);
   if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
-  if (recorder_) recorder_->begin("press " + path);
+  if (recorder_) recorder_->begin((held ? "press-hold " : "press ") + path);
+  struct Instant {
+    FeedbackPlayer& f;
+    ~Instant() { f.setInstant(false); }
+  } instant{feedback};
+  feedback.setInstant(!held);
   n.click();
   if (recorder_) recorder_->end();
   app().root().collectGarbage();
+  endStep();
+}
+
+void Game::settle() {
+  if (!feedback.running()) return;
+  feedback.settle();
+  if (app_) app_->root().collectGarbage();
   endStep();
 }
 
@@ -288,6 +305,7 @@ std::string Game::refusal(const std::string& path) {
 
 void Game::drag(Vec2 from, Vec2 to, int steps) {
   if (steps < 1) throw ScenarioError("a drag takes at least one step");
+  settle();
   touch(TouchPhase::Down, from);
   bool inside = true;
   for (int i = 1; i <= steps && inside; ++i) {
@@ -302,6 +320,7 @@ void Game::drag(Vec2 from, Vec2 to, int steps) {
 
 void Game::touch(TouchPhase phase, Vec2 at) {
   if (phase == TouchPhase::Down) {
+    settle();
     Node* area = hitTest(app().root(), at);
     while (area && !area->componentAs<PointerHandler>()) area = area->parent();
     if (!area) {

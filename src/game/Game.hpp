@@ -11,6 +11,7 @@
 #include "game/recorder.hpp"
 #include "platform/common_services.hpp"
 #include "platform/driven_game.hpp"
+#include "platform/feedback_player.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
@@ -65,7 +66,11 @@ class Game : public DrivenGame {
   void restart();
   void shutdown();
 
-  void press(const std::string& path);
+  // Waits out a running feedback first, as a player would, and ends the press's own at
+  // once, so the result stands when press returns; held: it plays on over fixed steps.
+  void press(const std::string& path, bool held = false);
+  // A running feedback ends now, as after its last step.
+  void settle() override;
   // Why a player could not press it now (hidden, disabled, out of view, covered); empty when
   // they could.
   std::string refusal(const std::string& path);
@@ -99,7 +104,7 @@ class Game : public DrivenGame {
   Node& root() override { return app().root(); }
   bool loaded() override { return app().loaded(); }
   std::string loadError() override { return app().loadError(); }
-  bool animating() override { return tween.running() || files.busy(); }
+  bool animating() override { return tween.running() || files.busy() || feedback.running(); }
   void endStep() override;
 
   void setPref(const std::string& key, std::int32_t value);
@@ -118,6 +123,7 @@ class Game : public DrivenGame {
   FixedCalendar calendar;
   StepTween tween;
   SpriteAnimator animator;
+  FeedbackPlayer feedback;
   ScriptedAds ads;
   ScriptedHost host;
   RecordingBrowser browser;

@@ -255,7 +255,10 @@ void Recorder::touching(const Node& area, TouchPhase phase, Vec2 at) {
   begin(line);
 }
 
+// A press the window made that started a feedback is replayed held, so the steps after it
+// play the feedback as the player saw it.
 void Recorder::handled() {
+  if (open_ && open_->rfind("press ", 0) == 0 && game_.feedback.running()) open_ = "press-hold " + open_->substr(6);
   end();
 }
 

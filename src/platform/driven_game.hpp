@@ -14,8 +14,12 @@ class DrivenGame {
   virtual Node& root() = 0;
   virtual bool loaded() = 0;
   virtual std::string loadError() = 0;
-  // A tween moves or a file reply is awaited: the loop keeps drawing at full rate.
+  // A tween moves, a feedback plays or a file reply is awaited: the loop keeps drawing at
+  // full rate.
   virtual bool animating() = 0;
+  // A running feedback ends at once, before a tap or a wheel turn is handled: the player's
+  // input meets the screen as it stands once the result is shown.
+  virtual void settle() = 0;
   virtual void frames(int n) = 0;
   virtual void fixedSteps(int n) = 0;
   // Everything the last input event changed is stored together, before the next one.

@@ -70,6 +70,24 @@ class Animator {
   virtual void step(float dt) = 0;
 };
 
+// Short clips of sprites shown over a layer between a press and its result, and timed
+// progress callbacks (a number counting up, a panel sliding), all on fixed steps.
+class Feedback {
+ public:
+  virtual ~Feedback() = default;
+  // Plays the clip an action is given, over layer; done runs when it ends or is settled. An
+  // action given no clip runs done at once.
+  virtual void play(Node& layer, const std::string& action, std::function<void()> done) = 0;
+  // Calls at with the progress from above 0 to 1 over steps fixed steps, then done.
+  virtual void run(int steps, std::function<void(float)> at, std::function<void()> done = {}) = 0;
+  virtual void step(float dt) = 0;
+  // Everything running ends at once, as it would after its last step.
+  virtual void settle() = 0;
+  virtual bool running() const = 0;
+  // True while whatever starts is to end at once (a script's press, the simulator).
+  virtual bool instant() const = 0;
+};
+
 // How a shown advert ended.
 enum class AdCompletion { Completed, Skipped, Unknown };
 
@@ -154,6 +172,7 @@ struct Services {
   Calendar* calendar = nullptr;
   Tween* tween = nullptr;
   Animator* animator = nullptr;
+  Feedback* feedback = nullptr;  // null: results are shown at once
   Ads* ads = nullptr;
   Host* host = nullptr;
   Browser* browser = nullptr;

@@ -129,6 +129,16 @@ const std::map<std::string, Command>& commands() {
          need(w, 2, "press PATH");
          g.press(w[1]);
        }},
+      {"press-hold",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "press-hold PATH");
+         g.press(w[1], true);
+       }},
+      {"settle",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 1, "settle");
+         g.settle();
+       }},
       {"draw",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          if (w.size() < 2) throw ScenarioError("usage: draw N ...");
@@ -297,6 +307,8 @@ void runCommand(Game& game, const std::vector<std::string>& words, std::ostream&
       words[0] != "clear-save" && !game.booted()) {
     throw ScenarioError("the game is not running");
   }
+  // An expectation is about what the player sees once a running feedback is over.
+  if (words[0].rfind("expect-", 0) == 0 && game.booted()) game.settle();
   it->second(game, words, out);
   if (game.booted() && !game.app().loadError().empty()) throw ScenarioError(game.app().loadError());
   if (!game.random.problems.empty()) {

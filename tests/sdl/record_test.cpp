@@ -212,5 +212,43 @@ TEST_F(WindowPlay, AChaseSteeredWithTheMouseReplaysExactly) {
   EXPECT_EQ(replay->node("ui_game/sp_son").position().y, son.y);
 }
 
+// A drive clicked in the window plays its clip over fixed steps, drawn frame by frame; a click
+// in the middle of it ends it and lands on the result's OK button beneath. The recording holds
+// the press, and its replay ends in the same save.
+TEST_F(WindowPlay, AClipPlaysInTheWindowAndAClickEndsItAndLandsBeneath) {
+  open({{"first_game", 1}, {"total_money", 1000}, {"power_num", 100}, {"car_state", 1}});
+  click("btn_main1");
+  game->fixedSteps(20);  // the panel's frame has risen into place
+  click("ui_live/btn_press6");
+  game->fixedSteps(20);
+  game->random.push({game->app().general(gen::car_income_most), 99});
+  click("ui_car/ui_content0/#0");
+  ASSERT_TRUE(game->animating());
+  Node& ok = game->node("ui_car/ui_info0/btn_ok");
+  EXPECT_FALSE(ok.activeInHierarchy());
+  for (int i = 0; i < 10; ++i) {
+    game->fixedSteps(1);
+    game->frames(1);
+    ASSERT_TRUE(loop->playerTick());
+  }
+  EXPECT_TRUE(game->animating());
+  EXPECT_FALSE(ok.activeInHierarchy());
+  const std::int32_t paid = game->pref("total_money");
+  EXPECT_EQ(paid, 1000 + game->app().general(gen::car_income_most));
+  // Where the OK button stands once shown: the click ends the clip first, then presses it.
+  const SDL_Point p = windowPoint(pressPoint(ok));
+  mouse(SDL_MOUSEBUTTONDOWN, p);
+  mouse(SDL_MOUSEBUTTONUP, p);
+  ASSERT_TRUE(loop->playerTick());
+  EXPECT_FALSE(game->animating());
+  EXPECT_FALSE(game->shown("ui_car/ui_info0"));
+  EXPECT_TRUE(game->shown("ui_car"));
+  EXPECT_EQ(game->text("txt_money"), "存款: " + App::getMoneyStr(paid) + "元");
+  endAndReplay();
+  const std::string text = readAll(record);
+  EXPECT_NE(text.find("\npress-hold ui_car/#0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npress ui_car/btn_ok\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace dl::sdl

@@ -126,6 +126,7 @@ void UI_Bank::takeLoan() {
   a.state.petty_loan_day = 0;
   a.save("petty_loan_day", 0);
   refrushUI();
+  presentResult("loan");
 }
 
 // Short of the principal the money prompt opens and the question stays beneath it.
@@ -141,6 +142,7 @@ void UI_Bank::repayLoan() {
   a.state.petty_loan_day = 0;
   a.save("petty_loan_day", 0);
   refrushUI();
+  presentResult("repay");
 }
 
 // --- the mortgage, in full or not at all
@@ -159,6 +161,7 @@ void UI_Bank::repayMortgage() {
   a.dealMoney(satMul(balance, -1));
   a.dealLoan(satMul(balance, -1));
   showMessage(0);
+  presentResult("mortgage");
 }
 
 void UI_Bank::showMessage(int k) {

@@ -156,6 +156,7 @@ void UI_CaiPiao::btnCaiPiao(int index) {
   a.dealMoney(satMul(price, -1));
   a.usePower(satMul(power, -1));
   (this->*mode->deal)();
+  presentResult(mode == &kLottery ? "lottery" : "slots");
 }
 
 void UI_CaiPiao::dealCaiPiao() {

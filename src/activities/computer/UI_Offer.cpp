@@ -52,6 +52,7 @@ void UI_Offer::refrushUI() {
 void UI_Offer::sendResumes() {
   if (!tryUsePower(app().general(gen::offer_power))) return;
   dealOffer();
+  presentResult("apply");
 }
 
 void UI_Offer::dealOffer() {
@@ -96,6 +97,7 @@ void UI_Offer::takeJob() {
   a.makeTS("你屁颠屁颠的去工作了！忙活了一天..\n\n<color=#0096E5>你赚到了" + App::getMoneyStr(wage) + "元薪水</color>",
            0);
   a.playSound_value(1);
+  presentResult("work");
 }
 
 }  // namespace dl

@@ -234,6 +234,7 @@ void UI_Shop::confirmPurchase() {
   ui_info1.setActive(true);
   txt_bought.setText(goodName(good));
   img_bought.setSprite(a.thingIcon(kGoodIcons, good));
+  presentResult("buy");
 }
 
 // The whole holding goes at the full unit price.
@@ -249,6 +250,7 @@ void UI_Shop::confirmSale() {
   }
   a.makeTS("你成功出售了物品\n\n<color=#0096E5>获得" + App::getMoneyStr(amount) + "元</color>", 0);
   refrushUI();
+  presentResult("sell");
 }
 
 }  // namespace dl

@@ -162,7 +162,9 @@ void UI_Video::btnVideo(int index) {
 }
 
 void UI_Video::pressVideo(int column) {
-  if (tryUsePower(video(column, kVideoPower))) dealVideo();
+  if (!tryUsePower(video(column, kVideoPower))) return;
+  dealVideo();
+  presentResult("video");
 }
 
 void UI_Video::pressLive(int column) {
@@ -266,6 +268,7 @@ void UI_Video::goLive() {
   } else {
     sellWell(k);
   }
+  presentResult("live");
 }
 
 void UI_Video::sellBadly(int column) {

@@ -144,6 +144,7 @@ void UI_Work::openPosition(int company) {
   dealValue_gupiao();
   ui_info_gupiao.setActive(true);
   showChances();
+  presentResult(work_value < 0 ? "stock_down" : "stock_up", {&ui_info_gupiao});
 }
 
 void UI_Work::showChances() {
@@ -169,6 +170,7 @@ void UI_Work::btnInfo_gupiao(int index) {
     work_change_count -= 1;
     showChances();
     dealValue_gupiao();
+    presentResult(work_value < 0 ? "stock_down" : "stock_up", {&ui_info_gupiao});
   } else if (index == 0) {
     btnPress(1);
     ui_info_gupiao.setActive(false);
@@ -195,6 +197,7 @@ void UI_Work::endPosition(const std::string& message) {
   a.dealMoney(work_value);
   a.usePower(satMul(work_power, -1));
   a.playSound_value(work_value);
+  presentResult(work_value < 0 ? "sold_down" : "sold_up", {&ui_ts_work});
 }
 
 // --- the result and its video

@@ -176,6 +176,7 @@ void UI_BaiTan::cook(int food) {
   held(s.cook_food_num[f], "cook_food_num" + num(food), kBatch);
   app().makeTS("获得 " + foodName(food) + "x10", 0);
   refrushUI();
+  presentResult("cook");
 }
 
 // The shop opens in its buying list above the stall, which stays open underneath.
@@ -266,6 +267,7 @@ void UI_BaiTan::sell() {
   a.usePower(satMul(a.general(gen::stall_power), -1));
   a.playSound_value(1);
   refrushUI();
+  presentResult("sell");
 }
 
 // --- hiring: the offer, the deposit, the employee

@@ -166,6 +166,7 @@ void VehiclePanel::drive() {
   bonus_.offerByChance();
   a.dealMoney(get_money);
   a.playSound_value(1);
+  presentResult("drive");
 }
 
 // Paid once per offered drive: a second report of the same video, or one with no offer

@@ -114,6 +114,7 @@ void UI_Dig::dig() {
   if (!tryUsePower(need_power)) return;
   ui_info2.setActive(false);
   dealDig();
+  presentResult("dig");
 }
 
 void UI_Dig::dealDig() {

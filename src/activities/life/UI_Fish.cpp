@@ -120,7 +120,9 @@ void GatherPanel::btnPlace(int index) {
 }
 
 void GatherPanel::attempt(int place) {
-  if (tryUsePower(table().cellInt(place + 1, kPowerCost))) dealPlace();
+  if (!tryUsePower(table().cellInt(place + 1, kPowerCost))) return;
+  dealPlace();
+  presentResult("go");
 }
 
 void GatherPanel::offerTool(int place) {

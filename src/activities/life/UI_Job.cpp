@@ -170,8 +170,10 @@ void UI_Job::doJob(const JobKind& kind, int index) {
   }
   if (!tryUsePower(cost)) return;
   a.services().log->info("select_index0 = " + num(index));
+  const std::string action = &kind == &kDelivery ? "delivery" : "bricks";
   if (a.services().random->range(0, 99) < cell(column, kind.failRow)) {
     showFailure(kind, column);
+    presentResult(action);
     return;
   }
   countSuccess(kind, index);
@@ -180,6 +182,7 @@ void UI_Job::doJob(const JobKind& kind, int index) {
   (this->*kind.pay)();
   a.playSound_value(1);
   refrushUI();  // a level that has just reached its threshold opens at once
+  presentResult(action);
 }
 
 void UI_Job::showLevelTooLow(const JobKind& kind, int index) {

@@ -119,6 +119,7 @@ void UI_Rubbish::pick() {
       keepGarbage(k, n);
     }
   }
+  presentResult("pick");
 }
 
 int UI_Rubbish::drawOutcome() {
@@ -193,6 +194,7 @@ void UI_Rubbish::sellAll() {
     held(k) = 0;
     saveHeld(k);
   }
+  presentResult("sell");
 }
 
 // --- the station

@@ -180,6 +180,7 @@ void Loop::handle(const SDL_Event& e, bool player) {
   // While the advert covers the screen, it alone takes the pointer.
   Node& root = overlayShown() ? *overlay_ : scene;
   try {
+    if (&root == &scene && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL)) game_.settle();
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) pointer_.down(root, window_.toCanvas(e.button.x, e.button.y));

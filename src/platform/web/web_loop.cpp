@@ -42,6 +42,8 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
   Node& root = overlayShown() ? *overlay_ : scene;
   const Vec2 at = toCanvas(box_, x, y);
   try {
+    // A tap during a result's clip ends the clip first, as on the desktop.
+    if (phase == PointerPhase::Down && &root == &scene) game_.settle();
     switch (phase) {
       case PointerPhase::Down:
         pointer_.down(root, at);
@@ -67,6 +69,7 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
 void WebLoop::wheel(float x, float y, float notches) {
   if (!game_.booted() || loading() || &game_.root() != root_) return;
   Node& root = overlayShown() ? *overlay_ : game_.root();
+  if (&root == &game_.root()) game_.settle();
   pointer_.wheel(root, toCanvas(box_, x, y), notches);
   game_.endStep();
   wake_ = true;
