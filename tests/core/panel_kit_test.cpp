@@ -4,6 +4,7 @@
 
 #include "core/ActivityPanel.hpp"
 #include "core/App.hpp"
+#include "core/ListPanel.hpp"
 #include "harness.hpp"
 #include "panels.hpp"
 
@@ -196,8 +197,17 @@ nlohmann::json shopWithDialogsFirst(test::DataCopy& data) {
     }
     edits.emplace_back(at, keys);
   }
-  for (auto& [at, keys] : edits) {
-    for (auto& [k, v] : keys.items()) (*at)[k] = v;
+  // Children given in a change are added after the template's own, as the loader does; the
+  // deepest changes go first, so adding to a list never moves a node still to be changed.
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    auto& [at, keys] = *it;
+    for (auto& [k, v] : keys.items()) {
+      if (k == "children") {
+        for (const json& c : v) (*at)["children"].push_back(c);
+      } else {
+        (*at)[k] = v;
+      }
+    }
   }
   flat["name"] = "ui_shop";
   flat["panel"] = "UI_Shop";
@@ -220,6 +230,34 @@ TEST_F(Kit, ThePanelsFindTheirChildrenWhereverTheDialogsStand) {
   std::size_t onSale = 0;
   for (int r = 0; r < g.app().shop_data().rowCount(); ++r) onSale += g.app().shop_data().cellInt(3, r) == 1;
   EXPECT_EQ(shopNode.named("ui_content").children().size(), onSale);
+}
+
+// The lists' content areas below a node, with the layer each stands in (the child of the
+// panel's frame that holds it).
+void listLayers(Node& n, std::vector<std::pair<Node*, Node*>>& out) {
+  if (n.name().starts_with("ui_content") && n.scrolls()) {
+    Node* layer = &n;
+    while (layer->parent() && layer->parent()->name() != "img_frame") layer = layer->parent();
+    out.push_back({&n, layer});
+  }
+  for (auto& c : n.children()) listLayers(*c, out);
+}
+
+// Every list of every panel has the shared list's empty line, with words of its own; only
+// the job applications, which never list anything, keep theirs silent.
+TEST_F(Kit, EveryListHasALineForWhenItIsEmpty) {
+  Game& g = boot({}, gamePanels());
+  std::vector<std::pair<Node*, Node*>> lists;
+  listLayers(g.app().root(), lists);
+  ASSERT_EQ(lists.size(), 15u);  // fourteen list panels, the stall with two
+  for (auto [content, layer] : lists) {
+    SCOPED_TRACE(content->path());
+    Node* line = layer->tryFind("txt_empty");
+    ASSERT_TRUE(line) << "no empty line in " << layer->path();
+    EXPECT_FALSE(line->active()) << "shown before the list is built";
+    const bool silent = content->path().starts_with("ui_offer/");
+    EXPECT_EQ(line->text().empty(), silent) << line->text();
+  }
 }
 
 TEST(Children, ANameFoundTwiceBelowANodeIsALayoutErrorNamingBothPaths) {
