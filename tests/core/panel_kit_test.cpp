@@ -316,5 +316,45 @@ TEST_F(Kit, NoVideoButtonStandsWhereTheOkButtonOfItsDialogStands) {
   EXPECT_GE(dialogs, 3);  // the money prompt, the job's result and the stock result at least
 }
 
+// Two buttons side by side in a dialog are a yes/no question: the quieter cancel on the left,
+// the orange confirm on the right, at one height, with the look of the shared question's pair.
+TEST_F(Kit, EveryYesNoPairLooksLikeTheSharedQuestion) {
+  Game& g = bootPlaying();
+  const Node& no = g.node("ui_confirm/img_frame/btn_no");
+  const Node& yes = g.node("ui_confirm/img_frame/btn_yes");
+  auto label = [](const Node& b) -> const Node& { return *b.children().front(); };
+  auto sameLook = [&](const Node& b, const Node& like) {
+    EXPECT_EQ(b.sprite(), like.sprite()) << b.path();
+    EXPECT_EQ(b.size().x, like.size().x) << b.path();
+    EXPECT_EQ(b.size().y, like.size().y) << b.path();
+    EXPECT_EQ(label(b).fontSize(), label(like).fontSize()) << b.path();
+    EXPECT_EQ(label(b).textColor(), label(like).textColor()) << b.path();
+    EXPECT_EQ(label(b).size().x, label(like).size().x) << b.path();
+  };
+  EXPECT_NE(no.sprite(), yes.sprite()) << "cancel and confirm look alike";
+  std::vector<std::string> pairs;
+  forEachNode(g.app().root(), [&](Node& n) {
+    if (n.sprite() != "dialog") return;  // a dialog's card
+    std::vector<const Node*> row;
+    for (auto& c : n.children()) {
+      if (c->isButton() && c->tag() != "btn_work" && c->children().size() == 1 && c->children().front()->hasText() &&
+          c->size().x >= 200) {
+        row.push_back(c.get());
+      }
+    }
+    for (const Node* left : row) {
+      for (const Node* right : row) {
+        if (left->position().y != right->position().y || left->position().x >= 0 || right->position().x <= 0) continue;
+        pairs.push_back(left->path() + " | " + right->name());
+        sameLook(*left, no);
+        sameLook(*right, yes);
+        EXPECT_FLOAT_EQ(left->position().x, -right->position().x) << left->path();
+        EXPECT_FLOAT_EQ(left->position().y, no.position().y) << left->path();
+      }
+    }
+  });
+  EXPECT_EQ(pairs.size(), 20u) << ::testing::PrintToString(pairs);  // twins count twice
+}
+
 }  // namespace
 }  // namespace dl
