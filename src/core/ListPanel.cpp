@@ -33,12 +33,21 @@ ListView::ListView(Node& panel, const std::string& layerName, const std::string&
       content(layer.named(contentName)),
       txt_name(panel.find("img_frame/txt_name")),
       bn_back(panel.find("img_frame/bn_back")),
-      bn_close(panel.find("img_frame/bn_close")) {}
+      bn_close(panel.find("img_frame/bn_close")) {
+  for (auto& c : layer.children()) {
+    if (c->name().starts_with("txt_empty")) empty_lines_.push_back(c.get());
+  }
+}
+
+void ListView::showEmptyLine(bool empty, const std::string& name) {
+  for (Node* line : empty_lines_) line->setActive(empty && line->name() == name && !line->text().empty());
+}
 
 void ListView::rebuild(int ui_step, const std::string& title, const ListShape& shape,
-                       const std::vector<ListItem>& items) {
+                       const std::vector<ListItem>& items, const std::string& emptyLine) {
   layer.setActive(true);
   content.destroyChildrenWithTag("btn_work");
+  showEmptyLine(ui_step == 0 && items.empty(), emptyLine);
   if (ui_step != 0) return;
   txt_name.setText(title);
   bn_back.setActive(false);

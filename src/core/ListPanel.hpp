@@ -37,14 +37,21 @@ class ListView {
   ListView(Node& panel, const std::string& layer, const std::string& content);
 
   // Shows the layer, removes the old items, and unless a sub-view is open (step != 0) puts
-  // the title and the items in, scrolled to the top.
-  void rebuild(int ui_step, const std::string& title, const ListShape& shape, const std::vector<ListItem>& items);
+  // the title and the items in, scrolled to the top. A list with no item says so in the
+  // layer's line of that name, with the text its layout gives it (an empty text says nothing).
+  void rebuild(int ui_step, const std::string& title, const ListShape& shape, const std::vector<ListItem>& items,
+               const std::string& emptyLine = "txt_empty");
 
   Node& layer;
   Node& content;
   Node& txt_name;
   Node& bn_back;
   Node& bn_close;
+
+ private:
+  void showEmptyLine(bool empty, const std::string& name);
+
+  std::vector<Node*> empty_lines_;  // the layer's "txt_empty..." lines
 };
 
 }  // namespace dl

@@ -48,15 +48,19 @@ Box Contacts::bodyBox(const Node& body) const {
 }
 
 bool Contacts::blockedAhead(const Node& body) const {
-  if (!layer_) return false;
+  return blockerAhead(body) != nullptr;
+}
+
+const Node* Contacts::blockerAhead(const Node& body) const {
+  if (!layer_) return nullptr;
   const Box b = bodyBox(body);
   const float centre = b.centre().y;
   for (auto& c : layer_->children()) {
     if (!c->activeInHierarchy() || kindOf(*c) != 1) continue;
     const Box o = canvasBox(*c);
-    if (o.centre().y > centre && overlaps(b, o)) return true;
+    if (o.centre().y > centre && overlaps(b, o)) return c.get();
   }
-  return false;
+  return nullptr;
 }
 
 std::vector<ContactEvent> Contacts::test() {

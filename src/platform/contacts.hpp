@@ -47,6 +47,8 @@ class Contacts {
   // Whether the body overlaps a solid whose centre lies above its box's centre: a body held
   // so does not move forward, which keeps the overlap (and so the contact) until it steers out.
   bool blockedAhead(const Node& body) const;
+  // The solid that holds the body so, or null.
+  const Node* blockerAhead(const Node& body) const;
   // This test's overlaps against the last test's: new ones enter, lost ones exit (also when
   // the other has left the layer). Exits come first, so a body that slides from one obstacle
   // onto the next within a step is left touching the second.

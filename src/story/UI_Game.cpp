@@ -31,6 +31,8 @@ constexpr float kRoleStartY = -490;
 constexpr float kRowAhead = 1000;  // rows are placed this far above the player's runner
 constexpr float kApproachSeconds = 0.5f;
 constexpr int kLanes = 5;
+constexpr int kStuckSteps = 20;  // held this long without steering, a runner is nudged aside
+constexpr float kNudgeDone = 5;  // a nudge ends this near its lane's middle
 
 // Decimals as the platform writes them by default: up to seven significant digits.
 std::string decimal(float v) {
@@ -47,7 +49,8 @@ UI_Game::UI_Game(Node& node)
       sp_role(node.find("game_bg/sp_role")),
       sp_son(node.find("game_bg/sp_son")),
       item_layer(node.find("game_bg/item_layer")),
-      txt_role(node.find("txt_role")) {
+      txt_role(node.find("txt_role")),
+      img_hint(node.find("img_hint")) {
   for (std::size_t i = 0; i < img_bg.size(); ++i) img_bg[i] = &game_bg.find("img_bg" + std::to_string(i));
   node.find("btn_touch").setComponent(std::make_unique<Press>());
   contacts_.setWorldOrigin({canvasSize().x / 2, canvasSize().y / 2});
@@ -94,6 +97,9 @@ void UI_Game::init() {
   contacts_.forget();
   if (approaching_) app().services().tween->cancel(sp_role);
   approaching_ = false;
+  roleNudge_ = {};
+  sonNudge_ = {};
+  img_hint.setActive(false);
   game_move_offy = 0;
   app().state.game_start_move = 0;
   move_step = 0;
@@ -108,13 +114,16 @@ void UI_Game::init() {
   addThingAll(sp_role.position().y + kRowAhead);
 }
 
+// The hint shows while a heat runs, until the player has dragged once.
 void UI_Game::btnStart() {
+  img_hint.setActive(!dragged_);
   app().state.game_start_move = 1;
   role().spRun();
   son().spRun();
 }
 
-// count items in distinct lanes; the first one is the row's speed item when it has one.
+// count items in distinct lanes; the first one is the row's speed item when it has one. A row
+// of obstacles only keeps one lane open, so no row blocks the whole street.
 void UI_Game::addThingAll(float offy) {
   App& a = app();
   Random& random = *a.services().random;
@@ -123,8 +132,8 @@ void UI_Game::addThingAll(float offy) {
   const int special = a.getRand_index({allInt(gen::chase_speed_up_chance), allInt(gen::chase_slow_down_chance)});
   a.services().log->info("t_index = " + std::to_string(special));
   const std::vector<int> lanes = a.RandomSortList(std::vector<int>{0, 1, 2, 3, 4});
-  // One item per lane at most, whatever the table says.
-  for (int i = 0; i < count && i < kLanes; ++i) {
+  const int most = special >= 0 ? kLanes : kLanes - 1;
+  for (int i = 0; i < count && i < most; ++i) {
     const int kind = i == 0 && special >= 0 ? special + 1 : 0;
     addThing(kind, {PLACE_OFFX[static_cast<std::size_t>(lanes[static_cast<std::size_t>(i)])], offy});
   }
@@ -145,6 +154,7 @@ void UI_Game::onFixedStep(float dt) {
     catchTest();
   }
   if (pressBtn) steer();
+  freeStuckRunners();
   stepRunners(dt);
   dealContacts();
 }
@@ -172,6 +182,7 @@ void UI_Game::scroll(float s) {
 void UI_Game::catchTest() {
   if (std::fabs(sp_role.position().y - sp_son.position().y) > allDecimal(gen::chase_catch_distance)) return;
   app().state.game_start_move = 0;
+  img_hint.setActive(false);
   son().spStop();
   approaching_ = true;
   app().services().tween->moveTo(sp_role, sp_son.position(), kApproachSeconds, [this] {
@@ -186,6 +197,59 @@ void UI_Game::steer() {
   const float d = q.x - start_press_pos.x;
   start_press_pos = q;
   role().spMove(d < 0 ? -1 : d > 0 ? 1 : 0);
+  hideHintOnFirstDrag(d);
+}
+
+void UI_Game::hideHintOnFirstDrag(float d) {
+  if (d == 0 || dragged_) return;
+  dragged_ = true;
+  img_hint.setActive(false);
+}
+
+// A runner held behind a row while nothing steers him is nudged to the row's nearest open lane
+// and on to its middle. The player's drag and the son's own steering keep the say.
+void UI_Game::freeStuckRunners() {
+  const bool playerSteers = pressBtn && role().move_index != 0;
+  freeStuck(sp_role, role(), roleNudge_, playerSteers);
+  freeStuck(sp_son, son(), sonNudge_, son().rand_ai != 0);
+}
+
+void UI_Game::freeStuck(Node& runner, GameSp& sp, Nudge& n, bool steersHimself) {
+  if (approaching_ || sp.move_state == 0 || steersHimself) {
+    n = {};
+    return;
+  }
+  if (n.active) {
+    const float x = runner.position().x;
+    if (std::fabs(n.lane - x) < kNudgeDone) {
+      sp.move_index = 0;
+      n = {};
+      return;
+    }
+    sp.move_index = n.lane < x ? -1 : 1;
+    return;
+  }
+  const Node* obstacle = contacts_.blockerAhead(runner);
+  n.held = obstacle ? n.held + 1 : 0;
+  if (n.held < kStuckSteps) return;
+  n.active = true;
+  n.lane = openLaneBeside(*obstacle, runner.position().x);
+  sp.move_index = n.lane < runner.position().x ? -1 : 1;
+}
+
+float UI_Game::openLaneBeside(const Node& obstacle, float x) const {
+  float best = x;
+  float bestDistance = 1e9f;
+  for (float lane : PLACE_OFFX) {
+    bool taken = false;
+    for (auto& c : item_layer.children()) {
+      taken = taken || (c->tag() == "zhui" && c->position().y == obstacle.position().y && c->position().x == lane);
+    }
+    if (taken || std::fabs(lane - x) >= bestDistance) continue;
+    best = lane;
+    bestDistance = std::fabs(lane - x);
+  }
+  return best;
 }
 
 // While the approach's tween carries the player's runner, his own steps would fight it; he

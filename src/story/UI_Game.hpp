@@ -35,6 +35,11 @@ class UI_Game : public Panel {
   GameSp& role();
   GameSp& son();
 
+  // Whether an obstacle ahead holds the player's runner back.
+  bool roleHeld() const { return contacts_.blockedAhead(sp_role); }
+  // The lane a runner held behind a row is nudged toward: the nearest one the row leaves open.
+  float openLaneBeside(const Node& obstacle, float x) const;
+
   float game_move_offy = 0;
   float move_add = 0;
   bool pressBtn = false;
@@ -50,6 +55,14 @@ class UI_Game : public Panel {
   void scroll(float s);
   void catchTest();
   void steer();
+  void hideHintOnFirstDrag(float d);
+  struct Nudge {
+    int held = 0;  // steps held behind an obstacle with nothing steering
+    bool active = false;
+    float lane = 0;  // where the nudge takes him
+  };
+  void freeStuckRunners();
+  void freeStuck(Node& runner, GameSp& sp, Nudge& n, bool steersHimself);
   void stepRunners(float dt);
   void dealContacts();
 
@@ -59,8 +72,11 @@ class UI_Game : public Panel {
   Node& sp_son;
   Node& item_layer;
   Node& txt_role;
+  Node& img_hint;
   Contacts contacts_;
   bool approaching_ = false;  // the final approach's tween moves the player's runner
+  bool dragged_ = false;      // the player has steered by dragging in this chase
+  Nudge roleNudge_, sonNudge_;
 };
 
 }  // namespace dl

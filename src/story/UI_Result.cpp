@@ -12,6 +12,7 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr int kSummary = -1;
 constexpr int kSleep = 5;
+constexpr float kDarkSeconds = 1.2f;  // how long the night stays dark between the fades
 
 App& app() {
   return App::share();
@@ -188,7 +189,8 @@ UI_Result::UI_Result(Node& node)
       txt_info(node.find("img_talk/txt_info")),
       txt_other(node.find("img_talk/txt_other")),
       img_sleep(node.find("img_sleep")),
-      img_talk(node.find("img_talk")) {
+      img_talk(node.find("img_talk")),
+      sleep_scene_(img_sleep) {
   bindings_.add("btnResult", [this](int i) { btnResult(i); });
 }
 
@@ -355,6 +357,7 @@ void UI_Result::payIncome(const std::string& prefix, std::int32_t amount) {
 
 void UI_Result::startSleep() {
   img_talk.setActive(false);
+  sleep_scene_.hide();
   img_tou_ming = 0;
   in_sleeping = 1;
   count_sleep = 0;
@@ -388,7 +391,11 @@ void UI_Result::darken() {
 
 bool UI_Result::stayDark(float dt) {
   count_sleep += dt;
-  if (count_sleep < 1.2f - 1e-4f) return true;
+  if (count_sleep < kDarkSeconds - 1e-4f) {
+    sleep_scene_.show(count_sleep, kDarkSeconds);
+    return true;
+  }
+  sleep_scene_.hide();
   in_sleeping = 3;
   count_sleep = 0;
   return false;

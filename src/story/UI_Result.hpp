@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Panel.hpp"
+#include "story/SleepScene.hpp"
 
 namespace dl {
 
@@ -78,6 +79,7 @@ class UI_Result : public Panel, public Openable, public Resumable {
   Node& txt_other;
   Node& img_sleep;
   Node& img_talk;
+  SleepScene sleep_scene_;
 };
 
 }  // namespace dl

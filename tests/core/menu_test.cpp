@@ -70,6 +70,46 @@ TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
   EXPECT_EQ(game.sound.take(), std::vector<std::string>{"as_btn"});
 }
 
+// The title a player reads on the panel an entry opened: the frame's, or for a panel that
+// shows only a dialog (mining), the open dialog's.
+std::string shownTitle(Game& g, const std::string& panel) {
+  Node& p = g.node(panel);
+  if (Node* frame = p.tryFind("img_frame"); frame && frame->activeInHierarchy()) return frame->find("txt_name").text();
+  for (auto& c : p.children()) {
+    if (!c->activeInHierarchy()) continue;
+    if (Node* title = c->findDeep("txt_title"); title && title->activeInHierarchy()) return title->text();
+  }
+  return "";
+}
+
+// Each menu entry reads as the title of the panel it opens.
+TEST_F(Menus, EveryEntryReadsAsTheTitleOfItsPanel) {
+  struct Entry {
+    const char* path;
+    const char* panel;
+  };
+  const Entry entries[] = {
+      {"ui_live/btn_press0", "ui_rubbish"},      {"ui_live/btn_press1", "ui_baitan"},
+      {"ui_live/btn_press2", "ui_fish"},         {"ui_live/btn_press3", "ui_catch"},
+      {"ui_live/btn_press4", "ui_job"},          {"ui_live/btn_press5", "ui_job"},
+      {"ui_live/btn_press6", "ui_car"},          {"ui_live/btn_press7", "ui_truck"},
+      {"ui_live/btn_press8", "ui_dig"},          {"ui_computer/btn_press0", "ui_work"},
+      {"ui_computer/btn_press1", "ui_shop"},     {"ui_computer/btn_press2", "ui_shop"},
+      {"ui_computer/btn_press3", "ui_offer"},    {"ui_computer/btn_press4", "ui_video"},
+      {"ui_computer/btn_press5", "ui_video"},    {"ui_computer/btn_press6", "ui_bank"},
+      {"ui_computer/btn_press7", "ui_cai_piao"}, {"ui_computer/btn_press8", "ui_cai_piao"},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.path);
+    Game& g = bootPlaying({{"dig_permit", 1}, {"fans_num", 100000}});
+    const std::string label = g.text(std::string(e.path) + "/txt");
+    openFromMenu(e.path);
+    ASSERT_TRUE(g.shown(e.panel));
+    EXPECT_FALSE(label.empty());
+    EXPECT_EQ(label, shownTitle(g, e.panel));
+  }
+}
+
 TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
   Game& game = boot();
   App& app = game.app();

@@ -4,6 +4,7 @@
 
 #include "core/ActivityPanel.hpp"
 #include "core/App.hpp"
+#include "core/ListPanel.hpp"
 #include "harness.hpp"
 #include "panels.hpp"
 
@@ -196,8 +197,17 @@ nlohmann::json shopWithDialogsFirst(test::DataCopy& data) {
     }
     edits.emplace_back(at, keys);
   }
-  for (auto& [at, keys] : edits) {
-    for (auto& [k, v] : keys.items()) (*at)[k] = v;
+  // Children given in a change are added after the template's own, as the loader does; the
+  // deepest changes go first, so adding to a list never moves a node still to be changed.
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    auto& [at, keys] = *it;
+    for (auto& [k, v] : keys.items()) {
+      if (k == "children") {
+        for (const json& c : v) (*at)["children"].push_back(c);
+      } else {
+        (*at)[k] = v;
+      }
+    }
   }
   flat["name"] = "ui_shop";
   flat["panel"] = "UI_Shop";
@@ -220,6 +230,34 @@ TEST_F(Kit, ThePanelsFindTheirChildrenWhereverTheDialogsStand) {
   std::size_t onSale = 0;
   for (int r = 0; r < g.app().shop_data().rowCount(); ++r) onSale += g.app().shop_data().cellInt(3, r) == 1;
   EXPECT_EQ(shopNode.named("ui_content").children().size(), onSale);
+}
+
+// The lists' content areas below a node, with the layer each stands in (the child of the
+// panel's frame that holds it).
+void listLayers(Node& n, std::vector<std::pair<Node*, Node*>>& out) {
+  if (n.name().starts_with("ui_content") && n.scrolls()) {
+    Node* layer = &n;
+    while (layer->parent() && layer->parent()->name() != "img_frame") layer = layer->parent();
+    out.push_back({&n, layer});
+  }
+  for (auto& c : n.children()) listLayers(*c, out);
+}
+
+// Every list of every panel has the shared list's empty line, with words of its own; only
+// the job applications, which never list anything, keep theirs silent.
+TEST_F(Kit, EveryListHasALineForWhenItIsEmpty) {
+  Game& g = boot({}, gamePanels());
+  std::vector<std::pair<Node*, Node*>> lists;
+  listLayers(g.app().root(), lists);
+  ASSERT_EQ(lists.size(), 15u);  // fourteen list panels, the stall with two
+  for (auto [content, layer] : lists) {
+    SCOPED_TRACE(content->path());
+    Node* line = layer->tryFind("txt_empty");
+    ASSERT_TRUE(line) << "no empty line in " << layer->path();
+    EXPECT_FALSE(line->active()) << "shown before the list is built";
+    const bool silent = content->path().starts_with("ui_offer/");
+    EXPECT_EQ(line->text().empty(), silent) << line->text();
+  }
 }
 
 TEST(Children, ANameFoundTwiceBelowANodeIsALayoutErrorNamingBothPaths) {
@@ -276,6 +314,46 @@ TEST_F(Kit, NoVideoButtonStandsWhereTheOkButtonOfItsDialogStands) {
     EXPECT_FALSE(overlap(boxOf(*ok), boxOf(*video))) << video->path() << " stands on " << ok->path();
   });
   EXPECT_GE(dialogs, 3);  // the money prompt, the job's result and the stock result at least
+}
+
+// Two buttons side by side in a dialog are a yes/no question: the quieter cancel on the left,
+// the orange confirm on the right, at one height, with the look of the shared question's pair.
+TEST_F(Kit, EveryYesNoPairLooksLikeTheSharedQuestion) {
+  Game& g = bootPlaying();
+  const Node& no = g.node("ui_confirm/img_frame/btn_no");
+  const Node& yes = g.node("ui_confirm/img_frame/btn_yes");
+  auto label = [](const Node& b) -> const Node& { return *b.children().front(); };
+  auto sameLook = [&](const Node& b, const Node& like) {
+    EXPECT_EQ(b.sprite(), like.sprite()) << b.path();
+    EXPECT_EQ(b.size().x, like.size().x) << b.path();
+    EXPECT_EQ(b.size().y, like.size().y) << b.path();
+    EXPECT_EQ(label(b).fontSize(), label(like).fontSize()) << b.path();
+    EXPECT_EQ(label(b).textColor(), label(like).textColor()) << b.path();
+    EXPECT_EQ(label(b).size().x, label(like).size().x) << b.path();
+  };
+  EXPECT_NE(no.sprite(), yes.sprite()) << "cancel and confirm look alike";
+  std::vector<std::string> pairs;
+  forEachNode(g.app().root(), [&](Node& n) {
+    if (n.sprite() != "dialog") return;  // a dialog's card
+    std::vector<const Node*> row;
+    for (auto& c : n.children()) {
+      if (c->isButton() && c->tag() != "btn_work" && c->children().size() == 1 && c->children().front()->hasText() &&
+          c->size().x >= 200) {
+        row.push_back(c.get());
+      }
+    }
+    for (const Node* left : row) {
+      for (const Node* right : row) {
+        if (left->position().y != right->position().y || left->position().x >= 0 || right->position().x <= 0) continue;
+        pairs.push_back(left->path() + " | " + right->name());
+        sameLook(*left, no);
+        sameLook(*right, yes);
+        EXPECT_FLOAT_EQ(left->position().x, -right->position().x) << left->path();
+        EXPECT_FLOAT_EQ(left->position().y, no.position().y) << left->path();
+      }
+    }
+  });
+  EXPECT_EQ(pairs.size(), 20u) << ::testing::PrintToString(pairs);  // twins count twice
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The chase: heats through the dialogue, rows of items, runners, contacts, touch steering, animations.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "harness.hpp"
@@ -499,6 +500,191 @@ TEST_F(Chase, RunnersPlayTheirAnimations) {
   sonSp().spStop();
   g().fixedSteps(10);
   EXPECT_EQ(son().sprite(), "role2_stand0");
+}
+
+struct HeatRun {
+  int steps = 0;        // from the start to the catch
+  int longestHold = 0;  // the most steps in a row the player's runner stood still
+};
+
+// A heat from its start to the catch, with a dragging player or with no input at all.
+HeatRun runToCatch(Game& game, bool steering, int bound) {
+  ChasePlayer player(game);
+  if (steering) player.press();
+  HeatRun run;
+  int hold = 0;
+  const Node& role = game.node("ui_game/sp_role");
+  while (game.app().state.game_start_move == 1 && run.steps < bound) {
+    if (steering) player.step();
+    const float y = role.position().y;
+    game.fixedSteps(1);
+    hold = role.position().y == y ? hold + 1 : 0;
+    run.longestHold = std::max(run.longestHold, hold);
+    ++run.steps;
+  }
+  if (steering) player.release();
+  return run;
+}
+
+// A heat lasts long enough to learn the steering in, also when the son runs into carts and
+// puddles; and a player who never drags is nudged out from behind every row, never held for
+// good, so the heat still ends in a catch.
+TEST_F(Chase, HeatsLastLongEnoughToSteerAndNeverStallWithoutInput) {
+  const int kBound = 50 * 90;  // a minute and a half of steps
+  for (bool steering : {true, false}) {
+    for (int heat : {0, 1, 2}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("heat " + std::to_string(heat) + (steering ? " steered" : " without input") + ", seed " +
+                     std::to_string(seed));
+        boot("", seed);
+        setUpHeat(heat);
+        chase().btnStart();
+        const HeatRun run = runToCatch(g(), steering, kBound);
+        ASSERT_EQ(app().state.game_start_move, 0) << "not caught in " << kBound << " steps";
+        EXPECT_GE(run.steps, steering ? 150 : 200);  // 3 and 4 seconds
+        if (!steering) {
+          EXPECT_LE(run.longestHold, 40) << "held behind a row";
+        }
+      }
+    }
+  }
+}
+
+// The hint names the gesture while a heat runs, until the finger first moves sideways; a
+// finger that only rests does not count. A heat caught without a drag takes it away with the
+// heat, the next brings it back; once learnt it stays away.
+TEST_F(Chase, TheDragHintShowsUntilTheFirstDrag) {
+  boot();
+  setUpHeat(0);
+  EXPECT_FALSE(g().shown("ui_game/img_hint")) << "under the conversation";
+  chase().btnStart();
+  EXPECT_TRUE(g().shown("ui_game/img_hint"));
+  EXPECT_EQ(g().text("ui_game/img_hint/txt"), "按住屏幕左右拖动，躲开障碍");
+  role().setPosition({0, son().position().y - 30});
+  g().fixedSteps(1);
+  EXPECT_EQ(app().state.game_start_move, 0);
+  EXPECT_FALSE(g().shown("ui_game/img_hint")) << "after the catch";
+  setUpHeat(0);
+  chase().btnStart();
+  EXPECT_TRUE(g().shown("ui_game/img_hint"));
+  touch().onPointerDown({360, 400});
+  g().fixedSteps(10);
+  touch().onPointerMove({360, 420});  // up the screen only: no steering
+  g().fixedSteps(1);
+  EXPECT_TRUE(g().shown("ui_game/img_hint"));
+  touch().onPointerMove({380, 420});
+  g().fixedSteps(1);
+  EXPECT_FALSE(g().shown("ui_game/img_hint"));
+  touch().onPointerUp();
+  for (int heat : {1, 2}) {
+    setUpHeat(heat);
+    chase().btnStart();
+    EXPECT_FALSE(g().shown("ui_game/img_hint")) << heat;
+  }
+  // The hint takes no press from the touch area above it.
+  g().restart();
+  setUpHeat(0);
+  chase().btnStart();
+  EXPECT_TRUE(g().shown("ui_game/img_hint"));
+  const float x = role().position().x;
+  g().drag({360, 284}, {460, 284}, 10);  // across the hint
+  EXPECT_GT(role().position().x, x);
+  EXPECT_FALSE(g().shown("ui_game/img_hint"));
+}
+
+// Whatever the table asks, a row keeps an open lane the runner's contact box fits through
+// between the obstacles and the street's sides.
+TEST_F(Chase, EveryRowLeavesAGapTheRunnerFitsThrough) {
+  struct Case {
+    const char* least;
+    const char* most;
+    const char* upChance;
+    const char* downChance;
+  };
+  const Case cases[] = {{"1", "3", "20", "15"}, {"5", "5", "0", "0"}, {"4", "5", "50", "50"}, {"5", "5", "100", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.least) + " to " + c.most + " items, chances " + c.upChance + "/" + c.downChance);
+    data = std::make_unique<test::DataCopy>();
+    data->setCell("all_data.csv", 1, gen::chase_row_least, c.least);
+    data->setCell("all_data.csv", 1, gen::chase_row_most, c.most);
+    data->setCell("all_data.csv", 1, gen::chase_speed_up_chance, c.upChance);
+    data->setCell("all_data.csv", 1, gen::chase_slow_down_chance, c.downChance);
+    boot(data->dir(), 7);
+    setUpHeat(0);
+    const float box = g().node("ui_game/sp_role/box").size().x;
+    const float side = 280 + box / 2;  // the furthest the box reaches either way
+    for (int row = 0; row < 200; ++row) {
+      clearItems();
+      chase().addThingAll(777);
+      std::vector<std::pair<float, float>> blocked;
+      for (const Node* o : itemsTagged("zhui")) {
+        blocked.push_back({o->position().x - o->size().x / 2, o->position().x + o->size().x / 2});
+      }
+      std::sort(blocked.begin(), blocked.end());
+      float widest = 0;
+      float from = -side;
+      for (auto [left, right] : blocked) {
+        widest = std::max(widest, left - from);
+        from = std::max(from, right);
+      }
+      widest = std::max(widest, side - from);
+      ASSERT_GT(widest, box) << "row " << row << " with " << blocked.size() << " obstacles";
+    }
+  }
+}
+
+// A runner held behind a row with no finger on the street is nudged, after a moment, to the
+// row's nearest open lane and runs on from its middle; a player who steers is left to it.
+TEST_F(Chase, AStuckRunnerIsNudgedToTheOpenLane) {
+  struct Case {
+    float from;
+    std::vector<float> row;  // obstacle lanes
+    float to;
+  };
+  const Case cases[] = {
+      {0, {-130, 0, 130, 260}, -260},     // the only open lane, far left
+      {130, {0, 130, 260}, -130},         // nearest open lane on the left, past the centre
+      {-260, {-260, -130, 0, 130}, 260},  // right across the street behind the row
+      {-130, {-130}, -260},               // two open lanes beside him, equally near: the left
+  };
+  boot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("from " + std::to_string(c.from));
+    runEmptyHeat(2);
+    roleSp().sp_move_x = c.from;
+    g().fixedSteps(1);
+    for (float lane : c.row) chase().addThing(0, {lane, role().position().y + 100});
+    g().fixedSteps(5);
+    ASSERT_TRUE(chase().roleHeld()) << "the row holds him";
+    const float y = role().position().y;
+    g().fixedSteps(15);
+    EXPECT_FLOAT_EQ(role().position().x, c.from) << "not nudged at once";
+    int steps = 0;
+    while (role().position().y == y && steps < 200) {
+      g().fixedSteps(1);
+      ++steps;
+    }
+    EXPECT_LT(steps, 80) << "still held";
+    g().fixedSteps(60);
+    EXPECT_FLOAT_EQ(role().position().x, c.to);
+    EXPECT_EQ(roleSp().move_index, 0);
+    EXPECT_GT(role().position().y, y + 200);
+  }
+  // A finger steering against the row keeps the say; resting, it lets the nudge act.
+  runEmptyHeat(2);
+  g().fixedSteps(1);
+  for (float lane : {-130.0f, 0.0f, 130.0f, 260.0f}) chase().addThing(0, {lane, role().position().y + 100});
+  touch().onPointerDown({360, 400});
+  float finger = 360;
+  for (int i = 0; i < 60; ++i) {
+    finger += 2;
+    touch().onPointerMove({finger, 400});
+    g().fixedSteps(1);
+  }
+  EXPECT_FLOAT_EQ(role().position().x, 280);  // dragged right into the side, against the nudge's way
+  g().fixedSteps(80);
+  EXPECT_FLOAT_EQ(role().position().x, -260);  // the finger rests: nudged out to the open lane
+  touch().onPointerUp();
 }
 
 TEST(ChaseContacts, OverlapsGiveEnterAndExitWithTheOthersTagAndWorldPosition) {

@@ -102,6 +102,48 @@ TEST_F(Night, TheSleepAnimationDarkensFor26StepsStaysDarkThenBrightensFor17) {
   EXPECT_EQ(result().result_state, 6);
 }
 
+// While the screen is dark the bedroom shows: a veil lifts off it, the moon hangs in the
+// window, three z's rise and grow in turn from the sleeper; the veil falls again before the
+// dark ends, and the room is gone when the day comes back. Nothing of it changes the steps.
+TEST_F(Night, TheDarkShowsTheBedroomWithTheMoonAndRisingZs) {
+  Game& game = boot({{"total_loan_num", 0}});
+  sleep();
+  next();
+  auto roomShown = [&] { return game.shown("ui_result/img_sleep/img_room"); };
+  auto veil = [&] { return game.node("ui_result/img_sleep/img_room/img_veil").fillColor().a; };
+  auto z = [&](int i) -> Node& { return game.node("ui_result/img_sleep/img_room/txt_z" + std::to_string(i)); };
+  game.fixedSteps(25);
+  EXPECT_FALSE(roomShown()) << "the day fades to black first";
+  game.fixedSteps(1);  // all dark: the room comes up under its veil
+  ASSERT_EQ(result().in_sleeping, 2);
+  EXPECT_TRUE(roomShown());
+  EXPECT_GT(veil(), 200);
+  EXPECT_TRUE(z(0).activeInHierarchy());
+  EXPECT_FALSE(z(2).activeInHierarchy()) << "the third z waits its turn";
+  game.fixedSteps(29);  // 0.6 s into the dark
+  EXPECT_EQ(veil(), 0);
+  EXPECT_TRUE(game.shown("ui_result/img_sleep/img_room/img_moon"));
+  std::vector<float> heights;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(z(i).activeInHierarchy()) << i;
+    heights.push_back(z(i).position().y);
+  }
+  EXPECT_GT(heights[0], heights[1]);  // the first has risen furthest
+  EXPECT_GT(heights[1], heights[2]);
+  EXPECT_GT(z(0).fontSize(), z(2).fontSize());
+  game.fixedSteps(1);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(z(i).position().y, heights[static_cast<std::size_t>(i)]) << i;
+  game.fixedSteps(28);  // the last step of the dark
+  EXPECT_EQ(result().in_sleeping, 2);
+  EXPECT_GT(veil(), 200);
+  game.fixedSteps(1);
+  EXPECT_EQ(result().in_sleeping, 3);
+  EXPECT_FALSE(roomShown()) << "gone as the day comes back";
+  game.fixedSteps(16);
+  EXPECT_EQ(result().result_state, 6);
+  EXPECT_FALSE(game.shown("ui_result/img_sleep"));
+}
+
 TEST_F(Night, WakingUpFillsThePowerAndCountsTheDay) {
   Game& game = boot({{"total_loan_num", 0}, {"power_num", 3}, {"game_day_num", 6}});
   sleep();

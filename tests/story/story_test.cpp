@@ -176,6 +176,57 @@ TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortg
   EXPECT_TRUE(g.shown("ui_end/img_win"));
 }
 
+// Every button a player could press, by path.
+void pressableButtons(Game& g, const Node& n, std::vector<std::string>& out) {
+  if (!n.active()) return;
+  if (n.isButton() && g.refusal(n.path()).empty()) out.push_back(n.path());
+  for (auto& c : n.children()) pressableButtons(g, *c, out);
+}
+
+// An ending hides the day behind it: the panel is opaque and as large as the screen, and the
+// only buttons left to press are the ending's own, in the lost ending's two pictures and in
+// the won one.
+TEST_F(Story, AnEndingCoversTheWholeScreen) {
+  struct Case {
+    const char* name;
+    test::Prefs prefs;
+    std::vector<const char*> presses;  // from the main screen to the ending's picture
+    std::vector<std::string> pressable;
+  };
+  const Case cases[] = {
+      {"lost, first picture",
+       {{"first_game", 1}, {"total_money", 600}},
+       {"btn_main0", "ui_sleep/btn_sleep1", "ui_result/btn_result", "ui_result/btn_result"},
+       {"ui_end/img_end"}},
+      {"lost, second picture",
+       {{"first_game", 1}, {"total_money", 600}},
+       {"btn_main0", "ui_sleep/btn_sleep1", "ui_result/btn_result", "ui_result/btn_result", "ui_end/img_end"},
+       {"ui_end/btn_close"}},
+      {"won",
+       {{"first_game", 1}, {"task_index", 14}, {"total_money", 500000}, {"total_loan_num", 1000}},
+       {"btn_repay", "ui_repay/btn_ok", "ui_repay/btn_repay_ok10", "ui_repay/btn_repay_ok10",
+        "ui_repay/btn_repay_ok10"},
+       {"ui_end/img_win"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game& g = startWith(c.prefs);
+    for (const char* path : c.presses) g.press(path);
+    ASSERT_TRUE(g.shown("ui_end"));
+    const Node& end = g.node("ui_end");
+    const Node& root = app().root();
+    EXPECT_TRUE(end.hasFill());
+    EXPECT_EQ(end.fillColor().a, 255) << "the day shows through";
+    EXPECT_FLOAT_EQ(end.canvasOrigin().x, root.canvasOrigin().x);
+    EXPECT_FLOAT_EQ(end.canvasOrigin().y, root.canvasOrigin().y);
+    EXPECT_FLOAT_EQ(end.effectiveSize().x, root.effectiveSize().x);
+    EXPECT_FLOAT_EQ(end.effectiveSize().y, root.effectiveSize().y);
+    std::vector<std::string> pressable;
+    pressableButtons(g, root, pressable);
+    EXPECT_EQ(pressable, c.pressable);
+  }
+}
+
 struct Banner {
   int kind, amount;
   const char* state;  // what the save holds

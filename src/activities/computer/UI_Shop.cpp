@@ -122,17 +122,17 @@ void UI_Shop::refrushUI() {
     return;
   }
   if (mode == WORK_SHOP) {
-    showList("购物", shopItems());
+    showList("购物", shopItems(), "txt_empty");
   } else {
-    showList("二手交易", sellItems());
+    showList("二手交易", sellItems(), "txt_empty_sell");
   }
 }
 
 // The content grows with the list, from a floor of 500.
-void UI_Shop::showList(const std::string& title, const std::vector<ListItem>& items) {
+void UI_Shop::showList(const std::string& title, const std::vector<ListItem>& items, const std::string& emptyLine) {
   ListShape shape = kGoodsItems;
   shape.height = std::max(shape.height, shape.pitch * static_cast<float>(items.size()));
-  list_.rebuild(ui_step, title, shape, items);
+  list_.rebuild(ui_step, title, shape, items, emptyLine);
 }
 
 std::vector<ListItem> UI_Shop::shopItems() {

@@ -27,7 +27,7 @@ class UI_Shop : public ActivityPanel {
  private:
   std::vector<ListItem> shopItems();
   std::vector<ListItem> sellItems();
-  void showList(const std::string& title, const std::vector<ListItem>& items);
+  void showList(const std::string& title, const std::vector<ListItem>& items, const std::string& emptyLine);
   void askQuestion(const std::string& question, const std::string& name, std::int32_t money);
   void confirmDeal();
   void confirmPurchase();

@@ -244,6 +244,7 @@ TEST_F(Shop, SellingTakesTheWholeHoldingAtTheTablePriceAndDropsItFromTheList) {
     game.press("ui_ts_info/btn_ts0");
     --left;
     EXPECT_EQ(content(game).children().size(), left);
+    EXPECT_EQ(game.shown("ui_shop/ui_layer/txt_empty_sell"), left == 0) << s.name;
     for (const Item& i : items(game)) EXPECT_NE(i.txt0, s.name);
   }
   EXPECT_EQ(content(game).size().y, 500);
@@ -268,18 +269,53 @@ TEST_F(Shop, TenIngredientsBoughtSellBackForWhatTheyCost) {
   EXPECT_EQ(game.app().state.total_money, 500);
   EXPECT_EQ(game.pref("good_buy_num0"), 0);
   EXPECT_TRUE(content(game).children().empty());
+  EXPECT_TRUE(game.shown("ui_shop/ui_layer/txt_empty_sell"));
+  game.press("ui_ts_info/btn_ts0");
+  game.press("ui_shop/bn_close");
+  game.press("ui_computer/btn_press1");
+  EXPECT_FALSE(game.shown("ui_shop/ui_layer/txt_empty_sell")) << "the goods list is not empty";
+  EXPECT_FALSE(game.shown("ui_shop/ui_layer/txt_empty"));
 }
 
-TEST_F(Shop, WithNothingHeldTheSellingListShowsOnlyTheTitleAndTheCloseButton) {
-  Game& game = open(kSell, {{"good_buy_num5", 0}, {"rubbish_num0", 30}, {"cook_food_num1", 10}});
-  EXPECT_TRUE(content(game).children().empty());
-  EXPECT_EQ(content(game).size().y, 500);
-  EXPECT_EQ(game.text("ui_shop/txt_name"), "二手交易");
-  EXPECT_FALSE(game.shown("ui_shop/bn_back"));
-  EXPECT_TRUE(game.shown("ui_shop/bn_close"));
-  game.press("ui_shop/bn_close");
-  EXPECT_FALSE(game.shown("ui_shop"));
-  EXPECT_TRUE(game.shown("ui_computer"));
+// An empty list says so in a line of its own under the title: the selling list in its own
+// words, the goods list (every good taken off sale) in the shared list's.
+TEST_F(Shop, AnEmptyListSaysSoUnderTheTitle) {
+  struct Case {
+    const char* name;
+    int entry;
+    test::Prefs prefs;
+    std::string title;
+    const char* line;  // the line shown, the other hidden
+    const char* other;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing held",
+       kSell,
+       {{"good_buy_num5", 0}, {"rubbish_num0", 30}, {"cook_food_num1", 10}},
+       "二手交易",
+       "txt_empty_sell",
+       "txt_empty",
+       "还没有可以卖的东西\n买来的东西可以在这里卖掉"},
+      {"nothing on sale", kBuy, {}, "购物", "txt_empty", "txt_empty_sell", "这里还什么都没有"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataCopy data;
+    for (int r = 0; r < 8; ++r) data.setCell("shop_data.csv", 3, r, "0");  // nothing on sale
+    Game& game = open(c.entry, c.prefs, data.dir());
+    EXPECT_TRUE(content(game).children().empty());
+    EXPECT_EQ(content(game).size().y, 500);
+    EXPECT_EQ(game.text("ui_shop/txt_name"), c.title);
+    EXPECT_TRUE(game.shown(std::string("ui_shop/ui_layer/") + c.line));
+    EXPECT_EQ(game.text(std::string("ui_shop/ui_layer/") + c.line), c.text);
+    EXPECT_FALSE(game.shown(std::string("ui_shop/ui_layer/") + c.other));
+    EXPECT_FALSE(game.shown("ui_shop/bn_back"));
+    EXPECT_TRUE(game.shown("ui_shop/bn_close"));
+    game.press("ui_shop/bn_close");
+    EXPECT_FALSE(game.shown("ui_shop"));
+    EXPECT_TRUE(game.shown("ui_computer"));
+  }
 }
 
 // Short of ingredients the stall opens the shop; the purchase's closing note brings the
