@@ -402,7 +402,33 @@ void SynthSound::callback(void* self, Uint8* stream, int len) {
             static_cast<std::size_t>(len) / sizeof(std::int16_t));
 }
 
+namespace {
+
+// ALSA's own reports of a missing card go to stderr line by line; the game says it once itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The handler is set in the library SDL loads (the same copy, once loaded): only when there is one.
+void silenceAlsaReports() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = SDL_LoadObject("libasound.so.2");
+  if (!alsa) {
+    SDL_ClearError();
+    return;
+  }
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&quietAlsa);
+  SDL_ClearError();
+  // Kept loaded: the handler must outlive every use of the library.
+}
+
+}  // namespace
+
 bool SynthSound::openDevice() {
+  silenceAlsaReports();
   // Mono 16-bit at 22 kHz, whatever the device: SDL converts, and the sources stay small. A
   // short buffer keeps the delay of a click low and lets the device close quickly.
   auto tryOpen = [this] {
