@@ -61,6 +61,7 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   const Node* from = cover_;
   collect(root, false, all, wanted, from);
   sprites_.prefetch(wanted);
+  prepareTexts(root, all);
   const int dim = dimmingPanel(root, all);
   if (dim >= 0) {
     drawBackdrop(root, dim, all, target);
@@ -113,6 +114,31 @@ void SceneRenderer::collect(const Node& node, bool grey, const SDL_Rect& clip, s
   if (&node == from) from = nullptr;
   if (!from && !node.sprite().empty() && intersect(inner, r, seen)) out.push_back({node.sprite(), r.w, r.h, grey});
   for (const auto& child : node.children()) collect(*child, grey, inner, out, from);
+}
+
+void SceneRenderer::textsShown(const Node& node, const SDL_Rect& clip, std::vector<const Node*>& out,
+                               const Node*& from) const {
+  if (!node.active()) return;
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip, seen;
+  if (node.clip() && !intersect(clip, r, inner)) return;
+  if (&node == from) from = nullptr;
+  if (!from && node.hasText() && (intersect(inner, r, seen) || (r.w == 0 && r.h == 0))) out.push_back(&node);
+  for (const auto& child : node.children()) textsShown(*child, inner, out, from);
+}
+
+// The texts a frame shows are laid out size by size: the font changes size (and forgets the
+// glyphs it made) once per size, not at every text of another size.
+void SceneRenderer::prepareTexts(const Node& root, const SDL_Rect& all) {
+  std::vector<const Node*> shown;
+  const Node* from = cover_;
+  textsShown(root, all, shown, from);
+  auto size = [this](const Node* n) { return std::max(1, px(n->fontSize() * scale_)); };
+  std::stable_sort(shown.begin(), shown.end(), [&](const Node* a, const Node* b) { return size(a) < size(b); });
+  for (const Node* n : shown) {
+    const SDL_Rect r = pixelRect(*n, scale_);
+    texts_.get(n->text(), size(n), n->textColor(), r.w, r.h, n->align());
+  }
 }
 
 void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all,
