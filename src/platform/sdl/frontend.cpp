@@ -215,8 +215,15 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   // disk cache one at a time, so that a first opening reads them instead of rasterising.
   std::vector<sdl::SpriteCache::Request> toPrepare;
   float preparedScale = 0;
+  bool pruned = false;
   loop.onIdle([&] {
     if (cache.empty()) return false;
+    if (!pruned) {
+      // Pictures of other versions of the game are not kept: once a start, when the screen is still.
+      pruned = true;
+      renderer.sprites().pruneDisk();
+      return true;
+    }
     if (window.canvasScale() != preparedScale) {
       preparedScale = window.canvasScale();
       toPrepare = renderer.hiddenPanelPictures(game->root(), preparedScale);

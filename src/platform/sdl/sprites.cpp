@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +319,58 @@ SDL_Surface* SpriteCache::rasterise(int w, int h, bool grey, const std::string& 
   if (s && grey) greySurface(s);
   if (s && !file.empty()) writeCached(file, s, hash);
   return s;
+}
+
+namespace {
+
+// A cache file is "NAME-WxH[g]-HASH.px"; the name may hold dashes itself.
+bool cacheFileParts(const std::string& file, std::string& name, std::uint64_t& hash) {
+  if (file.size() < 4 || file.compare(file.size() - 3, 3, ".px") != 0) return false;
+  const std::size_t hashAt = file.rfind('-', file.size() - 4);
+  if (hashAt == std::string::npos || hashAt == 0 || file.size() - 3 - hashAt - 1 != 16) return false;
+  const std::size_t sizeAt = file.rfind('-', hashAt - 1);
+  if (sizeAt == std::string::npos || sizeAt == 0) return false;
+  char* end = nullptr;
+  const std::string hex = file.substr(hashAt + 1, 16);
+  hash = std::strtoull(hex.c_str(), &end, 16);
+  if (*end != '\0') return false;
+  name = file.substr(0, sizeAt);
+  return true;
+}
+
+}  // namespace
+
+std::size_t SpriteCache::pruneDisk() {
+  namespace fs = std::filesystem;
+  if (disk_.empty()) return 0;
+  std::unordered_map<std::string, std::uint64_t> current;  // picture name: its SVG text's hash
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".svg") continue;
+    std::string text;
+    if (readWholeFile(it->path().string(), text)) current[it->path().stem().string()] = textHash(text);
+  }
+  if (ec || current.empty()) return 0;  // no pictures to compare with: nothing is judged stale
+  std::size_t removed = 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(disk_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    std::string name;
+    std::uint64_t hash = 0;
+    bool stale = false;
+    if (cacheFileParts(file, name, hash)) {
+      auto found = current.find(name);
+      stale = found == current.end() || found->second != hash;  // a picture gone or changed since
+    } else if (file.find(".px.tmp") != std::string::npos) {
+      // Left by a start that ended while writing; one being written now is younger than this.
+      std::error_code age;
+      const auto written = fs::last_write_time(it->path(), age);
+      stale = !age && now - written > std::chrono::minutes(10);
+    }
+    std::error_code gone;
+    if (stale && fs::remove(it->path(), gone)) ++removed;
+  }
+  return removed;
 }
 
 bool SpriteCache::prepare(const Request& r) {

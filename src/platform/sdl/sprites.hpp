@@ -37,6 +37,9 @@ class SpriteCache {
   // Makes sure the picture is in the folder (for a panel that may open next), without keeping
   // it in memory. True when that took rasterising.
   bool prepare(const Request& r);
+  // Removes the folder's files of pictures that are gone or changed since they were made (any
+  // size), and files left half written long ago. Returns how many were removed.
+  std::size_t pruneDisk();
   bool missing(const std::string& name) const { return missing_.count(name) > 0; }
   // Whether the picture, once rasterised at that size, has no transparent pixel.
   bool opaque(const std::string& name, int w, int h, bool grey) const;
