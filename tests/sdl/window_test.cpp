@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/renderer.hpp"
 
@@ -164,6 +167,31 @@ TEST_F(XWindowTest, FullScreenWithoutAWindowManagerCoversTheScreen) {
   EXPECT_NEAR(middle.y, kCanvasH / 2, 2);
   EXPECT_NEAR(corner.x, 0, 2);
   EXPECT_NEAR(corner.y, kCanvasH, 2);
+}
+
+// The program on the display, with SDL left to find a sound device itself: whatever it finds or
+// does not, every line on its output is the game's own (no sound library's reports).
+TEST_F(XWindowTest, TheProgramPrintsOnlyItsOwnLinesWhileItLooksForSound) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("dalang-window-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "save");
+  const std::string cmd = "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 DISPLAY=" + display +
+                          " XDG_CACHE_HOME=" + (dir / "cache").string() + " " + DALANG_BIN + " --data " +
+                          DALANG_TEST_DATA + " --save " + (dir / "save").string() + " --quit-after 300 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buf[1024];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  const int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  bool shown = false;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("dalang: ", 0), 0u) << "not the game's own line: " << line;
+    shown = shown || line.find("first game frame shown") != std::string::npos;
+  }
+  EXPECT_TRUE(shown) << "the game never showed its first frame";
+  fs::remove_all(dir);
 }
 
 }  // namespace
