@@ -50,6 +50,8 @@ class App : public AdsListener {
 
   static App& share();
   static bool exists();
+  // Made on another thread: this one is the controller of the calling thread from now on.
+  void adoptThread() { instance = this; }
 
   // Before the first frame: the loading screen and the start of the loading task.
   void start();

@@ -24,6 +24,8 @@ class DrivenGame {
   virtual void fixedSteps(int n) = 0;
   // Everything the last input event changed is stored together, before the next one.
   virtual void endStep() = 0;
+  // Made on another thread (while the window opened): the calling thread drives it from now on.
+  virtual void adoptThread() {}
 };
 
 }  // namespace dl

@@ -248,7 +248,7 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
     for (const std::string& file : loading_) chain += file + " > ";
     fail(o, parentPath, "include \"" + f + "\" comes back to itself: " + chain + f);
   }
-  std::unique_ptr<Node> root = load(f);
+  std::unique_ptr<Node> root = included(f);
   if (j.size() == 1) return root;
 
   json keys = j;
@@ -300,6 +300,16 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
     appendChildren(*t.node, &added, origin, t.path, depth, origin);
   }
   return root;
+}
+
+// A file included a second time is kept and copied for every later include (a template), so that
+// a file included once is never held twice. It cannot lead back to a file being read now: that
+// loop would have stopped its first reading.
+std::unique_ptr<Node> Layouts::included(const std::string& file) {
+  auto it = included_.find(file);
+  if (it != included_.end()) return it->second->cloneTree();
+  if (includedOnce_.insert(file).second) return load(file);
+  return included_.emplace(file, load(file)).first->second->cloneTree();
 }
 
 Node& Layouts::instantiate(const std::string& templ, Node& parent) {

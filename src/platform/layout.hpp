@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,13 @@ class Layouts {
   void appendChildren(Node& n, const void* json, const std::shared_ptr<const std::string>& origin,
                       const std::string& path, int depth, const std::shared_ptr<const std::string>& own);
   std::string readFile(const std::string& file) const;
+  // An included file's tree; one included again is read only twice per Layouts.
+  std::unique_ptr<Node> included(const std::string& file);
 
   std::string dir_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
+  std::map<std::string, std::unique_ptr<Node>> included_;
+  std::set<std::string> includedOnce_;
   std::vector<std::string> loading_;  // the files being read, outermost first
 };
 

@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/headless/headless.hpp"
 #include "sdl_fixture.hpp"
@@ -118,6 +120,62 @@ TEST_F(SdlTest, RasterisedPicturesAreKeptOnDiskByContentsAndSizeAndADamagedFileI
   }
   EXPECT_EQ(draw(64, 64, fromDisk), 0x0000FFu);
   EXPECT_TRUE(fromDisk);
+  fs::remove_all(dir);
+}
+
+TEST_F(SdlTest, PruningTheDiskCacheRemovesPicturesOfOtherVersionsAndKeepsEverySizeOfTheCurrentOnes) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("dalang-sprite-prune-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "svg");
+  auto picture = [&](const char* name, const char* colour) {
+    std::ofstream(dir / "svg" / (std::string(name) + ".svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+        << "<rect width=\"10\" height=\"10\" fill=\"" << colour << "\"/></svg>";
+  };
+  auto files = [&] {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir / "cache")) out.insert(e.path().filename().string());
+    return out;
+  };
+  auto prepare = [&](const std::string& name, int w, int h, bool grey) {
+    SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+    cache.setDiskCache((dir / "cache").string());
+    EXPECT_TRUE(cache.prepare({name, w, h, grey}));
+  };
+  picture("btn-a", "#FF0000");  // a dash in the name, as the file name's parts are also
+  picture("gone", "#00FF00");
+  prepare("btn-a", 40, 20, false);
+  prepare("btn-a", 40, 20, true);
+  prepare("gone", 30, 30, false);
+  const std::set<std::string> redVersion = files();
+  ASSERT_EQ(redVersion.size(), 3u);
+  picture("btn-a", "#0000FF");  // a new version of the game: the picture changed
+  prepare("btn-a", 40, 20, false);
+  prepare("btn-a", 64, 64, false);
+  fs::remove(dir / "svg" / "gone.svg");
+  // Left half written: long ago, and just now by another start still writing it.
+  const fs::path oldTmp = dir / "cache" / "btn-a-40x20-0123456789abcdef.px.tmp41-0";
+  const fs::path newTmp = dir / "cache" / "btn-a-40x20-0123456789abcdef.px.tmp42-0";
+  std::ofstream(oldTmp) << "x";
+  std::ofstream(newTmp) << "x";
+  fs::last_write_time(oldTmp, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  std::set<std::string> blueVersion = files();
+
+  SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+  cache.setDiskCache((dir / "cache").string());
+  EXPECT_EQ(cache.pruneDisk(), 4u) << "two red buttons, the gone picture, the old half-written file";
+  std::set<std::string> kept = files();
+  EXPECT_EQ(kept.size(), 3u);
+  for (const std::string& f : redVersion) EXPECT_EQ(kept.count(f), 0u) << f << " is of the old version";
+  EXPECT_EQ(kept.count(newTmp.filename().string()), 1u) << "a file being written is left alone";
+  EXPECT_EQ(kept.count(oldTmp.filename().string()), 0u);
+  // Both sizes of the current picture stay, and are read rather than rasterised.
+  SDL_Texture* t = cache.get("btn-a", 64, 64, false);
+  EXPECT_NE(t, nullptr);
+  EXPECT_NE(cache.get("btn-a", 40, 20, false), nullptr);
+  EXPECT_EQ(cache.readFromDisk(), 2u);
+  EXPECT_EQ(cache.pruneDisk(), 0u) << "nothing more to remove";
   fs::remove_all(dir);
 }
 

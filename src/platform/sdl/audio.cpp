@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace dl::sdl {
 
@@ -37,7 +38,71 @@ void SynthSound::callback(void* self, Uint8* stream, int len) {
             static_cast<std::size_t>(len) / sizeof(std::int16_t));
 }
 
+namespace {
+
+// ALSA's own reports of a missing card go to stderr line by line; the game says it once itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The handler is set in the library SDL loads (the same copy, once loaded): only when there is one.
+void silenceAlsaReports() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = SDL_LoadObject("libasound.so.2");
+  if (!alsa) {
+    SDL_ClearError();
+    return;
+  }
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&quietAlsa);
+  SDL_ClearError();
+  // Kept loaded: the handler must outlive every use of the library.
+}
+
+// Whether the kernel lists a sound card: without one, ALSA has nothing to open.
+bool kernelHasSoundCard() {
+  std::ifstream in("/proc/asound/cards");
+  std::string first;
+  return in && std::getline(in, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// Whether a driver may find a device here. Sound servers are asked; the drivers that play on the
+// machine's own card (sndio plays through ALSA unless told of a server) only when there is one.
+bool mayFindDevice(const std::string& driver, bool card) {
+  if (driver == "dummy" || driver == "disk") return false;
+  if (driver == "alsa") return card;
+  if (driver == "sndio") return card || SDL_getenv("AUDIODEVICE");
+  if (driver == "dsp") {
+    std::ifstream dsp("/dev/dsp");
+    return static_cast<bool>(dsp);
+  }
+  return true;
+}
+
+// The drivers SDL would try, in its order, less those that cannot find a device here; empty when
+// the player chose one (SDL_AUDIODRIVER) or none is left.
+std::string driversToTry() {
+  const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+  if (chosen && *chosen) return "";
+  const bool card = kernelHasSoundCard();
+  std::string list;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string d = SDL_GetAudioDriver(i);
+    if (mayFindDevice(d, card)) list += (list.empty() ? "" : ",") + d;
+  }
+  return list;
+}
+
+}  // namespace
+
 bool SynthSound::openDevice() {
+  silenceAlsaReports();
+  const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+  const bool playerChose = chosen && *chosen;
+  const std::string drivers = driversToTry();
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   // Mono 16-bit at 22 kHz, whatever the device: SDL converts, and the sources stay small. A
   // short buffer keeps the delay of a click low and lets the device close quickly.
   auto tryOpen = [this] {
@@ -52,10 +117,15 @@ bool SynthSound::openDevice() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     return device_ != 0;
   };
-  if (tryOpen()) return true;
-  if (log_) log_->info(std::string("no sound device (") + SDL_GetError() + "); playing silently");
+  if ((playerChose || !drivers.empty()) && tryOpen()) return true;
+  // SDL's last error names only the last driver tried: without a card, the plain reason.
+  const std::string why = playerChose || kernelHasSoundCard()
+                              ? std::string(SDL_GetError())
+                              : "no sound server answered and the machine has no sound card";
+  if (log_) log_->info("no sound device (" + why + "); playing silently");
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // As a hint, not the environment: a program the game starts (the browser) is not told.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   silent_ = true;
   if (tryOpen()) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

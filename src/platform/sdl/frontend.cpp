@@ -3,11 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <locale.h>
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
@@ -67,43 +70,126 @@ bool offerBackup(const PrefError& e, const std::string& save) {
   return true;
 }
 
+// The game is made and loaded on a thread of its own while SDL connects to the display and
+// opens the window, which is mostly waiting; the frame loop takes it over once both are done.
+class GameStart {
+ public:
+  GameStart(const WindowOptions& o, const GameHooks& hooks, const WindowServices& services, bool runLoading)
+      : thread_([this, &o, &hooks, services, runLoading] { make(o, hooks, services, runLoading); }) {}
+  ~GameStart() { wait(); }
+  GameStart(const GameStart&) = delete;
+  GameStart& operator=(const GameStart&) = delete;
+
+  // The game made, or null with the failure in error().
+  std::unique_ptr<DrivenGame> take() {
+    wait();
+    return std::move(game_);
+  }
+  std::exception_ptr error() const { return error_; }
+  std::unique_ptr<StandInAds>& ads() { return ads_; }
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void make(const WindowOptions& o, const GameHooks& hooks, WindowServices services, bool runLoading) {
+    // Numbers in the data are read in the C locale, whatever the display's start does to the
+    // program's locale meanwhile.
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c) uselocale(c);
+    try {
+      adLayouts_ = std::make_unique<Layouts>(o.dataDir + "/scene");
+      ads_ = std::make_unique<StandInAds>(*adLayouts_, o.adsEnabled);
+      services.ads = ads_.get();
+      game_ = hooks.make(services);
+      for (int i = 0; runLoading && game_->booted() && !game_->loaded() && game_->loadError().empty() && i < 100000;
+           ++i)
+        game_->frames(1);
+    } catch (...) {
+      game_.reset();
+      error_ = std::current_exception();
+    }
+    if (c) {
+      uselocale(LC_GLOBAL_LOCALE);
+      freelocale(c);
+    }
+  }
+
+  std::unique_ptr<Layouts> adLayouts_;
+  std::unique_ptr<StandInAds> ads_;
+  std::unique_ptr<DrivenGame> game_;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: it starts once everything it fills exists
+};
+
+// The game from its start; a damaged save may be replaced by its newest sound backup and the
+// game made again. Null when it could not start (the player was told).
+std::unique_ptr<DrivenGame> takeGame(GameStart& start, const WindowOptions& o, const GameHooks& hooks,
+                                     const WindowServices& services, bool shot) {
+  std::unique_ptr<DrivenGame> game = start.take();
+  try {
+    if (start.error()) std::rethrow_exception(start.error());
+  } catch (const PrefError& e) {
+    if (shot || !offerBackup(e, saveFileIn(o.saveDir))) {
+      fail(e.what(), !shot);
+      return nullptr;
+    }
+    try {
+      WindowServices again = services;
+      again.ads = start.ads().get();
+      game = hooks.make(again);
+    } catch (const std::exception& e2) {
+      fail(e2.what(), !shot);
+      return nullptr;
+    }
+  } catch (const std::exception& e) {
+    fail(e.what(), !shot);
+    return nullptr;
+  }
+  game->adoptThread();
+  return game;
+}
+
+bool startSdl() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "dalang: cannot start SDL: " << SDL_GetError() << "\n";
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    std::cerr << "dalang: cannot start SDL_ttf: " << TTF_GetError() << "\n";
+    return false;
+  }
+  return true;
+}
+
 int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std::string& script, bool& soundLeft) {
   const bool shot = !o.screenshot.empty();
   sdl::StderrLog log;
   const std::string cache = sdl::userCacheFolder();
+  sdl::SystemBrowser browser(o.addresses, &log);
+  sdl::LocalCalendar calendar;
+  sdl::DesktopPlatform platform(o.dataDir);
+  sdl::SynthSound sound(&log);
+  const WindowServices services{&sound, &calendar, &browser, &log, &platform, nullptr};
+  // A screenshot without a script is of the very first frame: the loading screen.
+  GameStart start(o, hooks, services, !(shot && o.script.empty()));
+  if (!startSdl()) return 1;
+
   sdl::FontSet fonts(o.font.empty() ? sdl::rememberedCjkFont(cache) : o.font);
   if (!fonts.ok()) {
     return fail(o.font.empty() ? "no font with Chinese characters was found; give one with --font FILE"
                                : "cannot open the font " + o.font + ": " + TTF_GetError(),
                 !shot);
   }
-  sdl::SystemBrowser browser(o.addresses, &log);
-  sdl::LocalCalendar calendar;
-  sdl::DesktopPlatform platform(o.dataDir);
-  sdl::SynthSound sound(&log);
-
   sdl::Window window;
   std::string why;
   if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
   if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
-  std::unique_ptr<Layouts> adLayouts;
-  std::unique_ptr<StandInAds> ads;
-  std::unique_ptr<DrivenGame> game;
-  try {
-    adLayouts = std::make_unique<Layouts>(o.dataDir + "/scene");
-    ads = std::make_unique<StandInAds>(*adLayouts, o.adsEnabled);
-    const WindowServices services{&sound, &calendar, &browser, &log, &platform, ads.get()};
-    try {
-      game = hooks.make(services);
-    } catch (const PrefError& e) {
-      if (shot || !offerBackup(e, saveFileIn(o.saveDir))) throw;
-      game = hooks.make(services);
-    }
-  } catch (const std::exception& e) {
-    return fail(e.what(), !shot);
-  }
+  std::unique_ptr<DrivenGame> game = takeGame(start, o, hooks, services, shot);
+  if (!game) return 1;
+  std::unique_ptr<StandInAds>& ads = start.ads();
   sdl::Loop loop(window, renderer, *game, platform, log);
   loop.setOverlay(&ads->overlay());
   loop.quitAfter(o.quitAfterMs);
@@ -129,8 +215,15 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   // disk cache one at a time, so that a first opening reads them instead of rasterising.
   std::vector<sdl::SpriteCache::Request> toPrepare;
   float preparedScale = 0;
+  bool pruned = false;
   loop.onIdle([&] {
     if (cache.empty()) return false;
+    if (!pruned) {
+      // Pictures of other versions of the game are not kept: once a start, when the screen is still.
+      pruned = true;
+      renderer.sprites().pruneDisk();
+      return true;
+    }
     if (window.canvasScale() != preparedScale) {
       preparedScale = window.canvasScale();
       toPrepare = renderer.hiddenPanelPictures(game->root(), preparedScale);
@@ -160,18 +253,9 @@ int runWindow(const WindowOptions& o, const GameHooks& hooks) {
     std::cerr << "dalang: cannot read the script " << o.script << "\n";
     return 2;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "dalang: cannot start SDL: " << SDL_GetError() << "\n";
-    return 1;
-  }
-  if (TTF_Init() != 0) {
-    std::cerr << "dalang: cannot start SDL_ttf: " << TTF_GetError() << "\n";
-    SDL_Quit();
-    return 1;
-  }
   bool soundLeft = false;
   int status = play(o, hooks, w, h, script, soundLeft);
-  TTF_Quit();
+  if (TTF_WasInit()) TTF_Quit();
   // A sound device left paused is closed by the process's end, without SDL's wait for it.
   if (soundLeft) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -61,11 +61,15 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  std::vector<SpriteCache::Request> wanted;
-  collect(root, false, SDL_Rect{0, 0, w, h}, wanted);
-  sprites_.prefetch(wanted);
   const SDL_Rect all{0, 0, w, h};
+  // What covers the screen is known first, so that nothing hidden under it is read.
+  loadCover(root, all);
   cover_ = lastCover(root, false, all, all);
+  std::vector<SpriteCache::Request> wanted;
+  const Node* from = cover_;
+  collect(root, false, all, wanted, from);
+  sprites_.prefetch(wanted);
+  prepareTexts(root, all);
   const int dim = dimmingPanel(root, all);
   if (dim >= 0) {
     drawBackdrop(root, dim, all, target);
@@ -109,15 +113,67 @@ void SceneRenderer::drawNode(const Node& node, Look look, const SDL_Rect& clip) 
   if (node.clip()) SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void SceneRenderer::collect(const Node& node, bool grey, const SDL_Rect& clip,
-                            std::vector<SpriteCache::Request>& out) const {
+void SceneRenderer::collect(const Node& node, bool grey, const SDL_Rect& clip, std::vector<SpriteCache::Request>& out,
+                            const Node*& from) const {
   if (!node.active()) return;
   grey = grey || (node.isButton() && !node.interactable());
   SDL_Rect r = pixelRect(node, scale_);
   SDL_Rect inner = clip, seen;
   if (node.clip() && !intersect(clip, r, inner)) return;
-  if (!node.sprite().empty() && intersect(inner, r, seen)) out.push_back({node.sprite(), r.w, r.h, grey});
-  for (const auto& child : node.children()) collect(*child, grey, inner, out);
+  if (&node == from) from = nullptr;
+  if (!from && !node.sprite().empty() && intersect(inner, r, seen)) out.push_back({node.sprite(), r.w, r.h, grey});
+  for (const auto& child : node.children()) collect(*child, grey, inner, out, from);
+}
+
+void SceneRenderer::textsShown(const Node& node, const SDL_Rect& clip, std::vector<const Node*>& out,
+                               const Node*& from) const {
+  if (!node.active()) return;
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip, seen;
+  if (node.clip() && !intersect(clip, r, inner)) return;
+  if (&node == from) from = nullptr;
+  if (!from && node.hasText() && (intersect(inner, r, seen) || (r.w == 0 && r.h == 0))) out.push_back(&node);
+  for (const auto& child : node.children()) textsShown(*child, inner, out, from);
+}
+
+// The texts a frame shows are laid out size by size: the font changes size (and forgets the
+// glyphs it made) once per size, not at every text of another size.
+void SceneRenderer::prepareTexts(const Node& root, const SDL_Rect& all) {
+  std::vector<const Node*> shown;
+  const Node* from = cover_;
+  textsShown(root, all, shown, from);
+  auto size = [this](const Node* n) { return std::max(1, px(n->fontSize() * scale_)); };
+  std::stable_sort(shown.begin(), shown.end(), [&](const Node* a, const Node* b) { return size(a) < size(b); });
+  for (const Node* n : shown) {
+    const SDL_Rect r = pixelRect(*n, scale_);
+    texts_.get(n->text(), size(n), n->textColor(), r.w, r.h, n->align());
+  }
+}
+
+void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all,
+                              std::vector<Covering>& out) const {
+  if (!node.active()) return;
+  grey = grey || (node.isButton() && !node.interactable());
+  SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect inner = clip, seen;
+  if (node.clip() && !intersect(clip, r, inner)) return;
+  if (!node.filled() && intersect(inner, r, seen) && SDL_RectEquals(&seen, &all)) {
+    if (node.hasFill() && node.fillColor().a == 255) out.push_back({{"", r.w, r.h, grey}, true});
+    if (!node.sprite().empty()) out.push_back({{node.sprite(), r.w, r.h, grey}, false});
+  }
+  for (const auto& child : node.children()) coverings(*child, grey, inner, all, out);
+}
+
+void SceneRenderer::loadCover(const Node& root, const SDL_Rect& all) {
+  std::vector<Covering> found;
+  coverings(root, false, all, all, found);
+  // From the last drawn back: the first solid colour or opaque picture hides all before it.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    if (it->solid) return;
+    const SpriteCache::Request& r = it->picture;
+    sprites_.get(r.name, r.w, r.h, r.grey);
+    if (sprites_.opaque(r.name, r.w, r.h, r.grey)) return;
+  }
 }
 
 std::vector<SpriteCache::Request> SceneRenderer::hiddenPanelPictures(const Node& root, float scale) {
@@ -127,7 +183,8 @@ std::vector<SpriteCache::Request> SceneRenderer::hiddenPanelPictures(const Node&
   for (const auto& panel : root.children()) {
     if (panel->active()) continue;
     // Opened as it is now: what it hides inside stays hidden.
-    for (const auto& child : panel->children()) collect(*child, false, all, out);
+    const Node* from = nullptr;
+    for (const auto& child : panel->children()) collect(*child, false, all, out, from);
     if (!panel->sprite().empty()) {
       SDL_Rect r = pixelRect(*panel, scale_), seen;
       if (intersect(all, r, seen)) out.push_back({panel->sprite(), r.w, r.h, false});

@@ -45,8 +45,22 @@ class SceneRenderer {
     bool grey = false;  // a button that cannot be pressed
   };
   void drawNode(const Node& node, Look look, const SDL_Rect& clip);
-  // The pictures the drawing will ask for, as drawNode walks the tree.
-  void collect(const Node& node, bool grey, const SDL_Rect& clip, std::vector<SpriteCache::Request>& out) const;
+  // The pictures the drawing will ask for, as drawNode walks the tree: those from the node
+  // from on (all when it is null).
+  void collect(const Node& node, bool grey, const SDL_Rect& clip, std::vector<SpriteCache::Request>& out,
+               const Node*& from) const;
+  // A colour or picture over the whole target, in draw order: what may hide all before it.
+  struct Covering {
+    SpriteCache::Request picture;
+    bool solid;  // an opaque colour; no picture to read
+  };
+  void coverings(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all,
+                 std::vector<Covering>& out) const;
+  // The nodes from the node from on whose text the drawing shows, in draw order.
+  void textsShown(const Node& node, const SDL_Rect& clip, std::vector<const Node*>& out, const Node*& from) const;
+  void prepareTexts(const Node& root, const SDL_Rect& all);
+  // Reads the pictures over the whole target from the last drawn back, until one hides the rest.
+  void loadCover(const Node& root, const SDL_Rect& all);
   // The last node in draw order that hides the whole target under an opaque colour or picture:
   // nothing drawn before it can be seen.
   const Node* lastCover(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,33 +80,33 @@ struct CacheHeader {
 };
 constexpr char kMagic[8] = {'D', 'L', 'P', 'X', '1', 0, 0, 0};
 
-SDL_Surface* readCached(const std::string& file, int w, int h, std::uint64_t svgHash) {
+// Reads a cached picture into w x h pixels of rows pitch bytes apart; false when the file is
+// missing, of another picture or size, cut or damaged.
+bool readCachedInto(const std::string& file, int w, int h, std::uint64_t svgHash, void* pixels, int pitch) {
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  if (static_cast<std::size_t>(pitch) != row) return false;  // the check covers unpadded rows only
   std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
+  if (!in) return false;
   CacheHeader head{};
-  if (!in.read(reinterpret_cast<char*>(&head), sizeof head)) return nullptr;
+  if (!in.read(reinterpret_cast<char*>(&head), sizeof head)) return false;
   if (std::memcmp(head.magic, kMagic, 8) != 0 || head.w != static_cast<std::uint32_t>(w) ||
       head.h != static_cast<std::uint32_t>(h) || head.svgHash != svgHash)
-    return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  const std::size_t row = static_cast<std::size_t>(w) * 4;
-  bool ok = true;
-  for (int y = 0; y < h && ok; ++y) {
-    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
-                                   static_cast<std::streamsize>(row)));
+    return false;
+  if (!in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(row * h))) return false;
+  if (in.peek() != std::char_traits<char>::eof()) return false;  // more than the picture: not whole
+  return pixelSum(static_cast<const Uint8*>(pixels), row * h) == head.pixelSum;
+}
+
+// Whether no pixel of w x h ARGB pixels is see-through.
+bool noTransparency(const void* pixels, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + static_cast<std::size_t>(y) * pitch);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) != 255) return false;
+    }
   }
-  ok = ok && in.peek() == std::char_traits<char>::eof();  // nothing more: the file is whole
-  if (ok && static_cast<std::size_t>(s->pitch) == row) {
-    ok = pixelSum(static_cast<const Uint8*>(s->pixels), row * h) == head.pixelSum;
-  } else if (ok) {
-    ok = false;  // SDL pads no 32-bit rows; if it ever does, the picture is simply rasterised
-  }
-  if (!ok) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  return s;
+  return true;
 }
 
 // Written beside and renamed over, so that another start never reads half a file.
@@ -257,6 +258,30 @@ std::string SpriteCache::diskFile(const std::string& name, const std::string& sv
   return disk_ + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "g-" : "-") + hex + ".px";
 }
 
+bool SpriteCache::rasteriseInto(const Request& r, void* pixels, int pitch, bool& opaque, std::string& why) const {
+  std::string text;
+  if (!readWholeFile(dir_ + "/" + r.name + ".svg", text)) {
+    why = "is missing";
+    return false;
+  }
+  std::uint64_t hash = 0;
+  const std::string file = diskFile(r.name, text, r.w, r.h, r.grey, hash);
+  if (!file.empty() && readCachedInto(file, r.w, r.h, hash, pixels, pitch)) {
+    ++readFromDisk_;
+  } else {
+    SDL_Surface* s = rasterise(r.w, r.h, r.grey, text, file, hash, why);
+    if (!s) return false;
+    const std::size_t row = static_cast<std::size_t>(r.w) * 4;
+    for (int y = 0; y < r.h; ++y) {
+      std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::size_t>(y) * pitch,
+                  static_cast<const Uint8*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch, row);
+    }
+    SDL_FreeSurface(s);
+  }
+  opaque = noTransparency(pixels, r.w, r.h, pitch);
+  return true;
+}
+
 SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const {
   std::string text;
   if (!readWholeFile(dir_ + "/" + name + ".svg", text)) {
@@ -266,11 +291,18 @@ SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool 
   std::uint64_t hash = 0;
   const std::string file = diskFile(name, text, w, h, grey, hash);
   if (!file.empty()) {
-    if (SDL_Surface* s = readCached(file, w, h, hash)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s && readCachedInto(file, w, h, hash, s->pixels, s->pitch)) {
       ++readFromDisk_;
       return s;
     }
+    if (s) SDL_FreeSurface(s);
   }
+  return rasterise(w, h, grey, text, file, hash, why);
+}
+
+SDL_Surface* SpriteCache::rasterise(int w, int h, bool grey, const std::string& text, const std::string& file,
+                                    std::uint64_t hash, std::string& why) const {
   std::string svg = stretchSvg(text, w, h);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* s = rw ? SvgReader::get().load(rw, w, h) : nullptr;
@@ -287,6 +319,58 @@ SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool 
   if (s && grey) greySurface(s);
   if (s && !file.empty()) writeCached(file, s, hash);
   return s;
+}
+
+namespace {
+
+// A cache file is "NAME-WxH[g]-HASH.px"; the name may hold dashes itself.
+bool cacheFileParts(const std::string& file, std::string& name, std::uint64_t& hash) {
+  if (file.size() < 4 || file.compare(file.size() - 3, 3, ".px") != 0) return false;
+  const std::size_t hashAt = file.rfind('-', file.size() - 4);
+  if (hashAt == std::string::npos || hashAt == 0 || file.size() - 3 - hashAt - 1 != 16) return false;
+  const std::size_t sizeAt = file.rfind('-', hashAt - 1);
+  if (sizeAt == std::string::npos || sizeAt == 0) return false;
+  char* end = nullptr;
+  const std::string hex = file.substr(hashAt + 1, 16);
+  hash = std::strtoull(hex.c_str(), &end, 16);
+  if (*end != '\0') return false;
+  name = file.substr(0, sizeAt);
+  return true;
+}
+
+}  // namespace
+
+std::size_t SpriteCache::pruneDisk() {
+  namespace fs = std::filesystem;
+  if (disk_.empty()) return 0;
+  std::unordered_map<std::string, std::uint64_t> current;  // picture name: its SVG text's hash
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".svg") continue;
+    std::string text;
+    if (readWholeFile(it->path().string(), text)) current[it->path().stem().string()] = textHash(text);
+  }
+  if (ec || current.empty()) return 0;  // no pictures to compare with: nothing is judged stale
+  std::size_t removed = 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(disk_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    std::string name;
+    std::uint64_t hash = 0;
+    bool stale = false;
+    if (cacheFileParts(file, name, hash)) {
+      auto found = current.find(name);
+      stale = found == current.end() || found->second != hash;  // a picture gone or changed since
+    } else if (file.find(".px.tmp") != std::string::npos) {
+      // Left by a start that ended while writing; one being written now is younger than this.
+      std::error_code age;
+      const auto written = fs::last_write_time(it->path(), age);
+      stale = !age && now - written > std::chrono::minutes(10);
+    }
+    std::error_code gone;
+    if (stale && fs::remove(it->path(), gone)) ++removed;
+  }
+  return removed;
 }
 
 bool SpriteCache::prepare(const Request& r) {
@@ -353,39 +437,78 @@ SDL_Texture* SpriteCache::get(const std::string& name, int w, int h, bool grey) 
     it->second.lastUse = clock_;
     return it->second.texture;
   }
-  std::string why;
-  SDL_Surface* s = rasterise(name, w, h, grey, why);
-  return store(k, name, w, h, s, why);
+  load({{name, w, h, grey}});
+  it = entries_.find(k);
+  return it == entries_.end() ? nullptr : it->second.texture;
 }
 
 void SpriteCache::prefetch(const std::vector<Request>& wanted) {
-  std::vector<const Request*> todo;
+  std::vector<Request> todo;
   std::set<std::string> seen;
   for (const Request& r : wanted) {
     std::string k = key(r.name, r.w, r.h, r.grey);
-    if (r.w > 0 && r.h > 0 && !entries_.count(k) && seen.insert(k).second) todo.push_back(&r);
+    if (r.w > 0 && r.h > 0 && !entries_.count(k) && seen.insert(k).second) todo.push_back(r);
   }
   if (todo.size() < 2) return;  // one picture is drawn as soon as asked for
-  std::vector<SDL_Surface*> done(todo.size(), nullptr);
-  std::vector<std::string> why(todo.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < todo.size();)
-      done[i] = rasterise(todo[i]->name, todo[i]->w, todo[i]->h, todo[i]->grey, why[i]);
+  load(todo);
+}
+
+// Each picture is read or rasterised straight into its texture's pixels, several at once: no
+// second copy of a picture is held while it loads.
+void SpriteCache::load(std::vector<Request> todo) {
+  struct Job {
+    Request r;
+    SDL_Texture* texture = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = false, opaque = false;
+    std::string why;
   };
   // The largest pictures first, so that they do not all land on the last thread.
-  std::stable_sort(todo.begin(), todo.end(),
-                   [](const Request* a, const Request* b) { return a->w * a->h > b->w * b->h; });
+  std::stable_sort(todo.begin(), todo.end(), [](const Request& a, const Request& b) { return a.w * a.h > b.w * b.h; });
+  std::vector<Job> jobs(todo.size());
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    Job& j = jobs[i];
+    j.r = todo[i];
+    // Textures belong to the renderer's thread: made and locked here, filled by the workers.
+    j.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.r.w, j.r.h);
+    if (j.texture && SDL_LockTexture(j.texture, nullptr, &j.pixels, &j.pitch) != 0) {
+      SDL_DestroyTexture(j.texture);
+      j.texture = nullptr;
+    }
+    if (!j.texture) j.why = std::string("cannot be kept (") + SDL_GetError() + ")";
+  }
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < jobs.size();) {
+      Job& j = jobs[i];
+      if (j.texture) j.ok = rasteriseInto(j.r, j.pixels, j.pitch, j.opaque, j.why);
+    }
+  };
   unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
-  n = std::min<unsigned>(n, static_cast<unsigned>(todo.size()));
+  n = std::min<unsigned>(n, static_cast<unsigned>(jobs.size()));
   std::vector<std::thread> threads;
   for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
-  // Textures belong to the renderer's thread.
-  for (std::size_t i = 0; i < todo.size(); ++i) {
-    const Request& r = *todo[i];
-    store(key(r.name, r.w, r.h, r.grey), r.name, r.w, r.h, done[i], why[i]);
+  for (Job& j : jobs) {
+    const std::string k = key(j.r.name, j.r.w, j.r.h, j.r.grey);
+    if (j.texture) SDL_UnlockTexture(j.texture);
+    if (!j.ok) {
+      if (j.texture) SDL_DestroyTexture(j.texture);
+      store(k, j.r.name, j.r.w, j.r.h, nullptr, j.why);
+      continue;
+    }
+    // A picture without transparency is copied, not blended: much cheaper in software.
+    SDL_SetTextureBlendMode(j.texture, j.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Entry e;
+    e.texture = j.texture;
+    e.opaque = j.opaque;
+    e.bytes = static_cast<std::size_t>(j.r.w) * static_cast<std::size_t>(j.r.h) * 4;
+    e.lastUse = clock_;
+    ++rasterised_;
+    bytes_ += e.bytes;
+    entries_[k] = e;
   }
 }
 

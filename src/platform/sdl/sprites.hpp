@@ -37,6 +37,9 @@ class SpriteCache {
   // Makes sure the picture is in the folder (for a panel that may open next), without keeping
   // it in memory. True when that took rasterising.
   bool prepare(const Request& r);
+  // Removes the folder's files of pictures that are gone or changed since they were made (any
+  // size), and files left half written long ago. Returns how many were removed.
+  std::size_t pruneDisk();
   bool missing(const std::string& name) const { return missing_.count(name) > 0; }
   // Whether the picture, once rasterised at that size, has no transparent pixel.
   bool opaque(const std::string& name, int w, int h, bool grey) const;
@@ -60,6 +63,14 @@ class SpriteCache {
                        std::uint64_t& hash) const;
   // Reads and rasterises a picture; thread-safe. Null with the reason when it cannot.
   SDL_Surface* rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const;
+  // The same from the SVG text read already, written to the cache file unless it is empty.
+  SDL_Surface* rasterise(int w, int h, bool grey, const std::string& text, const std::string& file, std::uint64_t hash,
+                         std::string& why) const;
+  // Reads or rasterises a picture into w x h pixels pitch bytes apart; thread-safe. False with
+  // the reason when it cannot.
+  bool rasteriseInto(const Request& r, void* pixels, int pitch, bool& opaque, std::string& why) const;
+  // Loads the pictures into textures, several at once.
+  void load(std::vector<Request> todo);
   SDL_Texture* store(const std::string& key, const std::string& name, int w, int h, SDL_Surface* s,
                      const std::string& why);
 

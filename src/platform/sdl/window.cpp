@@ -30,20 +30,50 @@ Window::~Window() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+SDL_Point fitSize(int w, int h, int maxW, int maxH) {
+  if (w <= maxW && h <= maxH) return {w, h};
+  if (maxW <= 0 || maxH <= 0) return {w, h};
+  // The same shape, as large as fits; the side that limits it is met exactly.
+  const double f = std::min(maxW / double(w), maxH / double(h));
+  const int fw = std::clamp(static_cast<int>(std::floor(w * f)), 1, maxW);
+  const int fh = std::clamp(static_cast<int>(std::floor(h * f)), 1, maxH);
+  return {fw, fh};
+}
+
 bool Window::open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why) {
   fixedCanvas_ = fixedCanvas;
   // The software path starts fast and small; the GL path under X costs far more memory.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "1", SDL_HINT_DEFAULT);
+  SDL_Rect usable{0, 0, 0, 0}, screen{0, 0, 0, 0};
+  const bool knowsScreen = SDL_GetDisplayUsableBounds(0, &usable) == 0 && SDL_GetDisplayBounds(0, &screen) == 0;
+  if (knowsScreen) {
+    const SDL_Point fit = fitSize(w, h, usable.w, usable.h);
+    w = fit.x;
+    h = fit.y;
+  }
+  windowed_ = {w, h};
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("大朗的日子", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made as large as the screen at its corner: without a window manager to obey the full-screen
+    // request, the window still covers the screen.
+    if (knowsScreen) {
+      x = screen.x;
+      y = screen.y;
+      w = screen.w;
+      h = screen.h;
+    }
+  }
+  window_ = SDL_CreateWindow("大朗的日子", x, y, w, h, flags);
   if (!window_) {
     why = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!fullscreen && knowsScreen) keepOnScreen(usable);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
     why = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -136,9 +166,26 @@ bool Window::savePng(const std::string& file, std::string& why) {
   return ok;
 }
 
+// A window manager's frame counts too: the window and its frame stay inside the usable area.
+void Window::keepOnScreen(const SDL_Rect& usable) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowPosition(window_, &x, &y);
+  const SDL_Point fit = fitSize(w, h, usable.w - left - right, usable.h - top - bottom);
+  if (fit.x != w || fit.y != h) SDL_SetWindowSize(window_, fit.x, fit.y);
+  const int nx = std::clamp(x, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - fit.x));
+  const int ny = std::clamp(y, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - fit.y));
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
+  windowed_ = fit;
+}
+
 void Window::toggleFullscreen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Back from a window opened full screen: the size asked for, not the screen's.
+  if (full) SDL_SetWindowSize(window_, windowed_.x, windowed_.y);
 }
 
 }  // namespace dl::sdl

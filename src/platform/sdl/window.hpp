@@ -13,6 +13,9 @@ namespace dl::sdl {
 // Reads "450x800"; false when it is not two positive sizes.
 bool parseWindowSize(const std::string& text, int& w, int& h);
 
+// w x h, or when it does not fit in maxW x maxH the largest size of its shape that does.
+SDL_Point fitSize(int w, int h, int maxW, int maxH);
+
 class Window {
  public:
   Window() = default;
@@ -22,6 +25,7 @@ class Window {
 
   // Opens the window with the software renderer unless the environment asks for another.
   // A fixed canvas keeps it at 720 x 1280 pixels (for screenshots), else it follows the screen.
+  // A window larger than the display's usable area is scaled down to fit, keeping its shape.
   bool open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why);
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Window* window() const { return window_; }
@@ -40,6 +44,7 @@ class Window {
 
  private:
   bool makeCanvas();
+  void keepOnScreen(const SDL_Rect& usable);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -49,6 +54,7 @@ class Window {
   float scale_ = 1;
   SDL_Rect box_{0, 0, 720, 1280};  // the canvas in the drawable, in pixels
   int drawW_ = 720, drawH_ = 1280, winW_ = 720, winH_ = 1280;
+  SDL_Point windowed_{450, 800};  // the size out of full screen
 };
 
 }  // namespace dl::sdl
