@@ -161,6 +161,7 @@ EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg)
       return reply({{"loaded", g.loaded()},
                     {"framesDrawn", page->loop->framesDrawn()},
                     {"gameFrame", page->loop->gameFrameDrawn()},
+                    {"animating", g.animating()},
                     {"pressed", page->loop->pressed() ? page->loop->pressed()->path() : ""},
                     {"sounds", g.sound.played}});
     }

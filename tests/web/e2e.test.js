@@ -64,8 +64,14 @@ const text = async (page, p) => (await hook(page, "text", p)).text;
 const shown = async (page, p) => (await hook(page, "text", p)).shown;
 const pref = async (page, key) => (await hook(page, "pref", key)).value;
 
+// Waits, as a player's eye does, until nothing on the screen moves (a panel rising, a clip).
+async function still(page) {
+  await page.waitForFunction(() => window.dalangTest.state().animating === false, null, { timeout: 15000 });
+}
+
 // A finger on the button's press point, as a player taps it; refused when a player could not.
 async function tap(page, p) {
+  await still(page);
   const b = await hook(page, "button", p);
   assert.ok(!b.error, `${p}: ${b.error}`);
   assert.strictEqual(b.refusal, "", `${p} cannot be pressed: ${b.refusal}`);
@@ -184,37 +190,39 @@ test("a game on one phone: story by taps, an activity pays, a night settles, a r
     await tap(page, "ui_live/btn_press0");
     let found = 0, garbage = 0;
     for (let i = 0; i < 8 && garbage === 0; ++i) {
-      await tap(page, "ui_rubbish/ui_content0/#0");
+      await tapWhenReady(page, "ui_rubbish/ui_content0/#0");
       const picked = await text(page, "ui_rubbish/ui_info0/img_frame/txt_info");
       const cash = picked.match(/^你捡到了(\d+)元钱/);
       if (cash) found += Number(cash[1]);
       else if (/^你捡到了\d+个/.test(picked)) ++garbage;
       else assert.ok(/^体力-\d+$|^结果什么也没捡到$/.test(picked), `picking said: ${picked}`);  // chased, or empty
-      await tap(page, "ui_rubbish/ui_info0/btn_info0");
+      await tapWhenReady(page, "ui_rubbish/ui_info0/btn_info0");
     }
     let earned = found;
     if (garbage) {
-      await tap(page, "ui_rubbish/ui_content0/#1");
+      await tapWhenReady(page, "ui_rubbish/ui_content0/#1");
       await shot(page, `${name}-${size.width}x${size.height}-rubbish.png`);
-      await tap(page, "ui_rubbish/ui_info1/btn_info10");
+      await tapWhenReady(page, "ui_rubbish/ui_info1/btn_info10");
       const sale = await text(page, "ui_ts_info/txt_info");
       const paid = Number((sale.match(/获得收入(\d+)元/) || [])[1]);
       assert.ok(paid > 0, `the sale says: ${sale}`);
       earned += paid;
-      await tap(page, "ui_ts_info/btn_ts0");
+      await tapWhenReady(page, "ui_ts_info/btn_ts0");
     }
     assert.ok(earned > 0);
     assert.strictEqual(await pref(page, "total_money"), 10000 + earned);
-    await tap(page, "ui_rubbish/bn_close");
-    await tap(page, "ui_live/btn_press10");
-    assert.strictEqual(await text(page, "txt_money"), `存款: 1万${earned}元`);
+    await tapWhenReady(page, "ui_rubbish/bn_close");
+    await tapWhenReady(page, "ui_live/btn_press10");
+    // The top bar counts up to the new savings once the result's clip is over.
+    await page.waitForFunction((want) => window.dalangTest.text("txt_money").text === want, `存款: 1万${earned}元`,
+                               { timeout: 15000 });
     // Each step is in IndexedDB as soon as its transaction is done.
     await page.waitForTimeout(300);
     assert.strictEqual((await storedSave(page)).total_money, 10000 + earned);
 
     // Sleeping settles the night: the day count rises, the night's costs are paid.
-    await tap(page, "btn_main0");
-    await tap(page, "ui_sleep/btn_sleep1");
+    await tapWhenReady(page, "btn_main0");
+    await tapWhenReady(page, "ui_sleep/btn_sleep1");
     assert.strictEqual(await shown(page, "ui_result"), true);
     assert.strictEqual(await pref(page, "game_day_num"), 1);
     const night = [];
@@ -302,9 +310,9 @@ test("a write the browser refuses is told once, kept in memory, and stored with 
     window.realPut = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function () { throw new DOMException("no room left", "QuotaExceededError"); };
   });
-  await tap(page, "btn_main1");
-  await tap(page, "ui_live/btn_press0");
-  await tap(page, "ui_rubbish/ui_content0/#0");
+  await tapWhenReady(page, "btn_main1");
+  await tapWhenReady(page, "ui_live/btn_press0");
+  await tapWhenReady(page, "ui_rubbish/ui_content0/#0");
   const power = await pref(page, "power_num");
   assert.ok(power < 100, `picking used power: ${power}`);
   assert.match(await text(page, "ui_ts_info2/txt_info"), /进度没能保存：磁盘已满/);
@@ -312,7 +320,7 @@ test("a write the browser refuses is told once, kept in memory, and stored with 
   assert.deepStrictEqual(await storedSave(page), before, "nothing of the refused step landed");
 
   await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
-  await tap(page, "ui_ts_info2/btn_ts_ex0");
+  await tapWhenReady(page, "ui_ts_info2/btn_ts_ex0");
   await page.waitForTimeout(300);
   assert.strictEqual((await storedSave(page)).power_num, power);
   await page.reload();
