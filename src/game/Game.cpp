@@ -255,13 +255,25 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   return at;
 }
 
+Node* Game::lookup(const std::string& path, std::string* why) {
+  Node& root = app().root();
+  if (pathsAt_ != root.structure()) {
+    paths_.clear();
+    pathsAt_ = root.structure();
+  }
+  if (auto it = paths_.find(path); it != paths_.end()) return it->second;
+  Node* n = resolvePath(root, path, why);
+  if (n) paths_.emplace(path, n);
+  return n;
+}
+
 Node* Game::tryNode(const std::string& path) {
-  return resolvePath(app().root(), path);
+  return lookup(path, nullptr);
 }
 
 Node& Game::node(const std::string& path) {
   std::string why;
-  Node* n = resolvePath(app().root(), path, &why);
+  Node* n = lookup(path, &why);
   if (!n) throw ScenarioError("cannot find " + path + ": " + why);
   return *n;
 }

@@ -2,6 +2,8 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
 
 namespace dl {
 
@@ -16,12 +18,40 @@ const Bindings::Handler* Bindings::find(const std::string& name) const {
   return nullptr;
 }
 
-Node::Node(std::string name) : name_(std::move(name)) {}
+namespace {
+
+// A value no tree has had: each thread counts in its own range, so no thread waits on another.
+std::uint64_t freshStructure() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local std::uint64_t next = (threads.fetch_add(1) + 1) << 40;
+  return ++next;
+}
+
+}  // namespace
+
+Node::Node(std::string name) : name_(std::move(name)), structure_(freshStructure()) {}
+
+void Node::restructured() {
+  Node* n = this;
+  while (n->parent_) n = n->parent_;
+  n->structure_ = freshStructure();
+}
+
+void Node::setName(std::string n) {
+  name_ = std::move(n);
+  restructured();
+}
+
+void Node::setComponent(std::unique_ptr<Component> c) {
+  component_ = std::move(c);
+  restructured();
+}
 
 Node* Node::addChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
   touch();
+  restructured();
   return children_.back().get();
 }
 
@@ -33,6 +63,7 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
   for (auto& c : children_) {
     if (c->tag() == tag) {
       c->parent_ = nullptr;
+      c->structure_ = freshStructure();  // a branch on its own has its own lookups
       top->graveyard_.push_back(std::move(c));
       removed = true;
     } else {
@@ -40,7 +71,10 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
     }
   }
   children_.swap(kept);
-  if (removed) touch();
+  if (removed) {
+    touch();
+    restructured();
+  }
 }
 
 void Node::collectGarbage() {
@@ -92,10 +126,39 @@ void collectNamed(Node& node, const std::string& name, std::vector<Node*>& out) 
   }
 }
 
+// The unique nodes found by name since the tree last changed its shape, on this thread.
+struct NamedKey {
+  const Node* below;
+  std::string name;
+  bool operator==(const NamedKey&) const = default;
+};
+struct NamedHash {
+  std::size_t operator()(const NamedKey& k) const {
+    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string>()(k.name);
+  }
+};
+struct NamedCache {
+  std::uint64_t at = 0;
+  std::unordered_map<NamedKey, Node*, NamedHash> found;
+};
+
 }  // namespace
 
 // A name that matches twice would leave the choice to the order of the layout: refuse it.
 Node& Node::named(const std::string& name) {
+  thread_local NamedCache cache;
+  if (cache.at != structure()) {
+    cache.found.clear();
+    cache.at = structure();
+  }
+  NamedKey key{this, name};
+  if (auto it = cache.found.find(key); it != cache.found.end()) return *it->second;
+  Node& n = searchNamed(name);
+  cache.found.emplace(std::move(key), &n);
+  return n;
+}
+
+Node& Node::searchNamed(const std::string& name) {
   std::vector<Node*> found;
   collectNamed(*this, name, found);
   if (found.empty()) throw LayoutError("layout " + origin() + ": " + path() + " has no child named \"" + name + "\"");

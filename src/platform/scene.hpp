@@ -66,7 +66,7 @@ class Node {
 
   // --- identity and hierarchy
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   Node* parent() const { return parent_; }
@@ -167,14 +167,20 @@ class Node {
   T* componentAs() const {
     return dynamic_cast<T*>(component_.get());
   }
-  void setComponent(std::unique_ptr<Component> c) { component_ = std::move(c); }
+  void setComponent(std::unique_ptr<Component> c);
 
   // Rises on every change below the root, so a frontend redraws only when needed.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
+  // Changes whenever a node below the root is added, removed, renamed or given a component: what
+  // a lookup by name or path depends on. No two trees, on any thread, ever share a value, so a
+  // lookup remembered with it holds exactly while it is unchanged.
+  std::uint64_t structure() const { return root()->structure_; }
 
  private:
   const Node* root() const;
+  void restructured();
+  Node& searchNamed(const std::string& name);
 
   std::string name_;
   std::string tag_;
@@ -209,6 +215,7 @@ class Node {
 
   std::unique_ptr<Component> component_;
   std::uint64_t revision_ = 0;
+  std::uint64_t structure_;
   std::vector<std::unique_ptr<Node>> graveyard_;
 };
 
