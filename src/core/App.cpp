@@ -59,9 +59,9 @@ MenuEntry* App::menuEntry(const std::string& name) {
 }
 
 Node& App::widget(const std::string& name) {
-  if (widgetsAt_ != scene_->structure()) {
+  if (widgetsAt_ != scene_->childrenStructure()) {
     widgets_.clear();
-    widgetsAt_ = scene_->structure();
+    widgetsAt_ = scene_->childrenStructure();
   }
   if (auto it = widgets_.find(name); it != widgets_.end()) return *it->second;
   for (auto& c : scene_->children()) {

@@ -255,15 +255,21 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   return at;
 }
 
+// A path's first name is a child of the root and the rest lies in that child's branch: while
+// neither has changed its shape, the path leads where it led.
 Node* Game::lookup(const std::string& path, std::string* why) {
   Node& root = app().root();
-  if (pathsAt_ != root.structure()) {
+  if (pathsAt_ != root.childrenStructure()) {
     paths_.clear();
-    pathsAt_ = root.structure();
+    pathsAt_ = root.childrenStructure();
   }
-  if (auto it = paths_.find(path); it != paths_.end()) return it->second;
+  auto it = paths_.find(path);
+  if (it != paths_.end() && it->second.top->structure() == it->second.at) return it->second.node;
   Node* n = resolvePath(root, path, why);
-  if (n) paths_.emplace(path, n);
+  if (!n) return nullptr;
+  Node* top = n;
+  while (top->parent() != &root) top = top->parent();
+  paths_[path] = {top, top->structure(), n};
   return n;
 }
 

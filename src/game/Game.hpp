@@ -144,7 +144,12 @@ class Game : public DrivenGame {
   Node* touch_ = nullptr;
   // Paths resolved since the tree last changed its shape: presses and reads of the same screen
   // skip the search.
-  std::unordered_map<std::string, Node*> paths_;
+  struct Resolved {
+    Node* top;         // the root's child the path starts at
+    std::uint64_t at;  // that child's structure when it was resolved
+    Node* node;
+  };
+  std::unordered_map<std::string, Resolved> paths_;
   std::uint64_t pathsAt_ = 0;
 
   std::string dataDir_;

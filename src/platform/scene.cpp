@@ -29,22 +29,24 @@ std::uint64_t freshStructure() {
 
 }  // namespace
 
-Node::Node(std::string name) : name_(std::move(name)), structure_(freshStructure()) {}
+Node::Node(std::string name)
+    : name_(std::move(name)), structure_(freshStructure()), children_structure_(freshStructure()) {}
 
+// This node's branch and every branch above it have changed their shape.
 void Node::restructured() {
-  Node* n = this;
-  while (n->parent_) n = n->parent_;
-  n->structure_ = freshStructure();
+  for (Node* n = this; n; n = n->parent_) n->structure_ = freshStructure();
 }
 
 void Node::setName(std::string n) {
   name_ = std::move(n);
   restructured();
+  if (parent_) parent_->children_structure_ = freshStructure();
 }
 
 void Node::setComponent(std::unique_ptr<Component> c) {
   component_ = std::move(c);
   restructured();
+  if (parent_) parent_->children_structure_ = freshStructure();
 }
 
 Node* Node::addChild(std::unique_ptr<Node> child) {
@@ -52,6 +54,7 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
   children_.push_back(std::move(child));
   touch();
   restructured();
+  children_structure_ = freshStructure();
   return children_.back().get();
 }
 
@@ -63,7 +66,6 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
   for (auto& c : children_) {
     if (c->tag() == tag) {
       c->parent_ = nullptr;
-      c->structure_ = freshStructure();  // a branch on its own has its own lookups
       top->graveyard_.push_back(std::move(c));
       removed = true;
     } else {
@@ -74,6 +76,7 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
   if (removed) {
     touch();
     restructured();
+    children_structure_ = freshStructure();
   }
 }
 
@@ -137,9 +140,12 @@ struct NamedHash {
     return std::hash<const void*>()(k.below) * 31 + std::hash<std::string>()(k.name);
   }
 };
+struct Found {
+  std::uint64_t at;  // the branch's structure when it was found
+  Node* node;
+};
 struct NamedCache {
-  std::uint64_t at = 0;
-  std::unordered_map<NamedKey, Node*, NamedHash> found;
+  std::unordered_map<NamedKey, Found, NamedHash> found;
 };
 
 }  // namespace
@@ -147,14 +153,16 @@ struct NamedCache {
 // A name that matches twice would leave the choice to the order of the layout: refuse it.
 Node& Node::named(const std::string& name) {
   thread_local NamedCache cache;
-  if (cache.at != structure()) {
-    cache.found.clear();
-    cache.at = structure();
-  }
+  if (cache.found.size() > 4096) cache.found.clear();  // most are of branches long gone
   NamedKey key{this, name};
-  if (auto it = cache.found.find(key); it != cache.found.end()) return *it->second;
+  auto it = cache.found.find(key);
+  if (it != cache.found.end() && it->second.at == structure_) return *it->second.node;
   Node& n = searchNamed(name);
-  cache.found.emplace(std::move(key), &n);
+  if (it != cache.found.end()) {
+    it->second = {structure_, &n};
+  } else {
+    cache.found.emplace(std::move(key), Found{structure_, &n});
+  }
   return n;
 }
 

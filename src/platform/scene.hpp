@@ -172,10 +172,12 @@ class Node {
   // Rises on every change below the root, so a frontend redraws only when needed.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
-  // Changes whenever a node below the root is added, removed, renamed or given a component: what
-  // a lookup by name or path depends on. No two trees, on any thread, ever share a value, so a
-  // lookup remembered with it holds exactly while it is unchanged.
-  std::uint64_t structure() const { return root()->structure_; }
+  // Changes whenever a node of this branch is added, removed, renamed or given a component: what
+  // a lookup by name or path below it depends on. No two branches, on any thread, ever share a
+  // value, so a lookup remembered with it holds exactly while it is unchanged.
+  std::uint64_t structure() const { return structure_; }
+  // The same for this node's own children only: their list, names and components.
+  std::uint64_t childrenStructure() const { return children_structure_; }
 
  private:
   const Node* root() const;
@@ -216,6 +218,7 @@ class Node {
   std::unique_ptr<Component> component_;
   std::uint64_t revision_ = 0;
   std::uint64_t structure_;
+  std::uint64_t children_structure_;
   std::vector<std::unique_ptr<Node>> graveyard_;
 };
 
