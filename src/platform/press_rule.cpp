@@ -5,11 +5,6 @@
 
 namespace dl {
 
-bool takesPointer(const Node& n) {
-  return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
-         !n.panelClass().empty();
-}
-
 namespace {
 
 bool inBox(Vec2 p, Vec2 o, Vec2 s) {

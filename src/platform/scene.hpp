@@ -150,14 +150,21 @@ class Node {
   void setBinding(std::string b) {
     binding_ = std::move(b);
     isButton_ = true;
+    touch();
   }
-  void setOnClick(std::function<void()> f) { onClick_ = std::move(f); }
+  void setOnClick(std::function<void()> f) {
+    onClick_ = std::move(f);
+    touch();
+  }
   bool hasHandler() const { return static_cast<bool>(onClick_); }
   void click();  // runs the bound handler
 
   // --- panels: the class named in the layout and the handlers it registered
   const std::string& panelClass() const { return panelClass_; }
-  void setPanelClass(std::string c) { panelClass_ = std::move(c); }
+  void setPanelClass(std::string c) {
+    panelClass_ = std::move(c);
+    touch();
+  }
   Bindings* bindings() const { return bindings_; }
   void setBindings(Bindings* b) { bindings_ = b; }
 

@@ -93,6 +93,24 @@ int itemNumber(const Node& area, const Node& item, int& seen) {
   return -1;
 }
 
+// Names from the root down, as Node::path joins them, in one string.
+std::string pathOf(const Node& n) {
+  const Node* chain[64];
+  std::size_t depth = 0, length = 0;
+  for (const Node* at = &n; at->parent() && depth < 64; at = at->parent()) {
+    chain[depth++] = at;
+    length += at->name().size() + 1;
+  }
+  if (depth == 64) return n.path();
+  std::string out;
+  out.reserve(length + 8);
+  while (depth-- > 0) {
+    out += chain[depth]->name();
+    if (depth) out += '/';
+  }
+  return out;
+}
+
 Choice choiceFor(Node& n) {
   Choice c;
   c.node = &n;
@@ -101,31 +119,46 @@ Choice choiceFor(Node& n) {
     c.index = w->btn_index;
     Node* area = n.parent();
     int seen = 0;
-    c.path = area->path() + "/#" + std::to_string(itemNumber(*area, n, seen));
+    c.path = pathOf(*area);
+    c.path += "/#";
+    c.path += std::to_string(itemNumber(*area, n, seen));
     c.label = childText(n, "txt0");
     c.detail = childText(n, "txt1");
   } else {
-    c.path = n.path();
+    c.path = pathOf(n);
     c.label = n.hasText() ? n.text() : childText(n, "txt");
     if (c.label.empty()) c.label = childText(n, "txt0");
   }
   return c;
 }
 
+// The last screen looked at, on this thread: while its tree has neither changed its shape nor
+// anything else, the same buttons pass.
+struct Seen {
+  const Node* root = nullptr;
+  std::uint64_t structure = 0, revision = 0;
+  std::vector<Choice> choices;
+};
+
 }  // namespace
 
 std::vector<Choice> pressable(Game& game) {
-  std::vector<Choice> out;
   Node& root = game.root();
-  if (!root.active()) return out;  // a hit test meets nothing
+  if (!root.active()) return {};  // a hit test meets nothing
+  thread_local Seen seen;
+  if (seen.root == &root && seen.structure == root.structure() && seen.revision == root.revision()) return seen.choices;
   thread_local Walk walk;
   walk.takers.clear();
   walk.candidates.clear();
   walk.visit(root, root.canvasOrigin(), root.effectiveSize(), {-kInf, -kInf, kInf, kInf}, false);
+  seen.choices.clear();
   for (const Candidate& c : walk.candidates) {
-    if (walk.passes(c)) out.push_back(choiceFor(*c.node));
+    if (walk.passes(c)) seen.choices.push_back(choiceFor(*c.node));
   }
-  return out;
+  seen.root = &root;
+  seen.structure = root.structure();
+  seen.revision = root.revision();
+  return seen.choices;
 }
 
 const Choice* findEnding(const std::vector<Choice>& choices, const std::string& suffix) {
