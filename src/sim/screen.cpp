@@ -161,10 +161,9 @@ std::vector<Choice> pressable(Game& game) {
   return seen.choices;
 }
 
-const Choice* findEnding(const std::vector<Choice>& choices, const std::string& suffix) {
+const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
   for (const Choice& c : choices) {
-    if (c.path.size() >= suffix.size() && c.path.compare(c.path.size() - suffix.size(), suffix.size(), suffix) == 0)
-      return &c;
+    if (std::string_view(c.path).ends_with(suffix)) return &c;
   }
   return nullptr;
 }
