@@ -137,7 +137,7 @@ Choice choiceFor(Node& n) {
 struct Seen {
   const Node* root = nullptr;
   std::uint64_t structure = 0, revision = 0;
-  std::vector<Choice> choices;
+  std::vector<Node*> passed;
 };
 
 }  // namespace
@@ -145,20 +145,26 @@ struct Seen {
 std::vector<Choice> pressable(Game& game) {
   Node& root = game.root();
   if (!root.active()) return {};  // a hit test meets nothing
+  std::vector<Choice> out;
   thread_local Seen seen;
-  if (seen.root == &root && seen.structure == root.structure() && seen.revision == root.revision()) return seen.choices;
+  if (seen.root == &root && seen.structure == root.structure() && seen.revision == root.revision()) {
+    for (Node* n : seen.passed) out.push_back(choiceFor(*n));
+    return out;
+  }
   thread_local Walk walk;
   walk.takers.clear();
   walk.candidates.clear();
   walk.visit(root, root.canvasOrigin(), root.effectiveSize(), {-kInf, -kInf, kInf, kInf}, false);
-  seen.choices.clear();
+  seen.passed.clear();
   for (const Candidate& c : walk.candidates) {
-    if (walk.passes(c)) seen.choices.push_back(choiceFor(*c.node));
+    if (!walk.passes(c)) continue;
+    seen.passed.push_back(c.node);
+    out.push_back(choiceFor(*c.node));
   }
   seen.root = &root;
   seen.structure = root.structure();
   seen.revision = root.revision();
-  return seen.choices;
+  return out;
 }
 
 const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
