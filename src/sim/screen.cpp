@@ -148,6 +148,7 @@ std::vector<Choice> pressable(Game& game) {
   std::vector<Choice> out;
   thread_local Seen seen;
   if (seen.root == &root && seen.structure == root.structure() && seen.revision == root.revision()) {
+    out.reserve(seen.passed.size());
     for (Node* n : seen.passed) out.push_back(choiceFor(*n));
     return out;
   }
@@ -156,6 +157,7 @@ std::vector<Choice> pressable(Game& game) {
   walk.candidates.clear();
   walk.visit(root, root.canvasOrigin(), root.effectiveSize(), {-kInf, -kInf, kInf, kInf}, false);
   seen.passed.clear();
+  out.reserve(walk.candidates.size());
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
     seen.passed.push_back(c.node);
