@@ -212,6 +212,17 @@ BuiltTrees& builtTrees() {
   return trees;
 }
 
+// A game's copy names its files with strings of its own, so games on other threads never count
+// references to the same ones.
+void ownOrigins(Node& n, std::map<const std::string*, std::shared_ptr<const std::string>>& made) {
+  if (const auto& o = n.ownOrigin()) {
+    auto& mine = made[o.get()];
+    if (!mine) mine = std::make_shared<const std::string>(*o);
+    n.setOrigin(mine);
+  }
+  for (const auto& c : n.children()) ownOrigins(*c, made);
+}
+
 }  // namespace
 
 std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const std::string& text) {
@@ -222,7 +233,10 @@ std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const std::s
     if (!readWholeFile(dir_ + "/" + b->from[i].first, now) || now != b->from[i].second) return nullptr;
   }
   if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), b->from.begin(), b->from.end());
-  return b->tree->cloneTree();
+  std::unique_ptr<Node> copy = b->tree->cloneTree();
+  std::map<const std::string*, std::shared_ptr<const std::string>> made;
+  ownOrigins(*copy, made);
+  return copy;
 }
 
 void Layouts::keepBuilt(const std::string& file, const std::string& text, const Node& tree) {
@@ -232,7 +246,10 @@ void Layouts::keepBuilt(const std::string& file, const std::string& text, const 
     if (std::none_of(b->from.begin(), b->from.end(), [&](const auto& f) { return f.first == read.first; }))
       b->from.push_back(std::move(read));
   }
-  b->tree = tree.cloneTree();
+  std::unique_ptr<Node> kept = tree.cloneTree();
+  std::map<const std::string*, std::shared_ptr<const std::string>> made;
+  ownOrigins(*kept, made);
+  b->tree = std::move(kept);
   readFor_.pop_back();
   if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), b->from.begin(), b->from.end());
   builtTrees().keep(dir_ + "/" + file, std::move(b));
