@@ -38,8 +38,8 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 printf '| threads | memory: days/s per core | memory: days/s | disk: days/s per core | disk: days/s |\n'
 printf '|---:|---:|---:|---:|---:|\n'
 for t in "${threads[@]}"; do
-  mem=$(measure "$t" --games 10 --days 200)
-  disk=$(measure "$t" --games 2 --days 40 --disk)
+  mem=$(measure "$t" --games 30 --days 200)
+  disk=$(measure "$t" --games 4 --days 40 --disk)
   printf '| %s | %s | %s | %s | %s |\n' "$t" "$mem" $((mem * t)) "$disk" $((disk * t))
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
