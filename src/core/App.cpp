@@ -59,8 +59,13 @@ MenuEntry* App::menuEntry(const std::string& name) {
 }
 
 Node& App::widget(const std::string& name) {
+  if (widgetsAt_ != scene_->childrenStructure()) {
+    widgets_.clear();
+    widgetsAt_ = scene_->childrenStructure();
+  }
+  if (auto it = widgets_.find(name); it != widgets_.end()) return *it->second;
   for (auto& c : scene_->children()) {
-    if (c->name() == name) return *c;
+    if (c->name() == name) return *widgets_.emplace(name, c.get()).first->second;
   }
   throw LayoutError("layout " + scene_->origin() + ": the scene has no widget \"" + name + "\"");
 }

@@ -241,6 +241,9 @@ class App : public AdsListener {
 
   Services services_;
   std::unique_ptr<Node> scene_;
+  // The widgets found since the tree last changed its shape, by name.
+  std::map<std::string, Node*, std::less<>> widgets_;
+  std::uint64_t widgetsAt_ = 0;
   Layouts& layouts_;
   Settings settings_;
   Bindings bindings_{"App"};

@@ -264,13 +264,31 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
   return at;
 }
 
+// A path's first name is a child of the root and the rest lies in that child's branch: while
+// neither has changed its shape, the path leads where it led.
+Node* Game::lookup(const std::string& path, std::string* why) {
+  Node& root = app().root();
+  if (pathsAt_ != root.childrenStructure()) {
+    paths_.clear();
+    pathsAt_ = root.childrenStructure();
+  }
+  auto it = paths_.find(path);
+  if (it != paths_.end() && it->second.top->structure() == it->second.at) return it->second.node;
+  Node* n = resolvePath(root, path, why);
+  if (!n) return nullptr;
+  Node* top = n;
+  while (top->parent() != &root) top = top->parent();
+  paths_[path] = {top, top->structure(), n};
+  return n;
+}
+
 Node* Game::tryNode(const std::string& path) {
-  return resolvePath(app().root(), path);
+  return lookup(path, nullptr);
 }
 
 Node& Game::node(const std::string& path) {
   std::string why;
-  Node* n = resolvePath(app().root(), path, &why);
+  Node* n = lookup(path, &why);
   if (!n) throw ScenarioError("cannot find " + path + ": " + why);
   return *n;
 }

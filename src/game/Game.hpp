@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/App.hpp"
@@ -139,6 +140,7 @@ class Game : public DrivenGame {
 
  private:
   Services services();
+  Node* lookup(const std::string& path, std::string* why);
   std::unique_ptr<PrefStore> openSave();
   void startRecorder();
   void endBoot();
@@ -149,6 +151,15 @@ class Game : public DrivenGame {
   ReportingLog reportingLog_;
   bool bootOpen_ = false;  // a restart is recorded once its loading is over
   Node* touch_ = nullptr;
+  // Paths resolved since the tree last changed its shape: presses and reads of the same screen
+  // skip the search.
+  struct Resolved {
+    Node* top;         // the root's child the path starts at
+    std::uint64_t at;  // that child's structure when it was resolved
+    Node* node;
+  };
+  std::unordered_map<std::string, Resolved> paths_;
+  std::uint64_t pathsAt_ = 0;
 
   std::string dataDir_;
   std::string saveDir_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -183,8 +184,95 @@ std::string Layouts::readFile(const std::string& file) const {
   return text;
 }
 
+namespace {
+
+// Trees built from the layout files, shared by every game of the process: a game that starts
+// over (or the simulator's next game) copies the tree instead of parsing and checking the JSON
+// again. A tree is taken only when every file it came from still reads the same.
+struct Built {
+  std::vector<std::pair<std::string, std::string>> from;  // file, text: the file itself first
+  std::unique_ptr<const Node> tree;
+};
+
+class BuiltTrees {
+ public:
+  std::shared_ptr<const Built> find(const std::string& key) {
+    std::lock_guard<std::mutex> l(lock_);
+    auto it = trees_.find(key);
+    return it == trees_.end() ? nullptr : it->second;
+  }
+  void keep(const std::string& key, std::shared_ptr<const Built> b) {
+    std::lock_guard<std::mutex> l(lock_);
+    if (trees_.size() >= 512) trees_.clear();  // the folders of many tests: start again
+    trees_[key] = std::move(b);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::shared_ptr<const Built>> trees_;
+};
+
+BuiltTrees& builtTrees() {
+  static BuiltTrees trees;
+  return trees;
+}
+
+// A game's copy names its files with strings of its own, so games on other threads never count
+// references to the same ones.
+void ownOrigins(Node& n, std::map<const std::string*, std::shared_ptr<const std::string>>& made) {
+  if (const auto& o = n.ownOrigin()) {
+    auto& mine = made[o.get()];
+    if (!mine) mine = std::make_shared<const std::string>(*o);
+    n.setOrigin(mine);
+  }
+  for (const auto& c : n.children()) ownOrigins(*c, made);
+}
+
+}  // namespace
+
+std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const std::string& text) {
+  std::shared_ptr<const Built> b = builtTrees().find(dir_ + "/" + file);
+  if (!b || b->from.front().second != text) return nullptr;
+  for (std::size_t i = 1; i < b->from.size(); ++i) {
+    std::string now;
+    if (!readWholeFile(dir_ + "/" + b->from[i].first, now) || now != b->from[i].second) return nullptr;
+  }
+  if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), b->from.begin(), b->from.end());
+  std::unique_ptr<Node> copy = b->tree->cloneTree();
+  std::map<const std::string*, std::shared_ptr<const std::string>> made;
+  ownOrigins(*copy, made);
+  return copy;
+}
+
+void Layouts::keepBuilt(const std::string& file, const std::string& text, const Node& tree) {
+  auto b = std::make_shared<Built>();
+  b->from.emplace_back(file, text);
+  for (auto& read : readFor_.back()) {  // a file included many times is checked once
+    if (std::none_of(b->from.begin(), b->from.end(), [&](const auto& f) { return f.first == read.first; }))
+      b->from.push_back(std::move(read));
+  }
+  std::unique_ptr<Node> kept = tree.cloneTree();
+  std::map<const std::string*, std::shared_ptr<const std::string>> made;
+  ownOrigins(*kept, made);
+  b->tree = std::move(kept);
+  readFor_.pop_back();
+  if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), b->from.begin(), b->from.end());
+  builtTrees().keep(dir_ + "/" + file, std::move(b));
+}
+
 std::unique_ptr<Node> Layouts::load(const std::string& file) {
-  return parse(file, readFile(file));
+  const std::string text = readFile(file);
+  if (auto copy = builtBefore(file, text)) return copy;
+  readFor_.emplace_back();
+  std::unique_ptr<Node> tree;
+  try {
+    tree = parse(file, text);
+  } catch (...) {
+    readFor_.pop_back();
+    throw;
+  }
+  keepBuilt(file, text, *tree);
+  return tree;
 }
 
 std::unique_ptr<Node> Layouts::parse(const std::string& file, const std::string& text) {

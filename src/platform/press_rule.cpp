@@ -2,13 +2,9 @@
 #include "platform/press_rule.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace dl {
-
-bool takesPointer(const Node& n) {
-  return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
-         !n.panelClass().empty();
-}
 
 namespace {
 
@@ -41,8 +37,10 @@ struct Box {
   float x0, y0, x1, y1;
 };
 
-// The node's rectangle cut by every clipping viewport above it.
-Box visibleBox(const Node& node) {
+constexpr float kFar = std::numeric_limits<float>::infinity();
+
+// The same for a tree deeper than any layout makes, walking up for each clipping viewport.
+Box visibleBoxUpward(const Node& node) {
   Vec2 o = node.canvasOrigin();
   Vec2 s = node.effectiveSize();
   Box b{o.x, o.y, o.x + s.x, o.y + s.y};
@@ -53,6 +51,33 @@ Box visibleBox(const Node& node) {
     b = {std::max(b.x0, po.x), std::max(b.y0, po.y), std::min(b.x1, po.x + ps.x), std::min(b.y1, po.y + ps.y)};
   }
   return b;
+}
+
+// The node's rectangle cut by every clipping viewport above it. The origins and sizes are worked
+// out from the root down, once each, with the formulas canvasOrigin() uses.
+Box visibleBox(const Node& node) {
+  constexpr std::size_t kDeep = 64;
+  const Node* chain[kDeep];
+  std::size_t depth = 0;
+  for (const Node* p = &node; p && depth < kDeep; p = p->parent()) chain[depth++] = p;
+  if (depth == kDeep) return visibleBoxUpward(node);
+  const Node& root = *chain[depth - 1];
+  Vec2 o = root.canvasOrigin();
+  Vec2 s = root.effectiveSize();
+  Box clip{-kFar, -kFar, kFar, kFar};
+  for (std::size_t i = depth - 1;; --i) {
+    const Node& n = *chain[i];
+    if (i + 1 < depth) {
+      o = n.canvasOriginIn(o, s);
+      s = n.effectiveSizeIn(s);
+    }
+    if (i == 0)
+      return {std::max(o.x, clip.x0), std::max(o.y, clip.y0), std::min(o.x + s.x, clip.x1),
+              std::min(o.y + s.y, clip.y1)};
+    if (n.clip())
+      clip = {std::max(clip.x0, o.x), std::max(clip.y0, o.y), std::min(clip.x1, o.x + s.x),
+              std::min(clip.y1, o.y + s.y)};
+  }
 }
 
 }  // namespace

@@ -9,7 +9,10 @@ namespace dl {
 
 bool contains(const Node& node, Vec2 p);
 // Whether a hit test can stop at the node itself: it is drawn, or it is a button or a panel.
-bool takesPointer(const Node& n);
+inline bool takesPointer(const Node& n) {
+  return n.hasFill() || !n.sprite().empty() || (n.hasText() && !n.text().empty()) || n.isButton() ||
+         !n.panelClass().empty();
+}
 // The middle of the node's visible part (its box cut by the clipping viewports above it): where
 // the press rule looks for what lies on top, and where a test's pointer presses it.
 Vec2 pressPoint(const Node& node);

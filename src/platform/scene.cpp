@@ -2,6 +2,8 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
 
 namespace dl {
 
@@ -16,12 +18,43 @@ const Bindings::Handler* Bindings::find(const std::string& name) const {
   return nullptr;
 }
 
-Node::Node(std::string name) : name_(std::move(name)) {}
+namespace {
+
+// A value no tree has had: each thread counts in its own range, so no thread waits on another.
+std::uint64_t freshStructure() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local std::uint64_t next = (threads.fetch_add(1) + 1) << 40;
+  return ++next;
+}
+
+}  // namespace
+
+Node::Node(std::string name)
+    : name_(std::move(name)), structure_(freshStructure()), children_structure_(freshStructure()) {}
+
+// This node's branch and every branch above it have changed their shape.
+void Node::restructured() {
+  for (Node* n = this; n; n = n->parent_) n->structure_ = freshStructure();
+}
+
+void Node::setName(std::string n) {
+  name_ = std::move(n);
+  restructured();
+  if (parent_) parent_->children_structure_ = freshStructure();
+}
+
+void Node::setComponent(std::unique_ptr<Component> c) {
+  component_ = std::move(c);
+  restructured();
+  if (parent_) parent_->children_structure_ = freshStructure();
+}
 
 Node* Node::addChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
   touch();
+  restructured();
+  children_structure_ = freshStructure();
   return children_.back().get();
 }
 
@@ -40,7 +73,11 @@ void Node::destroyChildrenWithTag(const std::string& tag) {
     }
   }
   children_.swap(kept);
-  if (removed) touch();
+  if (removed) {
+    touch();
+    restructured();
+    children_structure_ = freshStructure();
+  }
 }
 
 void Node::collectGarbage() {
@@ -92,10 +129,44 @@ void collectNamed(Node& node, const std::string& name, std::vector<Node*>& out) 
   }
 }
 
+// The unique nodes found by name since the tree last changed its shape, on this thread.
+struct NamedKey {
+  const Node* below;
+  std::string name;
+  bool operator==(const NamedKey&) const = default;
+};
+struct NamedHash {
+  std::size_t operator()(const NamedKey& k) const {
+    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string>()(k.name);
+  }
+};
+struct Found {
+  std::uint64_t at;  // the branch's structure when it was found
+  Node* node;
+};
+struct NamedCache {
+  std::unordered_map<NamedKey, Found, NamedHash> found;
+};
+
 }  // namespace
 
 // A name that matches twice would leave the choice to the order of the layout: refuse it.
 Node& Node::named(const std::string& name) {
+  thread_local NamedCache cache;
+  if (cache.found.size() > 4096) cache.found.clear();  // most are of branches long gone
+  NamedKey key{this, name};
+  auto it = cache.found.find(key);
+  if (it != cache.found.end() && it->second.at == structure_) return *it->second.node;
+  Node& n = searchNamed(name);
+  if (it != cache.found.end()) {
+    it->second = {structure_, &n};
+  } else {
+    cache.found.emplace(std::move(key), Found{structure_, &n});
+  }
+  return n;
+}
+
+Node& Node::searchNamed(const std::string& name) {
   std::vector<Node*> found;
   collectNamed(*this, name, found);
   if (found.empty()) throw LayoutError("layout " + origin() + ": " + path() + " has no child named \"" + name + "\"");

@@ -66,7 +66,7 @@ class Node {
 
   // --- identity and hierarchy
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   Node* parent() const { return parent_; }
@@ -163,14 +163,21 @@ class Node {
   void setBinding(std::string b) {
     binding_ = std::move(b);
     isButton_ = true;
+    touch();
   }
-  void setOnClick(std::function<void()> f) { onClick_ = std::move(f); }
+  void setOnClick(std::function<void()> f) {
+    onClick_ = std::move(f);
+    touch();
+  }
   bool hasHandler() const { return static_cast<bool>(onClick_); }
   void click();  // runs the bound handler
 
   // --- panels: the class named in the layout and the handlers it registered
   const std::string& panelClass() const { return panelClass_; }
-  void setPanelClass(std::string c) { panelClass_ = std::move(c); }
+  void setPanelClass(std::string c) {
+    panelClass_ = std::move(c);
+    touch();
+  }
   Bindings* bindings() const { return bindings_; }
   void setBindings(Bindings* b) { bindings_ = b; }
 
@@ -180,14 +187,22 @@ class Node {
   T* componentAs() const {
     return dynamic_cast<T*>(component_.get());
   }
-  void setComponent(std::unique_ptr<Component> c) { component_ = std::move(c); }
+  void setComponent(std::unique_ptr<Component> c);
 
   // Rises on every change below the root, so a frontend redraws only when needed.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
+  // Changes whenever a node of this branch is added, removed, renamed or given a component: what
+  // a lookup by name or path below it depends on. No two branches, on any thread, ever share a
+  // value, so a lookup remembered with it holds exactly while it is unchanged.
+  std::uint64_t structure() const { return structure_; }
+  // The same for this node's own children only: their list, names and components.
+  std::uint64_t childrenStructure() const { return children_structure_; }
 
  private:
   const Node* root() const;
+  void restructured();
+  Node& searchNamed(const std::string& name);
 
   std::string name_;
   std::string tag_;
@@ -227,6 +242,8 @@ class Node {
 
   std::unique_ptr<Component> component_;
   std::uint64_t revision_ = 0;
+  std::uint64_t structure_;
+  std::uint64_t children_structure_;
   std::vector<std::unique_ptr<Node>> graveyard_;
 };
 

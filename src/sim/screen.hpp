@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Game.hpp"
@@ -22,6 +23,6 @@ struct Choice {
 std::vector<Choice> pressable(Game& game);
 
 // The first choice whose path ends with suffix, or null.
-const Choice* findEnding(const std::vector<Choice>& choices, const std::string& suffix);
+const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix);
 
 }  // namespace dl::sim

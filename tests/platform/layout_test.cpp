@@ -229,6 +229,43 @@ TEST(Layouts, AnIncludeTakesKeysChildrenAndSetsOverTheIncludedTree) {
   }
 }
 
+// A tree built before is copied to the next game while every file it came from reads the same;
+// a change to any of them, however deep the include, builds it again.
+TEST(Layouts, ABuiltTreeIsCopiedUntilOneOfItsFilesChanges) {
+  struct Step {
+    const char* name;
+    const char* file;  // written before the load, "" for none
+    const char* text;
+    const char* expected;  // the shape loaded, or a part of the error
+  };
+  const Step steps[] = {
+      {"first build", "", "", "top [b [c 'one']]"},
+      {"the same files: a copy", "", "", "top [b [c 'one']]"},
+      {"the innermost file changed", "c.json", R"J({ "name": "c", "text": "two" })J", "top [b [c 'two']]"},
+      {"the middle file changed", "b.json", R"J({ "name": "b2", "children": [ { "include": "c.json" } ] })J",
+       "top [b2 [c 'two']]"},
+      {"the top file changed", "a.json", R"J({ "name": "top2", "children": [ { "include": "c.json" } ] })J",
+       "top2 [c 'two']"},
+      {"an included file broken", "c.json", R"J({ "name": "c", "txt": "x" })J", "c.json"},
+  };
+  SceneDir scene;
+  scene.write("a.json", R"J({ "name": "top", "children": [ { "include": "b.json" } ] })J");
+  scene.write("b.json", R"J({ "name": "b", "children": [ { "include": "c.json" } ] })J");
+  scene.write("c.json", R"J({ "name": "c", "text": "one" })J");
+  for (const Step& st : steps) {
+    if (*st.file) scene.write(st.file, st.text);
+    Layouts layouts(scene.dir);
+    try {
+      std::unique_ptr<Node> root = layouts.load("a.json");
+      EXPECT_EQ(shape(*root), st.expected) << st.name;
+      root->setName("changed by a game");  // a game's copy is its own
+      root->children().front()->setActive(false);
+    } catch (const LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find(st.expected), std::string::npos) << st.name << ": " << e.what();
+    }
+  }
+}
+
 struct BrokenInclude {
   const char* name;
   const char* a;

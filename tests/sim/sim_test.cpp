@@ -44,39 +44,68 @@ void everyButton(Node& n, std::vector<Node*>& out) {
   for (const auto& k : n.children()) everyButton(*k, out);
 }
 
-// The bot's quick check and the press rule's reasons agree on every button of every screen a
-// few hundred presses reach.
+void shownScrollers(Node& n, std::vector<Node*>& out) {
+  if (!n.active()) return;
+  if (n.scrolls()) out.push_back(&n);
+  for (const auto& k : n.children()) shownScrollers(*k, out);
+}
+
+std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice>& cs) {
+  std::vector<std::pair<const Node*, std::string>> out;
+  for (const Choice& c : cs) out.emplace_back(c.node, c.path + "|" + c.label + "|" + c.detail);
+  return out;
+}
+
+// The bot's one walk and the press rule agree on every button of every screen that a few hundred
+// random presses and list scrolls reach (lists cut by their viewport included); each choice's path
+// leads back to its button, and a second look at an unchanged screen sees the same.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
-  GameOptions o;
-  o.dataDir = DALANG_TEST_DATA;
-  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-  Game g(o);
-  ASSERT_TRUE(g.app().loaded());
-  std::mt19937 rng(11);
-  int passed = 0, refused = 0;
-  for (int i = 0; i < 300; ++i) {
-    std::vector<Node*> buttons;  // lists are rebuilt: the buttons of this screen
-    everyButton(g.root(), buttons);
-    std::vector<const Node*> allowed;
-    for (Node* b : buttons) {
-      const bool can = canPress(g.root(), *b);
-      ASSERT_EQ(can, pressRefusal(g.root(), *b).empty()) << b->path();
-      ++(can ? passed : refused);
-      if (can) allowed.push_back(b);
+  for (unsigned seed : {11u, 12u, 13u}) {
+    GameOptions o;
+    o.dataDir = DALANG_TEST_DATA;
+    o.seed = seed;
+    o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+    Game g(o);
+    ASSERT_TRUE(g.app().loaded());
+    std::mt19937 rng(seed);
+    int passed = 0, refused = 0, scrolls = 0;
+    for (int i = 0; i < 400; ++i) {
+      std::vector<Node*> buttons;  // lists are rebuilt: the buttons of this screen
+      everyButton(g.root(), buttons);
+      std::vector<const Node*> allowed;
+      for (Node* b : buttons) {
+        const bool can = canPress(g.root(), *b);
+        ASSERT_EQ(can, pressRefusal(g.root(), *b).empty()) << b->path();
+        ++(can ? passed : refused);
+        if (can) allowed.push_back(b);
+      }
+      const std::vector<Choice> cs = pressable(g);
+      std::vector<const Node*> seen;  // the bot's walk skips the covered buttons, and only those
+      for (const Choice& c : cs) seen.push_back(c.node);
+      ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
+      for (const Choice& c : cs) ASSERT_EQ(&g.node(c.path), c.node) << c.path;
+      ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "seed " << seed << ", step " << i;
+      if (cs.empty()) {
+        g.frames(1);
+        g.fixedSteps(25);
+        continue;
+      }
+      std::vector<Node*> lists;
+      shownScrollers(g.root(), lists);
+      if (!lists.empty() && rng() % 4 == 0) {
+        Node* list = lists[rng() % lists.size()];
+        if (g.tryNode(list->path()) == list) {
+          g.scroll(list->path(), static_cast<float>(rng() % 700));
+          ++scrolls;
+          continue;
+        }
+      }
+      g.press(cs[rng() % cs.size()].path);
     }
-    const std::vector<Choice> cs = pressable(g);
-    std::vector<const Node*> seen;  // the bot's walk skips the covered buttons, and only those
-    for (const Choice& c : cs) seen.push_back(c.node);
-    ASSERT_EQ(seen, allowed);
-    if (cs.empty()) {
-      g.frames(1);
-      g.fixedSteps(25);
-      continue;
-    }
-    g.press(cs[rng() % cs.size()].path);
+    EXPECT_GT(passed, 300);
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(scrolls, 5) << "seed " << seed;
   }
-  EXPECT_GT(passed, 300);
-  EXPECT_GT(refused, 300);
 }
 
 BatchOptions small(unsigned threads) {
