@@ -11,6 +11,8 @@ if [ "${DALANG_SANITIZE:-0}" = 1 ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DDALANG_SANITIZE=ON)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Leaks of system libraries that are not ours to free (tests/lsan.supp says which).
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 fi
 cmake -S . -B "$build" "${flags[@]}"
 cmake --build "$build" -j "$(nproc)"
