@@ -16,6 +16,21 @@ bool readWholeFile(const std::string& path, std::string& text);
 // Whether dataDir/sprites/name.svg is a file.
 bool spriteFileExists(const std::string& dataDir, const std::string& name);
 
+// A platform whose data is a folder of files (the desktop's, the page's bundled copy, a
+// test's); it reports itself as a desktop and keeps the frame rate the rules ask for.
+class FolderPlatform : public Platform {
+ public:
+  explicit FolderPlatform(std::string dataPath, int fps = 60) : frameRate(fps), data_(std::move(dataPath)) {}
+  PlatformKind kind() const override { return PlatformKind::Desktop; }
+  std::string dataPath() const override { return data_; }
+  void setFrameRate(int fps) override { frameRate = fps; }
+  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
+  int frameRate;
+
+ private:
+  std::string data_;
+};
+
 // Serves "file://" URLs; a request made in one frame is answered in the next pump.
 class DiskFiles : public Files {
  public:

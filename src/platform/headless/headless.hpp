@@ -91,17 +91,10 @@ class CapturingLog : public Log {
   bool echo = false;
 };
 
-class HeadlessPlatform : public Platform {
+// No frame rate until the rules ask for one.
+class HeadlessPlatform : public FolderPlatform {
  public:
-  explicit HeadlessPlatform(std::string dataPath) : data_(std::move(dataPath)) {}
-  PlatformKind kind() const override { return PlatformKind::Desktop; }
-  std::string dataPath() const override { return data_; }
-  void setFrameRate(int fps) override { frameRate = fps; }
-  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
-  int frameRate = 0;
-
- private:
-  std::string data_;
+  explicit HeadlessPlatform(std::string dataPath) : FolderPlatform(std::move(dataPath), 0) {}
 };
 
 }  // namespace dl

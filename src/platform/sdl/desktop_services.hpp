@@ -34,17 +34,6 @@ class StderrLog : public Log {
   void write(LogLevel level, const std::string& line) override;
 };
 
-class DesktopPlatform : public Platform {
- public:
-  explicit DesktopPlatform(std::string dataPath) : data_(std::move(dataPath)) {}
-  PlatformKind kind() const override { return PlatformKind::Desktop; }
-  std::string dataPath() const override { return data_; }
-  void setFrameRate(int fps) override { frameRate = fps; }
-  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
-  int frameRate = 60;
-
- private:
-  std::string data_;
-};
+using DesktopPlatform = FolderPlatform;
 
 }  // namespace dl::sdl

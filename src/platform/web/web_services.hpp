@@ -31,19 +31,7 @@ class ConsoleLog : public Log {
   void write(LogLevel level, const std::string& line) override;
 };
 
-class WebPlatform : public Platform {
- public:
-  explicit WebPlatform(std::string dataPath) : data_(std::move(dataPath)) {}
-  // The page ships the data folder itself, as the desktop does.
-  PlatformKind kind() const override { return PlatformKind::Desktop; }
-  std::string dataPath() const override { return data_; }
-  void setFrameRate(int fps) override { frameRate = fps; }
-  // The data folder is bundled into the page's file system, so the same check holds.
-  bool hasSprite(const std::string& name) const override { return spriteFileExists(data_, name); }
-  int frameRate = 60;
-
- private:
-  std::string data_;
-};
+// The page ships the data folder in its own file system, so it is a folder platform too.
+using WebPlatform = FolderPlatform;
 
 }  // namespace dl::web
