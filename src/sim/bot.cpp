@@ -88,6 +88,7 @@ struct Work {
   bool cheap;            // an early activity
   std::string asset;     // what buying opens it, "" when nothing
   bool video = false;    // its result offers, by chance, a video that multiplies the pay
+  int channel = 0;       // a short video, column of video_data: its pay is the channel's running reward
 };
 
 struct Errand {
@@ -145,10 +146,12 @@ class Bot {
 
  private:
   GameState& s() { return g_.app().state; }
+  const GameState& s0() const { return g_.app().state; }
   void buildWorks();
   double placePrior(DataTable& t, int place) const;
   double garbagePrior() const;
   double miningPrior() const;
+  double channelValue(int column) const;
   bool handleModal(const std::vector<Choice>& cs);
   void handleNavigation(const std::vector<Choice>& cs);
   void plan();
@@ -229,8 +232,11 @@ void Bot::buildWorks() {
        shift(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
       {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
-      {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
   };
+  const char* const videoNames[] = {"cooking video", "joke video", "stunt video"};
+  for (int k = 1; k <= 3; ++k)
+    works_.push_back(
+        {videoNames[k - 1], "ui_computer/img_frame/btn_press4", a.video_data().cell(k, 0), 0, true, "", false, k});
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
@@ -266,6 +272,20 @@ double Bot::miningPrior() const {
   double perPiece = 0;
   for (int r = 5; r <= 7; ++r) perPiece += t.cellInt(1, r) / 100.0 * t.cellInt(2, r);
   return (t.cellInt(1, 2) + t.cellInt(1, 3)) / 2.0 * perPiece / std::max(1, t.cellInt(1, 1));
+}
+
+// A short video pays the channel's reward level after its own change, and a good one raises
+// the level for every later video until a ban clears it: what a player who posts until the ban
+// expects per power point, from the level the channel has now.
+double Bot::channelValue(int column) const {
+  DataTable& t = g_.app().video_data();
+  auto chance = [&](int r) { return std::max(0, t.cellInt(column, r)) / 100.0; };
+  auto mid = [&](int r) { return (t.cellInt(column, r) + t.cellInt(column, r + 1)) / 2.0; };
+  const double good = chance(4), bad = chance(11), ban = std::max(0.005, chance(17));
+  const double drift = good * mid(7) - bad * mid(14);
+  const double lifeVideos = 1 / ban;
+  const double pay = (good + bad) * (s0().total_video_reward + std::max(0.0, drift) * lifeVideos / 2);
+  return pay / std::max(1, t.cellInt(column, 1));
 }
 
 void Bot::credit(const std::string& activity, double money, double power) {
@@ -429,7 +449,8 @@ const Work* Bot::bestWork() {
     // a player who watches videos expects the bonus on a share of the results before trying
     // what it has seen weighs more the more it tried, against what the tables promised
     const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
-    const double value = (l.money + prior * kPriorPower) / (l.power + kPriorPower);
+    const double value =
+        w.channel ? channelValue(w.channel) : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
     if (value > bestValue) {
       bestValue = value;
       best = &w;

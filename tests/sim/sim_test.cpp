@@ -113,17 +113,35 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
 
 // A work is credited what it makes when it makes it: garbage, the catch and cooking are worth
 // their price once picked, caught or cooked, and the sale that spends no power adds nothing.
+// A game whose bot picks garbage ten times; a lone picking with the day's last power may find
+// nothing, so a work is judged over the whole game.
 TEST(Simulator, EveryWorkThatSpentPowerIsCreditedWhatItMade) {
-  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 10, DALANG_TEST_DATA);
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 2), 10, DALANG_TEST_DATA);
   std::set<std::string> credited;
   for (const auto& [name, phases] : r.activities) {
+    Tally all;
     for (const Tally& t : phases) {
-      if (t.power <= 0) continue;
-      EXPECT_GT(t.money, 0) << name;
-      credited.insert(name);
+      all.money += t.money;
+      all.power += t.power;
     }
+    if (all.power <= 0) continue;
+    EXPECT_GT(all.money, 0) << name;
+    credited.insert(name);
   }
   for (const char* made : {"garbage", "insects garden", "stall cooking"}) EXPECT_TRUE(credited.count(made)) << made;
+}
+
+// A short video pays the channel's running reward: a bot that keeps posting sees the pay per
+// power point grow from the first days to the next phase.
+TEST(Simulator, AChannelKeptPostingPaysMoreAsItGrows) {
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 40, DALANG_TEST_DATA);
+  const auto at = r.activities.find("cooking video");
+  ASSERT_NE(at, r.activities.end());
+  const Tally& early = at->second[0];
+  const Tally& later = at->second[1];
+  ASSERT_GT(early.power, 0);
+  ASSERT_GT(later.power, early.power);
+  EXPECT_GT(later.money / later.power, 1.2 * early.money / early.power);
 }
 
 // A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a
