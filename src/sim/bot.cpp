@@ -133,6 +133,8 @@ bool scrollTo(Game& g, const std::string& label) {
 
 // Power points of trying that weigh as much as what the tables promise a work.
 constexpr double kPriorPower = 150;
+// The stall's stock of the first food the bot keeps cooking up to before it sets up the stall.
+constexpr int kStallStock = 50;
 // How often a day a video watcher lets the not-enough-power prompt offer its videos.
 constexpr int kPowerAsksPerDay = 1;
 
@@ -152,6 +154,8 @@ class Bot {
   double garbagePrior() const;
   double miningPrior() const;
   double channelValue(int column) const;
+  double stallPrior() const;
+  bool planStall();
   bool handleModal(const std::vector<Choice>& cs);
   void handleNavigation(const std::vector<Choice>& cs);
   void plan();
@@ -233,6 +237,7 @@ void Bot::buildWorks() {
       {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
   };
+  works_.push_back({"stall", "ui_live/img_frame/btn_press1", "", stallPrior(), true, ""});
   const char* const videoNames[] = {"cooking video", "joke video", "stunt video"};
   for (int k = 1; k <= 3; ++k)
     works_.push_back(
@@ -286,6 +291,18 @@ double Bot::channelValue(int column) const {
   const double lifeVideos = 1 / ban;
   const double pay = (good + bad) * (s0().total_video_reward + std::max(0.0, drift) * lifeVideos / 2);
   return pay / std::max(1, t.cellInt(column, 1));
+}
+
+// The stall run as a business on the first food: cook up to the stock, then set up the stall,
+// which sells a share of it; per power point of the cooking and the set-up.
+double Bot::stallPrior() const {
+  App& a = g_.app();
+  double share = 0;
+  for (int k = 0; k < 3; ++k) share += a.general(5 + k) / 100.0 * a.general(2 + k) / 100.0;
+  const double sold = share * (kStallStock + 5);  // the stock is 50 to 59 when the stall is set up
+  const double margin = a.cook_data().cellInt(3, 0) - a.shop_data().cellInt(1, 0);
+  const double power = sold * a.cook_data().cellInt(2, 0) / 10.0 + a.general(1);
+  return (sold * margin - a.general(0)) / std::max(1.0, power);
 }
 
 void Bot::credit(const std::string& activity, double money, double power) {
@@ -748,7 +765,7 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     press(leave->path);  // the mine with too little power for a dig
     return true;
   }
-  if (const Choice* c = labelled({"去上班", "开播", "挖矿"})) {
+  if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
     press(c->path);
     return true;
   }
@@ -952,6 +969,12 @@ void Bot::plan() {
   }
   // work
   if (const Work* w = bestWork(); w && st.power_num > 0) {
+    if (w->activity == "stall") {
+      if (planStall()) return;
+      failedToday_.insert("stall");
+      plan();
+      return;
+    }
     e.work = w->item.empty() ? w->activity : w->item;
     e.activity = w->activity;
     if (w->item.empty()) {
@@ -1003,6 +1026,39 @@ void Bot::plan() {
     return;
   }
   go({"btn_main0", "ui_sleep/img_frame/btn_sleep1"}, {}, false);
+}
+
+// The stall's next step: set it up on a full stock, cook on a short one, buy the ingredients
+// when they run out. False when the savings cannot spare the ingredients.
+bool Bot::planStall() {
+  GameState& st = s();
+  App& a = g_.app();
+  Errand e;
+  const std::string food = a.cook_data().cell(0, 0);
+  const int stock = st.cook_food_num[0];
+  e.work = "stall";
+  e.activity = "stall";
+  if (stock >= kStallStock) {
+    e.route = {"btn_main1", "ui_live/img_frame/btn_press1"};
+    e.items = {"摆摊", "卖" + food};
+  } else if (st.good_buy_num[0] >= 10) {
+    e.route = {"btn_main1", "ui_live/img_frame/btn_press1"};
+    e.items = {"做饭", "做" + food};
+    e.repeat = true;
+    e.maxTimes = std::min(st.good_buy_num[0] / 10, (kStallStock - stock + 9) / 10);
+  } else {
+    const int packs = (kStallStock - stock + 9) / 10;
+    if (st.total_money - packs * 10 * a.shop_data().cellInt(1, 0) < reserve()) return false;
+    e.work.clear();
+    e.activity.clear();
+    e.route = {"btn_main2", "ui_computer/img_frame/btn_press1"};
+    e.items = {a.shop_data().cell(0, 0)};
+    e.repeat = true;
+    e.maxTimes = packs;
+  }
+  errand_ = e;
+  hasErrand_ = true;
+  return true;
 }
 
 }  // namespace
