@@ -17,7 +17,8 @@ std::vector<Strategy> strategies() {
     Strategy b{.name = "builder" + tail, .videos = v, .buysAssets = true, .pettyLoan = true};
     Strategy gm{.name = "gambler" + tail, .videos = v, .buysAssets = true, .gambles = true};
     Strategy s{.name = "story" + tail, .videos = v, .buysAssets = true, .storyFirst = true};
-    out.insert(out.end(), {c, b, gm, s});
+    Strategy sr{.name = "streamer" + tail, .videos = v, .cheapOnly = true, .streams = true};
+    out.insert(out.end(), {c, b, gm, s, sr});
   }
   out.push_back(Strategy{.name = "random", .videos = true, .random = true});
   return out;
@@ -89,6 +90,7 @@ struct Work {
   std::string asset;     // what buying opens it, "" when nothing
   bool video = false;    // its result offers, by chance, a video that multiplies the pay
   int channel = 0;       // a short video, column of video_data: its pay is the channel's running reward
+  int live = 0;          // a live-selling offer, column of live_data: its pay grows with the fans
 };
 
 struct Errand {
@@ -155,6 +157,9 @@ class Bot {
   double miningPrior() const;
   double channelValue(int column) const;
   double stallPrior() const;
+  double liveValue(int column) const;
+  int fanVideo() const;
+  bool growsFans() const;
   bool planStall();
   bool handleModal(const std::vector<Choice>& cs);
   void handleNavigation(const std::vector<Choice>& cs);
@@ -242,6 +247,10 @@ void Bot::buildWorks() {
   for (int k = 1; k <= 3; ++k)
     works_.push_back(
         {videoNames[k - 1], "ui_computer/img_frame/btn_press4", a.video_data().cell(k, 0), 0, true, "", false, k});
+  const char* const liveNames[] = {"live local goods", "live appliances", "live skin care"};
+  for (int k = 1; k <= 3; ++k)
+    works_.push_back({liveNames[k - 1], "ui_computer/img_frame/btn_press5", "带货" + a.live_data().cell(k, 0), 0, true,
+                      "", false, 0, k});
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
@@ -291,6 +300,41 @@ double Bot::channelValue(int column) const {
   const double lifeVideos = 1 / ban;
   const double pay = (good + bad) * (s0().total_video_reward + std::max(0.0, drift) * lifeVideos / 2);
   return pay / std::max(1, t.cellInt(column, 1));
+}
+
+// A live sale pays a commission on the fans, or by chance a loss; nothing before the fans
+// the offer needs.
+double Bot::liveValue(int column) const {
+  DataTable& t = g_.app().live_data();
+  const double fans = s0().total_video_fans;
+  if (fans < t.cellInt(column, 1)) return -1e9;
+  const double loss = std::max(0, t.cellInt(column, 6)) / 100.0;
+  const double divisor = std::max(0.01, t.cellDouble(column, 9));
+  const double commission = t.cellDouble(column, 5) * fans / divisor;
+  const double pay = (1 - loss) * commission - loss * (t.cellInt(column, 7) + t.cellInt(column, 8)) / 2.0;
+  return pay / std::max(1, t.cellInt(column, 2));
+}
+
+// The short video that gains the most fans per power point.
+int Bot::fanVideo() const {
+  DataTable& t = g_.app().video_data();
+  int best = 1;
+  double bestRate = -1e18;
+  for (int k = 1; k <= 3; ++k) {
+    auto mid = [&](int r) { return (t.cellInt(k, r) + t.cellInt(k, r + 1)) / 2.0; };
+    const double fans = t.cellInt(k, 4) / 100.0 * mid(2) - t.cellInt(k, 11) / 100.0 * mid(9);
+    const double rate = fans / std::max(1, t.cellInt(k, 1));
+    if (rate > bestRate) {
+      bestRate = rate;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// A streamer posts for fans until they open the top live offer.
+bool Bot::growsFans() const {
+  return st_.streams && s0().total_video_fans < g_.app().live_data().cellInt(3, 1);
 }
 
 // The stall run as a business on the first food: cook up to the stock, then set up the stall,
@@ -466,8 +510,9 @@ const Work* Bot::bestWork() {
     // a player who watches videos expects the bonus on a share of the results before trying
     // what it has seen weighs more the more it tried, against what the tables promised
     const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
-    const double value =
-        w.channel ? channelValue(w.channel) : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
+    const double value = w.channel ? (growsFans() && w.channel == fanVideo() ? 1e6 : channelValue(w.channel))
+                         : w.live  ? liveValue(w.live)
+                                   : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
     if (value > bestValue) {
       bestValue = value;
       best = &w;

@@ -144,6 +144,28 @@ TEST(Simulator, AChannelKeptPostingPaysMoreAsItGrows) {
   EXPECT_GT(later.money / later.power, 1.2 * early.money / early.power);
 }
 
+// A streamer posts the videos that gain fans most, and once the fans open the live offers it
+// sells live, which pays it more a point than the videos did.
+TEST(Simulator, AStreamerGrowsFansThenSellsLive) {
+  const GameRecord r = playGame(*findStrategy("streamer+video"), gameSeed(1, 0), 60, DALANG_TEST_DATA);
+  auto total = [&](const std::string& prefix) {
+    Tally all;
+    for (const auto& [name, phases] : r.activities) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      for (const Tally& t : phases) {
+        all.money += t.money;
+        all.power += t.power;
+      }
+    }
+    return all;
+  };
+  const Tally videos = total("stunt video"), live = total("live ");
+  ASSERT_GT(videos.power, 0);
+  ASSERT_GT(live.power, 0);
+  EXPECT_GT(live.money / live.power, 2 * videos.money / videos.power);
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
 // A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a
 // reserve for the nights and the petty loan, and so does not lose on the way.
 TEST(Simulator, AVideoBuilderBuysEveryAssetAndEachOneEarns) {
