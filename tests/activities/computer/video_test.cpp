@@ -396,17 +396,17 @@ TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
     std::int32_t power;
   };
   const Case cases[] = {
-      {"soil goods at their need", 0, 5000, {}, 62, "2500", "家乡土特产", 20},
-      {"appliances at their need", 1, 30000, {}, 720, "24000", "厨房小家电", 30},
-      {"appliances, a float's rounding", 1, 30000, {{"live_data.csv", 2, 9, "1.25"}}, 1440, "24000", "厨房小家电", 30},
-      {"skin care at 150000", 2, 150000, {}, 7500, "80000", "品牌护肤品", 40},
-      {"no fans", 0, 0, {{"live_data.csv", 1, 1, 0}}, 0, "2500", "家乡土特产", 20},
+      {"soil goods at their need", 0, 5000, {}, 50, "1000", "家乡土特产", 20},
+      {"appliances at their need", 1, 30000, {}, 720, "12000", "厨房小家电", 30},
+      {"appliances, a float's rounding", 1, 30000, {{"live_data.csv", 2, 9, "1.25"}}, 1440, "12000", "厨房小家电", 30},
+      {"skin care at 150000", 2, 150000, {}, 7500, "50000", "品牌护肤品", 40},
+      {"no fans", 0, 0, {{"live_data.csv", 1, 1, 0}}, 0, "1000", "家乡土特产", 20},
       {"0.35 of 180",
        0,
        180,
        {{"live_data.csv", 1, 1, 0}, {"live_data.csv", 1, 5, "0.35"}, {"live_data.csv", 1, 9, "1.0"}},
        63,
-       "2500",
+       "1000",
        "家乡土特产",
        20},
       {"fans past a float's whole numbers",
@@ -414,7 +414,7 @@ TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
        16777217,
        {{"live_data.csv", 1, 5, "1.0"}, {"live_data.csv", 1, 9, "1.0"}},
        16777216,
-       "2500",
+       "1000",
        "家乡土特产",
        20},
   };
