@@ -166,6 +166,25 @@ TEST(Simulator, AStreamerGrowsFansThenSellsLive) {
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
 }
 
+// The stall as the builder runs it between its works: cooking is worth the portions at the
+// stall's price less the ingredients (12 yuan a portion for 0.8 power), and a sale only turns
+// them into money less the fee, so the stall never reads more than 15 a point.
+TEST(Simulator, TheStallIsCreditedItsMarginOnceAndTheSaleOnlyItsFee) {
+  Tally stall;
+  for (std::uint64_t i = 0; i < 8 && stall.power == 0; ++i) {
+    const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(5, i), 20, DALANG_TEST_DATA);
+    if (auto at = r.activities.find("stall"); at != r.activities.end()) {
+      for (const Tally& t : at->second) {
+        stall.money += t.money;
+        stall.power += t.power;
+      }
+    }
+  }
+  ASSERT_GT(stall.power, 0) << "no builder ran the stall";
+  EXPECT_GT(stall.money / stall.power, 10);
+  EXPECT_LE(stall.money / stall.power, 15);
+}
+
 // A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a
 // reserve for the nights and the petty loan, and so does not lose on the way.
 TEST(Simulator, AVideoBuilderBuysEveryAssetAndEachOneEarns) {
