@@ -17,7 +17,8 @@ std::vector<Strategy> strategies() {
     Strategy b{.name = "builder" + tail, .videos = v, .buysAssets = true, .pettyLoan = true};
     Strategy gm{.name = "gambler" + tail, .videos = v, .buysAssets = true, .gambles = true};
     Strategy s{.name = "story" + tail, .videos = v, .buysAssets = true, .storyFirst = true};
-    out.insert(out.end(), {c, b, gm, s});
+    Strategy sr{.name = "streamer" + tail, .videos = v, .cheapOnly = true, .streams = true};
+    out.insert(out.end(), {c, b, gm, s, sr});
   }
   out.push_back(Strategy{.name = "random", .videos = true, .random = true});
   return out;
@@ -88,6 +89,8 @@ struct Work {
   bool cheap;            // an early activity
   std::string asset;     // what buying opens it, "" when nothing
   bool video = false;    // its result offers, by chance, a video that multiplies the pay
+  int channel = 0;       // a short video, column of video_data: its pay is the channel's running reward
+  int live = 0;          // a live-selling offer, column of live_data: its pay grows with the fans
 };
 
 struct Errand {
@@ -132,6 +135,8 @@ bool scrollTo(Game& g, const std::string& label) {
 
 // Power points of trying that weigh as much as what the tables promise a work.
 constexpr double kPriorPower = 150;
+// The stall's stock of the first food the bot keeps cooking up to before it sets up the stall.
+constexpr int kStallStock = 50;
 // How often a day a video watcher lets the not-enough-power prompt offer its videos.
 constexpr int kPowerAsksPerDay = 1;
 
@@ -145,10 +150,17 @@ class Bot {
 
  private:
   GameState& s() { return g_.app().state; }
+  const GameState& s0() const { return g_.app().state; }
   void buildWorks();
   double placePrior(DataTable& t, int place) const;
   double garbagePrior() const;
   double miningPrior() const;
+  double channelValue(int column) const;
+  double stallPrior() const;
+  double liveValue(int column) const;
+  int fanVideo() const;
+  bool growsFans() const;
+  bool planStall();
   bool handleModal(const std::vector<Choice>& cs);
   void handleNavigation(const std::vector<Choice>& cs);
   void plan();
@@ -229,8 +241,16 @@ void Bot::buildWorks() {
        shift(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
       {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
-      {"cooking video", "ui_computer/img_frame/btn_press4", a.video_data().cell(1, 0), 9.5, true, ""},
   };
+  works_.push_back({"stall", "ui_live/img_frame/btn_press1", "", stallPrior(), true, ""});
+  const char* const videoNames[] = {"cooking video", "joke video", "stunt video"};
+  for (int k = 1; k <= 3; ++k)
+    works_.push_back(
+        {videoNames[k - 1], "ui_computer/img_frame/btn_press4", a.video_data().cell(k, 0), 0, true, "", false, k});
+  const char* const liveNames[] = {"live local goods", "live appliances", "live skin care"};
+  for (int k = 1; k <= 3; ++k)
+    works_.push_back({liveNames[k - 1], "ui_computer/img_frame/btn_press5", "带货" + a.live_data().cell(k, 0), 0, true,
+                      "", false, 0, k});
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
@@ -266,6 +286,67 @@ double Bot::miningPrior() const {
   double perPiece = 0;
   for (int r = 5; r <= 7; ++r) perPiece += t.cellInt(1, r) / 100.0 * t.cellInt(2, r);
   return (t.cellInt(1, 2) + t.cellInt(1, 3)) / 2.0 * perPiece / std::max(1, t.cellInt(1, 1));
+}
+
+// A short video pays the channel's reward level after its own change, and a good one raises
+// the level for every later video until a ban clears it: what a player who posts until the ban
+// expects per power point, from the level the channel has now.
+double Bot::channelValue(int column) const {
+  DataTable& t = g_.app().video_data();
+  auto chance = [&](int r) { return std::max(0, t.cellInt(column, r)) / 100.0; };
+  auto mid = [&](int r) { return (t.cellInt(column, r) + t.cellInt(column, r + 1)) / 2.0; };
+  const double good = chance(4), bad = chance(11), ban = std::max(0.005, chance(17));
+  const double drift = good * mid(7) - bad * mid(14);
+  const double lifeVideos = 1 / ban;
+  const double pay = (good + bad) * (s0().total_video_reward + std::max(0.0, drift) * lifeVideos / 2);
+  return pay / std::max(1, t.cellInt(column, 1));
+}
+
+// A live sale pays a commission on the fans, or by chance a loss; nothing before the fans
+// the offer needs.
+double Bot::liveValue(int column) const {
+  DataTable& t = g_.app().live_data();
+  const double fans = s0().total_video_fans;
+  if (fans < t.cellInt(column, 1)) return -1e9;
+  const double loss = std::max(0, t.cellInt(column, 6)) / 100.0;
+  const double divisor = std::max(0.01, t.cellDouble(column, 9));
+  const double commission = t.cellDouble(column, 5) * fans / divisor;
+  const double pay = (1 - loss) * commission - loss * (t.cellInt(column, 7) + t.cellInt(column, 8)) / 2.0;
+  return pay / std::max(1, t.cellInt(column, 2));
+}
+
+// The short video that gains the most fans per power point.
+int Bot::fanVideo() const {
+  DataTable& t = g_.app().video_data();
+  int best = 1;
+  double bestRate = -1e18;
+  for (int k = 1; k <= 3; ++k) {
+    auto mid = [&](int r) { return (t.cellInt(k, r) + t.cellInt(k, r + 1)) / 2.0; };
+    const double fans = t.cellInt(k, 4) / 100.0 * mid(2) - t.cellInt(k, 11) / 100.0 * mid(9);
+    const double rate = fans / std::max(1, t.cellInt(k, 1));
+    if (rate > bestRate) {
+      bestRate = rate;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// A streamer posts for fans until they open the top live offer.
+bool Bot::growsFans() const {
+  return st_.streams && s0().total_video_fans < g_.app().live_data().cellInt(3, 1);
+}
+
+// The stall run as a business on the first food: cook up to the stock, then set up the stall,
+// which sells a share of it; per power point of the cooking and the set-up.
+double Bot::stallPrior() const {
+  App& a = g_.app();
+  double share = 0;
+  for (int k = 0; k < 3; ++k) share += a.general(5 + k) / 100.0 * a.general(2 + k) / 100.0;
+  const double sold = share * (kStallStock + 5);  // the stock is 50 to 59 when the stall is set up
+  const double margin = a.cook_data().cellInt(3, 0) - a.shop_data().cellInt(1, 0);
+  const double power = sold * a.cook_data().cellInt(2, 0) / 10.0 + a.general(1);
+  return (sold * margin - a.general(0)) / std::max(1.0, power);
 }
 
 void Bot::credit(const std::string& activity, double money, double power) {
@@ -429,7 +510,9 @@ const Work* Bot::bestWork() {
     // a player who watches videos expects the bonus on a share of the results before trying
     // what it has seen weighs more the more it tried, against what the tables promised
     const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
-    const double value = (l.money + prior * kPriorPower) / (l.power + kPriorPower);
+    const double value = w.channel ? (growsFans() && w.channel == fanVideo() ? 1e6 : channelValue(w.channel))
+                         : w.live  ? liveValue(w.live)
+                                   : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
     if (value > bestValue) {
       bestValue = value;
       best = &w;
@@ -727,7 +810,7 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     press(leave->path);  // the mine with too little power for a dig
     return true;
   }
-  if (const Choice* c = labelled({"去上班", "开播", "挖矿"})) {
+  if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
     press(c->path);
     return true;
   }
@@ -931,6 +1014,12 @@ void Bot::plan() {
   }
   // work
   if (const Work* w = bestWork(); w && st.power_num > 0) {
+    if (w->activity == "stall") {
+      if (planStall()) return;
+      failedToday_.insert("stall");
+      plan();
+      return;
+    }
     e.work = w->item.empty() ? w->activity : w->item;
     e.activity = w->activity;
     if (w->item.empty()) {
@@ -982,6 +1071,39 @@ void Bot::plan() {
     return;
   }
   go({"btn_main0", "ui_sleep/img_frame/btn_sleep1"}, {}, false);
+}
+
+// The stall's next step: set it up on a full stock, cook on a short one, buy the ingredients
+// when they run out. False when the savings cannot spare the ingredients.
+bool Bot::planStall() {
+  GameState& st = s();
+  App& a = g_.app();
+  Errand e;
+  const std::string food = a.cook_data().cell(0, 0);
+  const int stock = st.cook_food_num[0];
+  e.work = "stall";
+  e.activity = "stall";
+  if (stock >= kStallStock) {
+    e.route = {"btn_main1", "ui_live/img_frame/btn_press1"};
+    e.items = {"摆摊", "卖" + food};
+  } else if (st.good_buy_num[0] >= 10) {
+    e.route = {"btn_main1", "ui_live/img_frame/btn_press1"};
+    e.items = {"做饭", "做" + food};
+    e.repeat = true;
+    e.maxTimes = std::min(st.good_buy_num[0] / 10, (kStallStock - stock + 9) / 10);
+  } else {
+    const int packs = (kStallStock - stock + 9) / 10;
+    if (st.total_money - packs * 10 * a.shop_data().cellInt(1, 0) < reserve()) return false;
+    e.work.clear();
+    e.activity.clear();
+    e.route = {"btn_main2", "ui_computer/img_frame/btn_press1"};
+    e.items = {a.shop_data().cell(0, 0)};
+    e.repeat = true;
+    e.maxTimes = packs;
+  }
+  errand_ = e;
+  hasErrand_ = true;
+  return true;
 }
 
 }  // namespace

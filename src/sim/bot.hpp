@@ -22,6 +22,7 @@ struct Strategy {
   bool gambles = false;     // lottery and slots every day it can spare the money
   bool storyFirst = false;  // the task's needs come before money
   bool cheapOnly = false;   // only the early activities and tools under 1000 yuan
+  bool streams = false;     // posts the videos that gain fans most until they open the top live offer
   bool random = false;      // any press the screen allows (the soak)
 };
 

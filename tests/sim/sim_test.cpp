@@ -142,17 +142,76 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
 
 // A work is credited what it makes when it makes it: garbage, the catch and cooking are worth
 // their price once picked, caught or cooked, and the sale that spends no power adds nothing.
+// A game whose bot picks garbage ten times; a lone picking with the day's last power may find
+// nothing, so a work is judged over the whole game.
 TEST(Simulator, EveryWorkThatSpentPowerIsCreditedWhatItMade) {
-  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 10, DALANG_TEST_DATA);
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 2), 10, DALANG_TEST_DATA);
   std::set<std::string> credited;
   for (const auto& [name, phases] : r.activities) {
+    Tally all;
     for (const Tally& t : phases) {
-      if (t.power <= 0) continue;
-      EXPECT_GT(t.money, 0) << name;
-      credited.insert(name);
+      all.money += t.money;
+      all.power += t.power;
     }
+    if (all.power <= 0) continue;
+    EXPECT_GT(all.money, 0) << name;
+    credited.insert(name);
   }
   for (const char* made : {"garbage", "insects garden", "stall cooking"}) EXPECT_TRUE(credited.count(made)) << made;
+}
+
+// A short video pays the channel's running reward: a bot that keeps posting sees the pay per
+// power point grow from the first days to the next phase.
+TEST(Simulator, AChannelKeptPostingPaysMoreAsItGrows) {
+  const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 40, DALANG_TEST_DATA);
+  const auto at = r.activities.find("cooking video");
+  ASSERT_NE(at, r.activities.end());
+  const Tally& early = at->second[0];
+  const Tally& later = at->second[1];
+  ASSERT_GT(early.power, 0);
+  ASSERT_GT(later.power, early.power);
+  EXPECT_GT(later.money / later.power, 1.2 * early.money / early.power);
+}
+
+// A streamer posts the videos that gain fans most, and once the fans open the live offers it
+// sells live, which pays it more a point than the videos did.
+TEST(Simulator, AStreamerGrowsFansThenSellsLive) {
+  const GameRecord r = playGame(*findStrategy("streamer+video"), gameSeed(1, 0), 60, DALANG_TEST_DATA);
+  auto total = [&](const std::string& prefix) {
+    Tally all;
+    for (const auto& [name, phases] : r.activities) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      for (const Tally& t : phases) {
+        all.money += t.money;
+        all.power += t.power;
+      }
+    }
+    return all;
+  };
+  const Tally videos = total("stunt video"), live = total("live ");
+  ASSERT_GT(videos.power, 0);
+  ASSERT_GT(live.power, 0);
+  EXPECT_GT(live.money / live.power, 2 * videos.money / videos.power);
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
+// The stall as the builder runs it between its works: cooking is worth the portions at the
+// stall's price less the ingredients (12 yuan a portion for 0.8 power), and a sale only turns
+// them into money less the fee, so the stall never reads more than 15 a point.
+TEST(Simulator, TheStallIsCreditedItsMarginOnceAndTheSaleOnlyItsFee) {
+  Tally stall;
+  for (std::uint64_t i = 0; i < 8 && stall.power == 0; ++i) {
+    const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(5, i), 20, DALANG_TEST_DATA);
+    if (auto at = r.activities.find("stall"); at != r.activities.end()) {
+      for (const Tally& t : at->second) {
+        stall.money += t.money;
+        stall.power += t.power;
+      }
+    }
+  }
+  ASSERT_GT(stall.power, 0) << "no builder ran the stall";
+  EXPECT_GT(stall.money / stall.power, 10);
+  EXPECT_LE(stall.money / stall.power, 15);
 }
 
 // A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a

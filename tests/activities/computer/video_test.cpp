@@ -382,7 +382,8 @@ TEST_F(Videos, TheFansVideoAddsFiveThousandOnceWatched) {
 }
 
 // The commission is factor × (fans ÷ divisor) in single precision, cut toward zero. 0.06 as a
-// float times 24000 rounds to 1440; the same float widened to double would pay 1439.
+// float times 24000 (30000 fans over a divisor of 1.25) rounds to 1440; the same float widened
+// to double would pay 1439.
 TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
   struct Case {
     const char* what;
@@ -395,16 +396,17 @@ TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
     std::int32_t power;
   };
   const Case cases[] = {
-      {"soil goods at their need", 0, 5000, {}, 125, "2500", "家乡土特产", 20},
-      {"appliances at their need", 1, 30000, {}, 1440, "24000", "厨房小家电", 30},
-      {"skin care at 150000", 2, 150000, {}, 12000, "80000", "品牌护肤品", 40},
-      {"no fans", 0, 0, {{"live_data.csv", 1, 1, 0}}, 0, "2500", "家乡土特产", 20},
+      {"soil goods at their need", 0, 5000, {}, 50, "1000", "家乡土特产", 20},
+      {"appliances at their need", 1, 30000, {}, 720, "12000", "厨房小家电", 30},
+      {"appliances, a float's rounding", 1, 30000, {{"live_data.csv", 2, 9, "1.25"}}, 1440, "12000", "厨房小家电", 30},
+      {"skin care at 150000", 2, 150000, {}, 7500, "50000", "品牌护肤品", 40},
+      {"no fans", 0, 0, {{"live_data.csv", 1, 1, 0}}, 0, "1000", "家乡土特产", 20},
       {"0.35 of 180",
        0,
        180,
        {{"live_data.csv", 1, 1, 0}, {"live_data.csv", 1, 5, "0.35"}, {"live_data.csv", 1, 9, "1.0"}},
        63,
-       "2500",
+       "1000",
        "家乡土特产",
        20},
       {"fans past a float's whole numbers",
@@ -412,7 +414,7 @@ TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
        16777217,
        {{"live_data.csv", 1, 5, "1.0"}, {"live_data.csv", 1, 9, "1.0"}},
        16777216,
-       "2500",
+       "1000",
        "家乡土特产",
        20},
   };

@@ -33,10 +33,10 @@ struct Dig : GameFixture {
 };
 
 TEST_F(Dig, ThePermitCostsExactlyItsPriceAndTheNoticeLeadsToTheDigDialog) {
-  Game& g = open({{"dig_permit", 0}, {"total_money", 400000}});
+  Game& g = open({{"dig_permit", 0}, {"total_money", 300000}});
   EXPECT_TRUE(g.shown("ui_dig/ui_info0"));
   EXPECT_FALSE(g.shown("ui_dig/ui_info2"));
-  EXPECT_EQ(g.text("ui_dig/ui_info0/txt_info"), "申请采矿许可需要40万元。获得许可后可以采矿，现在是否申请采矿?");
+  EXPECT_EQ(g.text("ui_dig/ui_info0/txt_info"), "申请采矿许可需要30万元。获得许可后可以采矿，现在是否申请采矿?");
   g.press("ui_dig/btn_info1");
   EXPECT_EQ(g.pref("total_money"), 0);
   EXPECT_EQ(g.pref("dig_permit"), 1);
@@ -49,7 +49,7 @@ TEST_F(Dig, ThePermitCostsExactlyItsPriceAndTheNoticeLeadsToTheDigDialog) {
   // OK opens the dig dialog over the notice, which stays below it out of reach.
   g.press("ui_dig/btn_ok");
   EXPECT_TRUE(g.shown("ui_dig/ui_info2"));
-  EXPECT_EQ(g.text("ui_dig/ui_info2/txt_power"), "（体力-40）");
+  EXPECT_EQ(g.text("ui_dig/ui_info2/txt_power"), "（体力-50）");
   EXPECT_THROW(g.press("ui_dig/btn_ok"), ScenarioError);
   // The permit is kept: a later opening starts at the dig dialog.
   g.restart();
@@ -62,23 +62,23 @@ TEST_F(Dig, ThePermitCostsExactlyItsPriceAndTheNoticeLeadsToTheDigDialog) {
 
 TEST_F(Dig, ShortOfMoneyOrPowerThePromptOpensAndNothingChanges) {
   {
-    Game& g = open({{"dig_permit", 0}, {"total_money", 399999}});
+    Game& g = open({{"dig_permit", 0}, {"total_money", 299999}});
     g.press("ui_dig/btn_info1");
     EXPECT_TRUE(g.shown("ui_ts_money"));
-    EXPECT_EQ(g.pref("total_money"), 399999);
+    EXPECT_EQ(g.pref("total_money"), 299999);
     EXPECT_EQ(g.app().state.dig_permit, 0);
     EXPECT_TRUE(g.app().widget("ui_dig").find("ui_info0").active());  // the offer stays
   }
   {
-    Game& g = open({{"power_num", 39}});
+    Game& g = open({{"power_num", 49}});
     g.press("ui_dig/btn_info21");
     EXPECT_TRUE(g.shown("ui_ts_power"));
-    EXPECT_EQ(power(g), 39);
+    EXPECT_EQ(power(g), 49);
     EXPECT_TRUE(g.app().widget("ui_dig").find("ui_info2").active());  // the dig stays
     EXPECT_EQ(held(g, 0) + held(g, 1) + held(g, 2), 0);
   }
   {
-    Game& g = open({{"power_num", 40}});  // exactly the cost is enough
+    Game& g = open({{"power_num", 50}});  // exactly the cost is enough
     g.random.push({0, 1, 99});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.pref("power_num"), 0);
@@ -136,7 +136,7 @@ TEST_F(Dig, EachBandFindsItsThingAndCountsThePieces) {
     EXPECT_TRUE(g.shown("ui_dig/ui_info1/btn_ok")) << at;
     EXPECT_FALSE(g.shown("ui_dig/ui_info1/btn_video")) << at;
     EXPECT_EQ(g.pref("dig_num" + std::to_string(c.thing)), 5 + c.pieces) << at;
-    EXPECT_EQ(g.pref("power_num"), 60) << at;
+    EXPECT_EQ(g.pref("power_num"), 50) << at;
     EXPECT_EQ(g.sound.take(), (std::vector<std::string>{"as_btn", "as_win"})) << at;
     // OK ends the trip; the next opening allows the next dig.
     g.press("ui_dig/btn_ok");
@@ -156,7 +156,7 @@ TEST_F(Dig, FindingNothingStillCostsThePowerAndClosesThePanel) {
     EXPECT_FALSE(g.shown("ui_dig")) << draw;
     EXPECT_TRUE(g.shown("ui_ts_info")) << draw;
     EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText) << draw;
-    EXPECT_EQ(g.pref("power_num"), 60) << draw;
+    EXPECT_EQ(g.pref("power_num"), 50) << draw;
     EXPECT_EQ(g.pref("dig_num0"), 2) << draw;
     EXPECT_EQ(held(g, 1) + held(g, 2), 0) << draw;
     reopen(g);
@@ -276,7 +276,7 @@ TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
     g.random.push({40, 2});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText);
-    EXPECT_EQ(g.pref("power_num"), 60);
+    EXPECT_EQ(g.pref("power_num"), 50);
     EXPECT_EQ(held(g, 0) + held(g, 1) + held(g, 2), 0);
   }
   // A find of no pieces is nothing found. (Fewer than none, like a price below zero, is a
