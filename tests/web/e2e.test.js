@@ -1,6 +1,7 @@
 // The game in headless Chromium at phone sizes, played by taps at the screen positions the
 // page's test hook reports: loading and drawing, the opening story, an activity that pays, a
-// night, a reload over the same save, a second tab, the offline start.
+// night, a reload over the same save, a second tab, the offline start; the days' record, the text
+// size and a scrolled list.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
@@ -126,6 +127,63 @@ async function playStory(page) {
   return lines;
 }
 
+// Goes to bed and taps through the night's results until they are gone; returns what they said.
+async function sleepNight(page) {
+  await tapWhenReady(page, "btn_main0");
+  await tapWhenReady(page, "ui_sleep/btn_sleep1");
+  assert.strictEqual(await shown(page, "ui_result"), true);
+  const said = [];
+  for (let i = 0; i < 40 && (await shown(page, "ui_result")); ++i) {
+    await tapWhenReady(page, "ui_result/btn_result");
+    said.push(await text(page, "ui_result/txt_info"));
+  }
+  assert.strictEqual(await shown(page, "ui_result"), false);
+  return said;
+}
+
+// Puts keys into the stored save, as an earlier game would have left them, and reloads over it.
+async function reloadWithSave(page, values) {
+  await page.evaluate((v) => new Promise((resolve, reject) => {
+    const req = indexedDB.open("dalang", 1);
+    req.onsuccess = () => {
+      const tx = req.result.transaction("prefs", "readwrite");
+      for (const [k, x] of Object.entries(v)) tx.objectStore("prefs").put(x, k);
+      tx.oncomplete = () => { req.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+    req.onerror = () => reject(req.error);
+  }), values);
+  await page.reload();
+  await waitReady(page);
+  for (const [k, v] of Object.entries(values)) assert.strictEqual(await pref(page, k), v, `the save's ${k}`);
+}
+
+// The days' rows in the stored save, by generation: { gen, rows: { "<gen>.<day>": {s, m} } }.
+function storedHistory(save) {
+  const rows = {};
+  for (const [k, v] of Object.entries(save)) {
+    const m = k.match(/^~history\.(\d+)\.(\d+)\.([sm])$/);
+    if (!m) continue;
+    const row = (rows[`${m[1]}.${m[2]}`] = rows[`${m[1]}.${m[2]}`] || {});
+    row[m[3]] = v;
+  }
+  return { gen: save["~history.gen"] || 0, rows };
+}
+
+// How many canvas pixels inside a page box are near a colour: a drawn line shows as many.
+function pixelsOf(page, box, rgb) {
+  return page.evaluate(([b, c]) => {
+    const canvas = document.getElementById("game");
+    const dpr = window.devicePixelRatio || 1;
+    const d = canvas.getContext("2d").getImageData(b.x * dpr, b.y * dpr, b.w * dpr, b.h * dpr).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (Math.abs(d[i] - c[0]) + Math.abs(d[i + 1] - c[1]) + Math.abs(d[i + 2] - c[2]) < 40) ++n;
+    }
+    return n;
+  }, [box, rgb]);
+}
+
 async function shot(page, name) {
   await nextFrame(page);
   await page.screenshot({ path: path.join(SHOTS, name) });
@@ -221,16 +279,8 @@ test("a game on one phone: story by taps, an activity pays, a night settles, a r
     assert.strictEqual((await storedSave(page)).total_money, 10000 + earned);
 
     // Sleeping settles the night: the day count rises, the night's costs are paid.
-    await tapWhenReady(page, "btn_main0");
-    await tapWhenReady(page, "ui_sleep/btn_sleep1");
-    assert.strictEqual(await shown(page, "ui_result"), true);
+    const night = await sleepNight(page);
     assert.strictEqual(await pref(page, "game_day_num"), 1);
-    const night = [];
-    for (let i = 0; i < 40 && (await shown(page, "ui_result")); ++i) {
-      await tapWhenReady(page, "ui_result/btn_result");
-      night.push(await text(page, "ui_result/txt_info"));
-    }
-    assert.strictEqual(await shown(page, "ui_result"), false);
     const money = await pref(page, "total_money");
     assert.ok(money < 10000 + earned, `the night cost something: ${money}`);
     const said = night.join(" | ");
@@ -361,4 +411,180 @@ test("the site is installable and starts offline from its service worker", async
   assert.strictEqual(await shown(page, "ui_cg"), true);
   assert.deepStrictEqual(page.errors, []);
   await context.close();
+});
+
+const SAVINGS_GREEN = [0x2e, 0x8b, 0x57], MORTGAGE_RED = [0xd9, 0x43, 0x2f];
+
+// The settings' record: its last-day line and how much of each line colour is on the screen.
+async function readRecord(page) {
+  await tapWhenReady(page, "btn_main3");
+  await tapWhenReady(page, "ui_set/img_frame/btn_history");
+  await still(page);
+  await nextFrame(page);
+  const all = { x: 0, y: 0, w: page.viewportSize().width, h: page.viewportSize().height };
+  const record = { latest: (await shown(page, "ui_history/img_frame/txt_latest")) ? await text(page, "ui_history/img_frame/txt_latest") : "",
+                   empty: await shown(page, "ui_history/img_frame/img_plot/txt_empty"),
+                   green: await pixelsOf(page, all, SAVINGS_GREEN), red: await pixelsOf(page, all, MORTGAGE_RED) };
+  return record;
+}
+
+async function closeRecord(page) {
+  await tapWhenReady(page, "ui_history/img_frame/btn_close");
+  await tapWhenReady(page, "ui_set/img_frame/btn_set0");
+}
+
+test("two nights are in the record and in IndexedDB, a reload keeps them, a new game starts it afresh", async () => {
+  const context = await phone(PHONES.tall);
+  const page = await openGame(context);
+  await playStory(page);
+  await sleepNight(page);
+  // A day's row holds the figures the night found, before its costs.
+  const money = await pref(page, "total_money"), loan = await pref(page, "total_loan_num");
+  await sleepNight(page);
+  assert.strictEqual(await pref(page, "game_day_num"), 2);
+
+  const record = await readRecord(page);
+  await shot(page, "history-390x844.png");
+  assert.strictEqual(record.empty, false);
+  assert.match(record.latest, /^第2天结束时：存款\d.*元，房贷\d.*万.*元$/);
+  assert.ok(record.green > 400 && record.red > 400, `both lines are drawn: ${JSON.stringify(record)}`);
+  await page.waitForTimeout(300);
+  const stored = storedHistory(await storedSave(page));
+  assert.deepStrictEqual(Object.keys(stored.rows).sort(), [`${stored.gen}.1`, `${stored.gen}.2`]);
+  assert.deepStrictEqual(stored.rows[`${stored.gen}.2`], { s: money, m: loan });
+  assert.strictEqual((await hook(page, "pref", `~history.${stored.gen}.2.s`)).saved, false,
+                     "the record is not among the game's keys");
+
+  await page.reload();
+  await waitReady(page);
+  const again = await readRecord(page);
+  assert.deepStrictEqual(again, record, "the reload shows the same record");
+  await closeRecord(page);
+
+  // Savings of 1 yuan run out in the next night; the ending's restart begins a new game.
+  await reloadWithSave(page, { total_money: 1 });
+  await tapWhenReady(page, "btn_main0");
+  await tapWhenReady(page, "ui_sleep/btn_sleep1");
+  for (let i = 0; i < 40 && (await shown(page, "ui_result")); ++i) await tapWhenReady(page, "ui_result/btn_result");
+  await tapWhenReady(page, "ui_end/img_end");
+  await tapWhenReady(page, "ui_end/btn_close");
+  await playStory(page);
+  assert.strictEqual(await pref(page, "total_money"), 10000);
+  const fresh = await readRecord(page);
+  assert.strictEqual(fresh.empty, true);
+  assert.strictEqual(fresh.latest, "");
+  assert.ok(fresh.green < record.green / 4, `no savings line: ${fresh.green} green pixels, ${record.green} before`);
+  await page.waitForTimeout(300);
+  const cleared = storedHistory(await storedSave(page));
+  assert.strictEqual(cleared.gen, stored.gen + 1);
+  assert.deepStrictEqual(Object.keys(cleared.rows).filter((k) => k.startsWith(`${cleared.gen}.`)), []);
+  await page.reload();
+  await waitReady(page);
+  assert.strictEqual((await readRecord(page)).empty, true, "the old record stays gone after a reload");
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});
+
+// The font size each text was last drawn at, read from the canvas's own calls.
+async function drawnPx(page, s) {
+  await page.evaluate(() => {
+    if (window.drawnFonts) return;
+    window.drawnFonts = new Map();
+    const real = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (t, ...rest) {
+      window.drawnFonts.set(String(t), { font: this.font, width: this.measureText(t).width });
+      return real.call(this, t, ...rest);
+    };
+  });
+  await page.evaluate(() => { window.drawnFonts.clear(); Module._dalang_redraw(); });
+  await nextFrame(page);
+  return page.evaluate((t) => {
+    const f = window.drawnFonts.get(t);
+    return f ? { px: parseFloat(f.font), width: f.width } : null;
+  }, s);
+}
+
+test("the large text size draws the texts larger and survives a reload", async () => {
+  const context = await phone(PHONES.tall);
+  const page = await openGame(context);
+  await playStory(page);
+  const standard = await drawnPx(page, "存款: 1万元");
+  assert.ok(standard && standard.px > 0, `the savings line is drawn: ${JSON.stringify(standard)}`);
+  await tapWhenReady(page, "btn_main3");
+  await tapWhenReady(page, "ui_set/img_frame/btn_text1");
+  assert.strictEqual(await pref(page, "text_size"), 1);
+  await tapWhenReady(page, "ui_set/img_frame/btn_set0");
+  await still(page);
+  const large = await drawnPx(page, "存款: 1万元");
+  await shot(page, "text-large-390x844.png");
+  assert.ok(large.px > standard.px * 1.1 && large.width > standard.width * 1.1,
+            `larger: ${JSON.stringify(standard)} -> ${JSON.stringify(large)}`);
+
+  await page.reload();
+  await waitReady(page);
+  assert.strictEqual(await pref(page, "text_size"), 1);
+  assert.deepStrictEqual(await drawnPx(page, "存款: 1万元"), large, "the reload draws at the large size");
+  console.log(`the savings line: ${standard.px} px, ${Math.round(standard.width)} wide; large ${large.px} px, ` +
+              `${Math.round(large.width)} wide (device pixels)`);
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});
+
+// The second-hand list with fourteen things to sell: more rows than its window shows.
+const MANY_HELD = Object.fromEntries([0, 1, 2, 3, 4, 5, 6].flatMap((i) => [[`fish_num${i}`, 1], [`catch_num${i}`, 1]]));
+const ROWS = "ui_shop/img_frame/ui_layer/viewport/ui_content/btn_work";
+
+async function sellingRows(page) {
+  const list = await hook(page, "buttons");
+  return list.filter((b) => b.path === ROWS).map((b) => ({ top: b.y, py: b.py }));
+}
+
+async function openSelling(page) {
+  await reloadWithSave(page, { first_game: 1, ...MANY_HELD });
+  await tapWhenReady(page, "btn_main2");
+  await tapWhenReady(page, "ui_computer/btn_press2");
+  await still(page);
+  const rows = await sellingRows(page);
+  assert.strictEqual(rows.length, 14, "a row per thing held");
+  assert.ok(rows[13].top > page.viewportSize().height, `the last row starts below the screen: ${rows[13].top}`);
+  return rows;
+}
+
+test("the selling list scrolls under the mouse wheel and under a finger", async () => {
+  const cases = [
+    { name: "wheel on a desktop page", context: () => browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true }),
+      scroll: async (page, at) => { await page.mouse.move(at.x, at.y); await page.mouse.wheel(0, 300); } },
+    { name: "finger on a phone", context: () => phone(PHONES.tall),
+      scroll: async (page, at) => {
+        const cdp = await page.context().newCDPSession(page);
+        const touch = (type, y) => cdp.send("Input.dispatchTouchEvent",
+                                            { type, touchPoints: type === "touchEnd" ? [] : [{ x: at.x, y }] });
+        await touch("touchStart", at.y);
+        for (let i = 1; i <= 10; ++i) await touch("touchMove", at.y - 12 * i);
+        await touch("touchEnd");
+      } },
+  ];
+  for (const c of cases) {
+    const context = await c.context();
+    const page = await openGame(context);
+    const before = await openSelling(page);
+    const at = await hook(page, "button", ROWS);
+    await c.scroll(page, { x: at.px, y: at.py });
+    await still(page);
+    await nextFrame(page);
+    const after = await sellingRows(page);
+    // Every row moves up by the same amount; a row inside the window in both keeps its press
+    // point on itself (one cut by the window's edge is pressed at its visible middle).
+    const moved = before.map((r, i) => r.top - after[i].top);
+    assert.ok(moved[0] > 50, `${c.name}: the rows moved up: ${moved}`);
+    assert.ok(moved.every((d) => Math.abs(d - moved[0]) < 0.5), `${c.name}: together: ${moved}`);
+    const inside = before.map((r, i) => i).filter((i) => Math.abs(before[i].py - before[i].top - (after[i].py - after[i].top)) < 0.5 &&
+                                                     after[i].top > before[0].top);
+    assert.ok(inside.length >= 2, `${c.name}: rows in view before and after: ${inside}; moved ${moved[0]}`);
+    for (const i of inside) assert.ok(Math.abs(before[i].py - after[i].py - moved[0]) < 0.5, `${c.name}: row ${i}`);
+    console.log(`${c.name}: the selling rows moved ${Math.round(moved[0])} px; rows ${inside} pressed where they went`);
+    await shot(page, `selling-scrolled-${c.name.split(" ").pop()}.png`);
+    assert.deepStrictEqual(page.errors, []);
+    await context.close();
+  }
 });
