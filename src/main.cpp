@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   cli.add_option("--font", font, "a font file with Chinese characters");
   cli.add_option("--window", window, "window size as WxH");
   cli.add_flag("--fullscreen", fullscreen, "start in full screen");
-  cli.add_option("--screenshot", screenshot, "write the canvas to this PNG after the script");
+  cli.add_option("--screenshot", screenshot, "write the window's picture to this PNG after the script");
   cli.add_option("--quit-after", quitAfter, "close the window this many ms after the first game frame (timing)");
   CLI11_PARSE(cli, argc, argv);
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/common_services.hpp"
+#include "platform/rich_text.hpp"
 
 namespace dl {
 
@@ -66,13 +67,36 @@ std::string readName(const std::string& origin, const std::string& at, const jso
   return j.at(key).get<std::string>();
 }
 
+// A line's ends and look: the actors it follows by their place in the clip's list.
+void readLine(const std::string& origin, const std::string& at, const json& j, FeedbackPlayer::Actor& a) {
+  const json& f = j.at("follows");
+  if (!f.is_array() || f.empty()) fail(origin, at + ": \"follows\" must be a list of actor numbers");
+  for (const json& k : f) {
+    if (!k.is_number_integer() || k.get<int>() < 0) fail(origin, at + ": every followed actor must be a number from 0");
+    a.follows.push_back(k.get<int>());
+  }
+  a.offset = readPair(origin, at, j, "offset", {});
+  a.width = readNumber(origin, at, j, "width", a.width);
+  if (!(a.width > 0 && a.width <= 40)) fail(origin, at + ": \"width\" must be a number above 0, at most 40");
+  if (j.contains("color")) {
+    const std::optional<Color> c =
+        j.at("color").is_string() ? parseHexColor(j.at("color").get<std::string>()) : std::nullopt;
+    if (!c) fail(origin, at + ": \"color\" must be a colour such as \"#4A2C12\"");
+    a.color = *c;
+  }
+}
+
 FeedbackPlayer::Actor readActor(const std::string& origin, const std::string& at, const json& j, int clipSteps) {
   using Actor = FeedbackPlayer::Actor;
   if (!j.is_object()) fail(origin, at + ": must be an object");
   onlyKeys(origin, at, j,
-           {"sprite", "frames", "fps", "size", "from", "to", "start", "end", "until", "arc", "repeat", "ease"});
+           {"sprite", "frames", "fps", "size", "from", "to", "start", "end", "until", "arc", "repeat", "ease",
+            "follows", "offset", "width", "color"});
   Actor a;
-  if (j.contains("sprite") == j.contains("frames")) fail(origin, at + ": needs \"sprite\" or \"frames\", one of them");
+  if (int(j.contains("sprite")) + int(j.contains("frames")) + int(j.contains("follows")) != 1) {
+    fail(origin, at + ": needs \"sprite\" or \"frames\", one of them (or \"follows\" for a line)");
+  }
+  if (j.contains("follows")) readLine(origin, at, j, a);
   if (j.contains("sprite")) a.sprite = readName(origin, at, j, "sprite");
   if (j.contains("frames")) {
     const json& f = j.at("frames");
@@ -128,6 +152,14 @@ FeedbackPlayer::Clip readClip(const std::string& origin, const std::string& name
   if (!actors.is_array() || actors.empty()) fail(origin, name + ": \"actors\" must be a list of sprites");
   for (std::size_t i = 0; i < actors.size(); ++i) {
     c.actors.push_back(readActor(origin, name + ".actors[" + std::to_string(i) + "]", actors[i], c.steps));
+  }
+  for (std::size_t i = 0; i < c.actors.size(); ++i) {
+    for (int k : c.actors[i].follows) {
+      if (k >= static_cast<int>(c.actors.size()) || k == static_cast<int>(i) || !c.actors[k].follows.empty()) {
+        fail(origin, name + ".actors[" + std::to_string(i) + "]: follows " + std::to_string(k) +
+                         ", which is not another sprite of the clip");
+      }
+    }
   }
   return c;
 }
@@ -214,6 +246,25 @@ bool FeedbackPlayer::shownAt(const Actor& a, int step) {
   return step >= a.start && (a.until < 0 || step <= a.until);
 }
 
+std::optional<Vec2> FeedbackPlayer::lineEndAt(const Clip& c, const Actor& a, int step) {
+  for (int k : a.follows) {
+    const Actor& followed = c.actors[k];
+    if (!shownAt(followed, step)) continue;
+    const Vec2 p = placeAt(followed, step);
+    return Vec2{p.x + a.offset.x, p.y + a.offset.y};
+  }
+  return std::nullopt;
+}
+
+// The line's node covers the card, so its points are the card's places moved to its corner.
+void FeedbackPlayer::poseLine(const Clip& c, const Actor& a, int step, Node& n) {
+  const std::optional<Vec2> end = lineEndAt(c, a, step);
+  n.setActive(shownAt(a, step) && end.has_value());
+  if (!end) return;
+  const Vec2 half{c.size.x / 2, c.size.y / 2};
+  n.setPoints({{a.from.x + half.x, a.from.y + half.y}, {end->x + half.x, end->y + half.y}});
+}
+
 void FeedbackPlayer::play(Node& layer, const std::string& action, std::function<void()> done) {
   const Clip* clip = clipFor(action);
   if (!clip) {
@@ -238,8 +289,15 @@ void FeedbackPlayer::play(Node& layer, const std::string& action, std::function<
   box->setClip(true);  // sprites entering from a side appear at the card's edge
   if (!clip->card.empty()) box->setSprite(clip->card);
   for (std::size_t i = 0; i < clip->actors.size(); ++i) {
+    const Actor& a = clip->actors[i];
     auto n = std::make_unique<Node>("fx_actor" + std::to_string(i));
-    n->setSize(clip->actors[i].size.x, clip->actors[i].size.y);
+    if (a.follows.empty()) {
+      n->setSize(a.size.x, a.size.y);
+    } else {
+      n->setSize(clip->size.x, clip->size.y);
+      n->setLineWidth(a.width);
+      n->setLineColor(a.color);
+    }
     box->addChild(std::move(n));
   }
   Node* added = layer.addChild(std::move(box));
@@ -251,6 +309,10 @@ void FeedbackPlayer::pose(Playing& p) {
   for (std::size_t i = 0; i < p.clip->actors.size(); ++i) {
     const Actor& a = p.clip->actors[i];
     Node& n = *p.box->children()[i];
+    if (!a.follows.empty()) {
+      poseLine(*p.clip, a, p.step, n);
+      continue;
+    }
     n.setActive(shownAt(a, p.step));
     n.setPosition(placeAt(a, p.step));
     if (a.frames.empty()) {

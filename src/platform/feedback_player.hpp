@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ class FeedbackPlayer : public Feedback {
     float arc = 0;                       // the height of a hop over the way
     int repeat = 0;                      // there and back this many times
     enum class Ease { Linear, In, Out } ease = Ease::Linear;
+    // A line instead of a sprite: from `from` to the first of these actors shown, at offset
+    // from its middle (a fishing line from the rod's tip to the float).
+    std::vector<int> follows;
+    Vec2 offset{};
+    float width = 3;
+    Color color{74, 44, 18, 255};
   };
   struct Clip {
     std::string name;
@@ -51,6 +58,8 @@ class FeedbackPlayer : public Feedback {
   // Where an actor stands and whether it is shown at a step of its clip.
   static Vec2 placeAt(const Actor& a, int step);
   static bool shownAt(const Actor& a, int step);
+  // A line's far end at a step: the first followed actor shown, or nothing to draw.
+  static std::optional<Vec2> lineEndAt(const Clip& c, const Actor& a, int step);
   std::string lastAction;  // the action of the clip played last
   std::size_t playCount = 0;
 
@@ -69,6 +78,7 @@ class FeedbackPlayer : public Feedback {
     std::function<void()> done;
   };
   void pose(Playing& p);
+  static void poseLine(const Clip& c, const Actor& a, int step, Node& n);
   void finish(Playing p);
 
   std::string origin_ = "feedback";

@@ -274,6 +274,10 @@ TEST(FeedbackData, ASlipInTheClipTableNamesTheEntryAtFault) {
        "c.actors[0]: \"fps\" must be"},
       {R"({"actions": {}, "clips": {"c": {"steps": 10, "actors": [{"sprite": "x", "frames": ["a"]}]}}})",
        "c.actors[0]: needs \"sprite\" or \"frames\""},
+      {R"({"actions": {}, "clips": {"c": {"steps": 10, "actors": [{"sprite": "x"}, {"follows": [1]}]}}})",
+       "c.actors[1]: follows 1, which is not another sprite"},
+      {R"({"actions": {}, "clips": {"c": {"steps": 10, "actors": [{"sprite": "x"}, {"follows": [0], "color": "red"}]}}})",
+       "c.actors[1]: \"color\" must be a colour"},
       {R"({"clips": {}})", "must hold \"actions\""},
   };
   for (const Case& c : cases) {
@@ -319,6 +323,48 @@ TEST(FeedbackData, AnActorStandsWhereItsWaySaysAtEachStep) {
   EXPECT_TRUE(FeedbackPlayer::shownAt(a, 10));
   EXPECT_TRUE(FeedbackPlayer::shownAt(a, 35));
   EXPECT_FALSE(FeedbackPlayer::shownAt(a, 36));
+}
+
+// A line runs from its own place to the first followed actor shown, at its offset: the fishing
+// line follows the cast float, then the bobbing one, and ends with neither; the played clip's
+// line node has those two points from the card's corner.
+TEST(FeedbackData, ALineEndsAtTheFirstFollowedActorShown) {
+  FeedbackPlayer p;
+  p.load(R"({"actions": {"go": "c"}, "clips": {"c": {"steps": 40, "size": [200, 100], "actors": [
+      {"follows": [1, 2], "from": [-90, 40], "offset": [0, 10]},
+      {"sprite": "x", "from": [0, 0], "to": [40, -20], "start": 0, "end": 10, "until": 10},
+      {"sprite": "x", "from": [40, -20], "start": 11, "until": 30}]}}})",
+         "fx.json");
+  const FeedbackPlayer::Clip& c = *p.clipFor("go");
+  struct Case {
+    int step;
+    bool shown;
+    Vec2 end;
+  };
+  const Case cases[] = {{0, true, {0, 10}},    {5, true, {20, 0}},    {10, true, {40, -10}},
+                        {20, true, {40, -10}}, {30, true, {40, -10}}, {31, false, {}}};
+  Node layer("layer");
+  p.play(layer, "go", {});
+  int at = 0;
+  for (const Case& k : cases) {
+    const std::optional<Vec2> end = FeedbackPlayer::lineEndAt(c, c.actors[0], k.step);
+    ASSERT_EQ(end.has_value(), k.shown) << "step " << k.step;
+    while (at < k.step) {
+      p.step(0.02f);
+      ++at;
+    }
+    const Node& line = *layer.children().at(0)->children().at(0);
+    EXPECT_EQ(line.active(), k.shown) << "step " << k.step;
+    if (!k.shown) continue;
+    EXPECT_NEAR(end->x, k.end.x, 0.01) << "step " << k.step;
+    EXPECT_NEAR(end->y, k.end.y, 0.01) << "step " << k.step;
+    ASSERT_EQ(line.points().size(), 2u);
+    EXPECT_NEAR(line.points()[0].x, 10, 0.01);
+    EXPECT_NEAR(line.points()[0].y, 90, 0.01);
+    EXPECT_NEAR(line.points()[1].x, k.end.x + 100, 0.01) << "step " << k.step;
+    EXPECT_NEAR(line.points()[1].y, k.end.y + 50, 0.01) << "step " << k.step;
+    EXPECT_TRUE(line.hasLine());
+  }
 }
 
 }  // namespace

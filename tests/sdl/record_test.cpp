@@ -48,7 +48,7 @@ class WindowPlay : public SdlTest {
       for (const auto& [k, v] : save) before.setPref(k, v);
     }
     std::string why;
-    ASSERT_TRUE(window.open(450, 800, false, false, why)) << why;
+    ASSERT_TRUE(window.open(450, 800, false, why)) << why;
     sprites = std::make_unique<SceneRenderer>(window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", *fonts,
                                               &stderrLog);
     layouts = std::make_unique<Layouts>(std::string(DALANG_TEST_DATA) + "/scene");

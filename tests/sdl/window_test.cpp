@@ -3,6 +3,8 @@
 #include "platform/sdl/window.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +111,7 @@ class XWindowTest : public ::testing::Test {
 TEST_F(XWindowTest, ATallRequestOpensFullyVisible) {
   Window window;
   std::string why;
-  ASSERT_TRUE(window.open(720, 1280, false, false, why)) << why;
+  ASSERT_TRUE(window.open(720, 1280, false, why)) << why;
   SDL_PumpEvents();
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window.window(), &x, &y);
@@ -133,7 +136,7 @@ TEST_F(XWindowTest, ATallRequestOpensFullyVisible) {
 TEST_F(XWindowTest, FullScreenWithoutAWindowManagerCoversTheScreen) {
   Window window;
   std::string why;
-  ASSERT_TRUE(window.open(450, 800, true, false, why)) << why;
+  ASSERT_TRUE(window.open(450, 800, true, why)) << why;
   SDL_PumpEvents();
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window.window(), &x, &y);
@@ -167,6 +170,95 @@ TEST_F(XWindowTest, FullScreenWithoutAWindowManagerCoversTheScreen) {
   EXPECT_NEAR(middle.y, kCanvasH / 2, 2);
   EXPECT_NEAR(corner.x, 0, 2);
   EXPECT_NEAR(corner.y, kCanvasH, 2);
+}
+
+std::unique_ptr<Node> colourBox(const std::string& name, Vec2 pos, Vec2 size, Color c) {
+  auto n = std::make_unique<Node>(name);
+  n->setPosition(pos);
+  n->setSize(size.x, size.y);
+  n->setFillColor(c);
+  return n;
+}
+
+Uint32 rgbAt(const SDL_Surface* s, int x, int y) {
+  return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFFu;
+}
+
+bool near(Uint32 a, Uint32 b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// A screenshot is what the player sees: the window's size, the canvas scaled into it, and in a
+// window wider than the canvas's shape the bars beside it in the frame's colour.
+TEST_F(XWindowTest, AScreenshotIsTheWindowAsThePlayerSeesIt) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  auto fonts = std::make_unique<FontSet>(findCjkFont());
+  ASSERT_TRUE(fonts->ok());
+  // Four coloured quarters with a white bar across the middle, and a sprite.
+  auto root = colourBox("root", {0, 0}, {kCanvasW, kCanvasH}, {255, 255, 255, 255});
+  root->setPivot({0, 0});
+  root->addChild(colourBox("nw", {-180, 320}, {360, 640}, {200, 40, 40, 255}));
+  root->addChild(colourBox("ne", {180, 320}, {360, 640}, {40, 160, 60, 255}));
+  root->addChild(colourBox("sw", {-180, -320}, {360, 640}, {40, 60, 200, 255}));
+  root->addChild(colourBox("se", {180, -320}, {360, 640}, {230, 200, 40, 255}));
+  root->addChild(colourBox("bar", {0, 0}, {500, 120}, {250, 250, 250, 255}));
+  root->addChild(colourBox("icon", {-180, -320}, {200, 200}, {0, 0, 0, 0}))->setSprite("btn_set");
+  const std::string sprites = std::string(DALANG_TEST_DATA) + "/sprites";
+  // The canvas at its own size, as the reference to scale.
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(canvas, nullptr);
+  SDL_Renderer* soft = SDL_CreateSoftwareRenderer(canvas);
+  {
+    SceneRenderer r(soft, sprites, *fonts, nullptr);
+    r.draw(*root, 1.0f);
+  }
+  SDL_DestroyRenderer(soft);
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("dalang-shot-" + std::to_string(::getpid()) + ".png")).string();
+  struct Case {
+    int w, h, boxX, boxW;
+  } cases[] = {{450, 800, 0, 450}, {500, 800, 25, 450}};
+  // Inside each colour, away from its edges; and the sprite's middle.
+  const SDL_Point samples[] = {{90, 160},  {630, 160}, {90, 1120}, {630, 1120}, {360, 640},
+                               {200, 400}, {520, 900}, {360, 100}, {180, 960}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Window window;
+    std::string why;
+    ASSERT_TRUE(window.open(c.w, c.h, false, why)) << why;
+    SDL_PumpEvents();
+    window.resized();
+    SceneRenderer r(window.renderer(), sprites, *fonts, nullptr);
+    window.beginCanvas();
+    r.draw(*root, window.canvasScale());
+    window.present();
+    ASSERT_TRUE(window.savePng(file, why)) << why;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(shot->w, c.w);
+    EXPECT_EQ(shot->h, c.h);
+    if (shot->w == c.w && shot->h == c.h) {
+      for (const SDL_Point& p : samples) {
+        const int x = c.boxX + p.x * c.boxW / kCanvasW, y = p.y * c.h / kCanvasH;
+        EXPECT_TRUE(near(rgbAt(shot, x, y), rgbAt(canvas, p.x, p.y), 24))
+            << std::hex << "canvas " << std::dec << p.x << "," << p.y << " is " << std::hex << rgbAt(canvas, p.x, p.y)
+            << ", the screenshot has " << rgbAt(shot, x, y);
+      }
+      for (int x : {0, c.boxX - 1, c.boxX + c.boxW, c.w - 1}) {
+        if (c.boxX == 0) break;
+        EXPECT_EQ(rgbAt(shot, x, c.h / 2), 0x2B211Au) << "the bar at x " << x;
+      }
+    }
+    SDL_FreeSurface(shot);
+  }
+  std::filesystem::remove(file);
+  SDL_FreeSurface(canvas);
+  fonts.reset();
+  TTF_Quit();
 }
 
 // The program on the display, with SDL left to find a sound device itself: whatever it finds or

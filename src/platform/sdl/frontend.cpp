@@ -183,7 +183,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   }
   sdl::Window window;
   std::string why;
-  if (!window.open(w, h, o.fullscreen, shot, why)) return fail(why, false);
+  if (!window.open(w, h, o.fullscreen, why)) return fail(why, false);
   sdl::SceneRenderer renderer(window.renderer(), o.dataDir + "/sprites", fonts, &log);
   if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 

@@ -19,7 +19,7 @@ struct WindowOptions {
   std::string font;    // a font file with Chinese characters; empty: ask fontconfig
   std::string window = "450x800";
   bool fullscreen = false;
-  std::string screenshot;  // PNG of the canvas after the script (without one: the first frame)
+  std::string screenshot;  // PNG of the window after the script (without one: the first frame)
   unsigned seed = 0;
   std::string record;                  // a file the game being played is recorded to, as a scenario
   std::vector<std::string> addresses;  // the only addresses the browser may open

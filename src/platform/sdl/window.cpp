@@ -40,8 +40,7 @@ SDL_Point fitSize(int w, int h, int maxW, int maxH) {
   return {fw, fh};
 }
 
-bool Window::open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why) {
-  fixedCanvas_ = fixedCanvas;
+bool Window::open(int w, int h, bool fullscreen, std::string& why) {
   // The software path starts fast and small; the GL path under X costs far more memory.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
@@ -104,11 +103,11 @@ bool Window::resized() {
   box_ = {(drawW_ - bw) / 2, (drawH_ - bh) / 2, bw, bh};
   // The canvas has as many pixels as it covers on the screen (in steps of an eighth, so that
   // resizing does not rasterise everything anew at each pixel): sharp on a high-DPI screen,
-  // cheap in a small window. Screenshots keep 720 x 1280.
-  float scale = fixedCanvas_ ? 1.0f : std::clamp(std::ceil(fit * 8 - 0.01f) / 8, 0.25f, 2.0f);
+  // cheap in a small window.
+  float scale = std::clamp(std::ceil(fit * 8 - 0.01f) / 8, 0.25f, 2.0f);
   // A canvas exactly the size of the window is the window itself: drawn into directly, with
   // no second picture of the screen to keep and copy.
-  const bool direct = !fixedCanvas_ && box_.x == 0 && box_.y == 0 && box_.w == drawW_ && box_.h == drawH_ &&
+  const bool direct = box_.x == 0 && box_.y == 0 && box_.w == drawW_ && box_.h == drawH_ &&
                       std::lround(kCanvasW * scale) == drawW_ && std::lround(kCanvasH * scale) == drawH_;
   if (scale == scale_ && direct == direct_ && (direct_ || canvas_)) return false;
   scale_ = scale;
@@ -130,16 +129,19 @@ void Window::endCanvas() {
   SDL_SetRenderTarget(renderer_, nullptr);
 }
 
-void Window::present() {
+// The window's picture in its own pixels: the canvas scaled into its box, the bars beside it in
+// the frame's colour. A canvas that is the window is already there.
+void Window::compose() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (direct_) {
-    SDL_RenderPresent(renderer_);
-    return;
-  }
+  if (direct_) return;
   SDL_SetRenderDrawColor(renderer_, 43, 33, 26, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, canvas_, nullptr, &box_);
+}
+
+void Window::present() {
+  compose();
   SDL_RenderPresent(renderer_);
 }
 
@@ -149,17 +151,15 @@ Vec2 Window::toCanvas(int x, int y) const {
   return {(px - box_.x) * kCanvasW / float(box_.w), kCanvasH - (py - box_.y) * kCanvasH / float(box_.h)};
 }
 
+// The picture as the player sees it: the window's drawable size, letterbox included.
 bool Window::savePng(const std::string& file, std::string& why) {
-  int w = drawW_, h = drawH_;
-  if (canvas_) SDL_QueryTexture(canvas_, nullptr, nullptr, &w, &h);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, drawW_, drawH_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
     why = SDL_GetError();
     return false;
   }
-  SDL_SetRenderTarget(renderer_, canvas_);
+  compose();
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
-  SDL_SetRenderTarget(renderer_, nullptr);
   if (ok) ok = SvgReader::get().savePng(s, file);
   if (!ok) why = SDL_GetError();
   SDL_FreeSurface(s);

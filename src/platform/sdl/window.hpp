@@ -24,9 +24,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Opens the window with the software renderer unless the environment asks for another.
-  // A fixed canvas keeps it at 720 x 1280 pixels (for screenshots), else it follows the screen.
+  // The canvas has as many pixels as it covers in the window.
   // A window larger than the display's usable area is scaled down to fit, keeping its shape.
-  bool open(int w, int h, bool fullscreen, bool fixedCanvas, std::string& why);
+  bool open(int w, int h, bool fullscreen, std::string& why);
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Window* window() const { return window_; }
 
@@ -39,17 +39,18 @@ class Window {
   void present();
   // A point of the window (in its own coordinates) on the canvas, y up.
   Vec2 toCanvas(int x, int y) const;
+  // Writes the window's picture, at its drawable size, as a PNG.
   bool savePng(const std::string& file, std::string& why);
   void toggleFullscreen();
 
  private:
   bool makeCanvas();
+  void compose();
   void keepOnScreen(const SDL_Rect& usable);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
-  bool fixedCanvas_ = false;
   bool direct_ = false;  // the canvas is the window: no texture of its own
   float scale_ = 1;
   SDL_Rect box_{0, 0, 720, 1280};  // the canvas in the drawable, in pixels

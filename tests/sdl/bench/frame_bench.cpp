@@ -30,7 +30,7 @@ void BM_Frame(benchmark::State& st) {
   const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
   dl::sdl::Window window;
   std::string why;
-  if (!window.open(w, h, false, false, why)) {
+  if (!window.open(w, h, false, why)) {
     st.SkipWithError(why.c_str());
     return;
   }
@@ -127,7 +127,7 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
 void registerPanels() {
   std::string why;
   shared = new Shared;
-  if (!shared->window.open(450, 800, false, false, why)) return;
+  if (!shared->window.open(450, 800, false, why)) return;
   shared->fonts = std::make_unique<dl::sdl::FontSet>(dl::sdl::findCjkFont());
   dl::GameOptions o;
   o.dataDir = DALANG_TEST_DATA;
