@@ -301,15 +301,7 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
-      if (cover_ == &root) cover_ = nullptr;
-      SDL_Rect seen;
-      if (!cover_ && intersect(all, rr, seen)) {
-        if (root.hasFill()) drawFill(root, rr, {});
-        if (!root.sprite().empty()) drawSprite(root, rr, {});
-        if (root.hasText()) drawText(root, rr, {});
-      }
-      for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, all);
-      drawFill(panel, pixelRect(panel, scale_), {});
+      drawUnderPanel(root, rr, dim, all);
       SDL_SetRenderTarget(renderer_, target);
       backdropOf_ = std::move(of);
     } else {
@@ -326,6 +318,11 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     return;
   }
   // No texture to keep it in: drawn straight into the target.
+  drawUnderPanel(root, rr, dim, all);
+}
+
+// The root's own look, the panels below the dimmed one, and the dimming panel's colour.
+void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& all) {
   if (cover_ == &root) cover_ = nullptr;
   SDL_Rect seen;
   if (!cover_ && intersect(all, rr, seen)) {
@@ -334,6 +331,7 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     if (root.hasText()) drawText(root, rr, {});
   }
   for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, all);
+  const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   drawFill(panel, pixelRect(panel, scale_), {});
 }
 

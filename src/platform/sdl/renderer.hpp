@@ -76,6 +76,7 @@ class SceneRenderer {
   // Draws the root and its first panels, up to the dimming panel's colour, into the backdrop
   // texture unless what they show is unchanged since; then copies it into the target.
   void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, SDL_Texture* target);
+  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& all);
 
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
