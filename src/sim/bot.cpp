@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
+
+#include "platform/headless/headless.hpp"
 
 namespace dl::sim {
 
@@ -1106,6 +1109,21 @@ bool Bot::planStall() {
   return true;
 }
 
+// The headless platform with each sprite looked for once: a batch never changes the sprite
+// folder, and every look is a call to the file system.
+class SimPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  bool hasSprite(const std::string& name) const override {
+    auto it = known_.find(name);
+    if (it == known_.end()) it = known_.emplace(name, HeadlessPlatform::hasSprite(name)).first;
+    return it->second;
+  }
+
+ private:
+  mutable std::unordered_map<std::string, bool> known_;
+};
+
 }  // namespace
 
 GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk) {
@@ -1114,7 +1132,9 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
   rec.seed = seed;
   rec.taskDay.fill(-1);
   GameOptions o;
-  o.dataDir = dataDir;
+  o.dataDir = dataDir.empty() ? findDataDir() : dataDir;
+  SimPlatform platform(o.dataDir);
+  o.platform = &platform;
   o.seed = static_cast<unsigned>(seed ^ (seed >> 32));
   if (!disk) o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };  // else a temporary save folder
   Game g(o);
