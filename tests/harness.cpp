@@ -8,10 +8,17 @@
 
 #include "core/BtnWork.hpp"
 #include "core/data_table.hpp"
+#include "platform/common_services.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dl::test {
+
+std::string readText(const std::string& file) {
+  std::string text;
+  if (!readWholeFile(file, text)) throw std::runtime_error("cannot read " + file);
+  return text;
+}
 
 std::string freshTempDir(const std::string& what) {
   std::string tmpl = (fs::temp_directory_path() / ("dalang-" + what + "-XXXXXX")).string();

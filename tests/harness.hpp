@@ -30,6 +30,9 @@ class DataCopy {
   std::string dir_;
 };
 
+// The whole of a file; a file that cannot be read fails the test that asks, naming it.
+std::string readText(const std::string& file);
+
 // A new empty folder of its own under the temporary folder, so runs at the same time never
 // share one; named after what uses it.
 std::string freshTempDir(const std::string& what);

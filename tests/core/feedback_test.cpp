@@ -20,13 +20,6 @@ using test::GameFixture;
 
 constexpr int kCountSteps = 24;  // the top bar's count after a shown result
 
-std::string readAll(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 struct Feedback : GameFixture {
   // A car owned, money and power to spare: one drive pays `earned` and shows ui_info0.
   Game& bootCar(std::int32_t money = 1000) {
@@ -162,7 +155,7 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
   g.press("ui_car/ui_info0/btn_ok");
   const auto played = g.savedState();
   game.reset();
-  const std::string text = readAll(dir + "/played.txt");
+  const std::string text = test::readText(dir + "/played.txt");
   EXPECT_NE(text.find("\npress-hold ui_car/#0\n"), std::string::npos) << text;
   GameOptions ro;
   ro.dataDir = DALANG_TEST_DATA;
@@ -178,7 +171,7 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
 // returned. The actions whose clips played come back.
 std::set<std::string> playHeld(Feedback& t, const std::string& scenario) {
   Game& g = t.start();
-  std::istringstream in(readAll(std::string(DALANG_SCENARIOS) + "/" + scenario));
+  std::istringstream in(test::readText(std::string(DALANG_SCENARIOS) + "/" + scenario));
   std::string line;
   int number = 0;
   std::set<std::string> actions;
@@ -236,7 +229,7 @@ TEST_F(Feedback, AFallingStockShowsTheFallingChart) {
 // Every sprite the shipped clips name is a picture in the sprites folder; the window would
 // draw a plain box in place of a missing one.
 TEST(FeedbackData, EverySpriteOfTheShippedClipsIsDrawn) {
-  const auto j = nlohmann::json::parse(readAll(std::string(DALANG_TEST_DATA) + "/scene/feedback.json"));
+  const auto j = nlohmann::json::parse(test::readText(std::string(DALANG_TEST_DATA) + "/scene/feedback.json"));
   int named = 0;
   auto check = [&named](const std::string& sprite) {
     ++named;

@@ -10,19 +10,13 @@
 #include <sstream>
 
 #include "game/Game.hpp"
+#include "harness.hpp"
 #include "scenario/script.hpp"
 
 namespace dl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct TempDir {
   TempDir() {
@@ -116,7 +110,7 @@ TEST(FlightRecorder, WritesTheRunBesideTheSaveOnExitAndItReplays) {
     EXPECT_FALSE(fs::exists(dir.path + "/last-run.txt"));
     played = game.savedState();
   }
-  const std::string text = readAll(dir.path + "/last-run.txt");
+  const std::string text = test::readText(dir.path + "/last-run.txt");
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find("\npress ui_cg/btn_press\npress ui_cg/btn_press\nsteps 40\n"), std::string::npos) << text;
   EXPECT_NE(text.find("expect-pref "), std::string::npos) << text;
@@ -135,7 +129,7 @@ TEST(FlightRecorder, WritesAtOnceWhenARuleLogsAnError) {
   game.press("ui_cg/btn_press");
   EXPECT_FALSE(fs::exists(dir.path + "/last-run.txt"));
   game.app().services().log->error("a rule went wrong");
-  const std::string text = readAll(dir.path + "/last-run.txt");
+  const std::string text = test::readText(dir.path + "/last-run.txt");
   EXPECT_NE(text.find("\npress ui_cg/btn_press\n"), std::string::npos) << text;
   EXPECT_EQ(game.log.errors.size(), 1u);  // the error still reaches the log
   game.log.errors.clear();
@@ -152,7 +146,7 @@ TEST(FlightRecorder, KeepsTheLastFiveHundredCommands) {
     game.press("btn_main3");
     for (int i = 0; i < 600; ++i) game.press("ui_set/btn_press0");
   }
-  const std::string text = readAll(dir.path + "/last-run.txt");
+  const std::string text = test::readText(dir.path + "/last-run.txt");
   const std::size_t cut = text.find("earlier commands are left out");
   ASSERT_NE(cut, std::string::npos);
   const std::size_t body = text.find('\n', cut) + 1;
