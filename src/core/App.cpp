@@ -117,6 +117,9 @@ void App::makePanels() {
     }
   }
   for (const PanelSpec& spec : registry_) checkRoutes(spec);
+  for (const PanelSpec& spec : registry_) {
+    if (spec.fixedSteps) stepped_.push_back({&widget(spec.widget), panels_.at(spec.widget).get()});
+  }
 }
 
 void App::makePanel(const PanelSpec& spec) {
@@ -208,8 +211,8 @@ void App::fixedStep(float dt) {
   if (services_.feedback) services_.feedback->step(dt);
   services_.ads->step(dt);
   if (!loaded_) return;
-  for (const PanelSpec& spec : registry_) {
-    if (spec.fixedSteps && widget(spec.widget).activeInHierarchy()) panels_.at(spec.widget)->onFixedStep(dt);
+  for (const SteppedPanel& p : stepped_) {
+    if (p.node->activeInHierarchy()) p.panel->onFixedStep(dt);
   }
 }
 

@@ -249,6 +249,12 @@ class App : public AdsListener {
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
+  // The panels that take fixed steps while shown, in registration order, with their widgets.
+  struct SteppedPanel {
+    Node* node;
+    Panel* panel;
+  };
+  std::vector<SteppedPanel> stepped_;
 
   void countTop();
   void useFxLayer(int change);

@@ -8,22 +8,118 @@ namespace dl {
 
 namespace {
 
-constexpr float kIconGap = 4;  // between two pictures of a strip
+constexpr float kIconGap = 4;                  // between two pictures of a strip
+const std::string kRowTag = "btn_work";        // what the rows of a list are tagged
+const std::string kDroppedTag = "~list_drop";  // a row or picture about to be removed
+
+bool same(Vec2 a, Vec2 b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+bool samePoints(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+// The parts of a node only a template gives: a row that differs in one is never reused.
+bool sameKind(const Node& n, const Node& p) {
+  return n.panelClass() == p.panelClass() && n.ownOrigin() == p.ownOrigin() && n.isButton() == p.isButton() &&
+         n.hasText() == p.hasText() && n.hasFill() == p.hasFill();
+}
+
+void restoreLook(Node& n, const Node& p) {
+  if (n.tag() != p.tag()) n.setTag(p.tag());
+  if (n.active() != p.active()) n.setActive(p.active());
+  if (!same(n.position(), p.position())) n.setPosition(p.position());
+  if (!same(n.size(), p.size())) n.setSize(p.size().x, p.size().y);
+  if (!same(n.anchor(), p.anchor())) n.setAnchor(p.anchor());
+  if (!same(n.pivot(), p.pivot())) n.setPivot(p.pivot());
+  if (n.stretchX() != p.stretchX()) n.setStretchX(p.stretchX());
+  if (n.clip() != p.clip()) n.setClip(p.clip());
+  if (n.scrolls() != p.scrolls()) n.setScrolls(p.scrolls());
+  if (n.scrollOffset() != p.scrollOffset()) n.setScrollOffset(p.scrollOffset());
+  n.setSprite(p.sprite());
+  if (p.hasFill() && !(n.fillColor() == p.fillColor())) n.setFillColor(p.fillColor());
+  if (n.fillAmount() != p.fillAmount()) n.setFillAmount(p.fillAmount());
+  if (n.filled() != p.filled()) n.setFilled(p.filled());
+  if (p.hasText()) n.setText(p.text());
+  if (!(n.textColor() == p.textColor())) n.setTextColor(p.textColor());
+  if (n.fontSize() != p.fontSize()) n.setFontSize(p.fontSize());
+  if (n.align() != p.align()) n.setAlign(p.align());
+  if (!samePoints(n.points(), p.points())) n.setPoints(p.points());
+  if (n.lineWidth() != p.lineWidth()) n.setLineWidth(p.lineWidth());
+  if (!(n.lineColor() == p.lineColor())) n.setLineColor(p.lineColor());
+  n.setInteractable(p.interactable());
+}
+
+// A part of a row back to how its template made it. False when the part has changed in a way
+// only a fresh copy undoes: a child added, removed or renamed, a component or a binding given.
+// The strip's own pictures, after the template's children, are left to the strip; a picture
+// is brought back to the strip's model under its own name.
+bool restorePart(Node& n, const Node& p, const Node* strip, bool ownName = false) {
+  if ((!ownName && n.name() != p.name()) || !sameKind(n, p) || n.component() || n.binding() != p.binding()) {
+    return false;
+  }
+  const auto& kids = n.children();
+  const auto& model = p.children();
+  if (kids.size() < model.size() || (kids.size() != model.size() && &n != strip)) return false;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    if (!restorePart(*kids[i], *model[i], strip)) return false;
+  }
+  restoreLook(n, p);
+  return true;
+}
+
+// The row itself carries its component, binding and handler, which the list sets anew.
+bool restoreRow(Node& row, const Node& proto) {
+  if (row.name() != proto.name() || !sameKind(row, proto) || !row.componentAs<BtnWork>()) return false;
+  if (row.children().size() != proto.children().size()) return false;
+  const Node* strip = row.tryFind("ui_icons");
+  for (std::size_t i = 0; i < proto.children().size(); ++i) {
+    if (!restorePart(*row.children()[i], *proto.children()[i], strip)) return false;
+  }
+  restoreLook(row, proto);
+  return true;
+}
+
+// Removes the children from the given index on, in one pass.
+void dropChildrenFrom(Node& parent, std::size_t from) {
+  if (from >= parent.children().size()) return;
+  for (std::size_t i = from; i < parent.children().size(); ++i) parent.children()[i]->setTag(kDroppedTag);
+  parent.destroyChildrenWithTag(kDroppedTag);
+}
 
 // The strip's hidden img_icon is the model: one copy per picture, side by side from its place.
-void showIcons(Node& item, const std::vector<std::string>& icons) {
+// The copies a reused row already has are rewritten; the rest are made or removed.
+void showIcons(Node& item, const Node* protoStrip, const std::vector<std::string>& icons) {
   Node* strip = item.tryFind("ui_icons");
-  if (!strip || icons.empty()) return;
+  if (!strip) return;
+  const std::size_t own = protoStrip ? protoStrip->children().size() : strip->children().size();
+  if (icons.empty()) {
+    dropChildrenFrom(*strip, own);
+    return;
+  }
   const Node& model = strip->find("img_icon");
   const float pitch = model.size().x + kIconGap;
   for (std::size_t i = 0; i < icons.size(); ++i) {
-    std::unique_ptr<Node> icon = model.cloneTree();
-    icon->setName("img_icon" + std::to_string(i));
+    const std::string name = "img_icon" + std::to_string(i);
+    const std::size_t at = own + i;
+    Node* icon = nullptr;
+    if (at < strip->children().size() && restorePart(*strip->children()[at], model, nullptr, true)) {
+      icon = strip->children()[at].get();
+    } else {
+      dropChildrenFrom(*strip, at);
+      icon = strip->addChild(model.cloneTree());
+    }
+    if (icon->name() != name) icon->setName(name);
     icon->setSprite(icons[i]);
     icon->setPosition({model.position().x + pitch * static_cast<float>(i), model.position().y});
     icon->setActive(true);
-    strip->addChild(std::move(icon));
   }
+  dropChildrenFrom(*strip, own + icons.size());
 }
 
 }  // namespace
@@ -33,7 +129,8 @@ ListView::ListView(Node& panel, const std::string& layerName, const std::string&
       content(layer.named(contentName)),
       txt_name(panel.find("img_frame/txt_name")),
       bn_back(panel.find("img_frame/bn_back")),
-      bn_close(panel.find("img_frame/bn_close")) {
+      bn_close(panel.find("img_frame/bn_close")),
+      protos_(std::make_unique<Node>()) {
   for (auto& c : layer.children()) {
     if (c->name().starts_with("txt_empty")) empty_lines_.push_back(c.get());
   }
@@ -43,10 +140,72 @@ void ListView::showEmptyLine(bool empty, const std::string& name) {
   for (Node* line : empty_lines_) line->setActive(empty && line->name() == name && !line->text().empty());
 }
 
+// An untouched copy of a template, outside the scene: what a reused row is brought back to.
+Node& ListView::proto(const std::string& templ) {
+  for (auto& c : protos_->children()) {
+    if (c->name() == templ) return *c->children().front();
+  }
+  Node* holder = protos_->addChild(std::make_unique<Node>(templ));
+  return App::share().layouts().instantiate(templ, *holder);
+}
+
+// The rows of the last list, when they are still the content's last children and each can be
+// brought back to its template: the first wanted of them stay, the others go. Otherwise every
+// row goes and the list is made anew.
+std::vector<Node*> ListView::keepRows(const std::string& templ, std::size_t wanted) {
+  std::vector<Node*> rows;
+  const auto& kids = content.children();
+  std::size_t first = kids.size();
+  while (first > 0 && kids[first - 1]->tag() == kRowTag) --first;
+  bool fits = templ == rowsTempl_ && first < kids.size();
+  for (std::size_t i = 0; i < first && fits; ++i) fits = kids[i]->tag() != kRowTag;
+  if (fits) {
+    const Node& p = proto(templ);
+    for (std::size_t i = first; i < kids.size() && rows.size() < wanted && fits; ++i) {
+      fits = restoreRow(*kids[i], p);
+      rows.push_back(kids[i].get());
+    }
+  }
+  if (!fits) {
+    content.destroyChildrenWithTag(kRowTag);
+    return {};
+  }
+  dropChildrenFrom(content, first + rows.size());
+  return rows;
+}
+
+Node& ListView::makeRow(const std::string& templ) {
+  Node& node = App::share().layouts().instantiate(templ, content);
+  auto work = std::make_unique<BtnWork>();
+  BtnWork* press = work.get();
+  node.setComponent(std::move(work));
+  node.setBinding("BtnWork.btnPress");
+  node.setOnClick([press] { press->btnPress(); });
+  return node;
+}
+
+void ListView::fillRow(Node& node, const ListShape& shape, std::size_t i, const ListItem& item, bool reused) {
+  node.setPosition({0, shape.y0 - shape.pitch * static_cast<float>(i)});
+  BtnWork& work = *node.componentAs<BtnWork>();
+  if (work.btn_type != item.kind || work.btn_index != item.index) node.touch();
+  work.init(item.kind, item.index);
+  node.find("txt0").setText(item.txt0);
+  Node& txt1 = node.find("txt1");
+  txt1.setText(item.txt1);
+  txt1.setTextColor(item.txt1Red ? Color{255, 0, 0, 255} : Color{0, 0, 0, 255});
+  const Node* protoStrip = reused ? proto(shape.templ).tryFind("ui_icons") : nullptr;
+  showIcons(node, protoStrip, item.icons);
+}
+
 void ListView::rebuild(int ui_step, const std::string& title, const ListShape& shape,
                        const std::vector<ListItem>& items, const std::string& emptyLine) {
   layer.setActive(true);
-  content.destroyChildrenWithTag("btn_work");
+  std::vector<Node*> kept;
+  if (ui_step == 0) {
+    kept = keepRows(shape.templ, items.size());
+  } else {
+    content.destroyChildrenWithTag(kRowTag);
+  }
   showEmptyLine(ui_step == 0 && items.empty(), emptyLine);
   if (ui_step != 0) return;
   txt_name.setText(title);
@@ -54,22 +213,11 @@ void ListView::rebuild(int ui_step, const std::string& title, const ListShape& s
   bn_close.setActive(true);
   content.setSize(0, shape.height);
   content.setPosition({0, 0});
-  Layouts& layouts = App::share().layouts();
+  rowsTempl_ = shape.templ;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const ListItem& item = items[i];
-    Node& node = layouts.instantiate(shape.templ, content);
-    node.setPosition({0, shape.y0 - shape.pitch * static_cast<float>(i)});
-    auto work = std::make_unique<BtnWork>();
-    work->init(item.kind, item.index);
-    BtnWork* press = work.get();
-    node.setComponent(std::move(work));
-    node.setBinding("BtnWork.btnPress");
-    node.setOnClick([press] { press->btnPress(); });
-    node.find("txt0").setText(item.txt0);
-    Node& txt1 = node.find("txt1");
-    txt1.setText(item.txt1);
-    txt1.setTextColor(item.txt1Red ? Color{255, 0, 0, 255} : Color{0, 0, 0, 255});
-    showIcons(node, item.icons);
+    const bool reused = i < kept.size();
+    Node& node = reused ? *kept[i] : makeRow(shape.templ);
+    fillRow(node, shape, i, items[i], reused);
   }
 }
 

@@ -1,6 +1,7 @@
 // The list that most activity panels show: items from a template, one per place, level or good.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,14 @@ class ListView {
 
  private:
   void showEmptyLine(bool empty, const std::string& name);
+  Node& proto(const std::string& templ);
+  std::vector<Node*> keepRows(const std::string& templ, std::size_t wanted);
+  Node& makeRow(const std::string& templ);
+  void fillRow(Node& node, const ListShape& shape, std::size_t i, const ListItem& item, bool reused);
 
   std::vector<Node*> empty_lines_;  // the layer's "txt_empty..." lines
+  std::unique_ptr<Node> protos_;    // one untouched copy of each template the list has used
+  std::string rowsTempl_;           // the template of the rows the list shows now
 };
 
 }  // namespace dl

@@ -25,16 +25,25 @@ std::vector<MenuRoute> liveRoutes() {
 
 MenuPanel::MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes)
     : Panel(node, cls), routes_(std::move(routes)) {
-  for (std::size_t i = 0; i < routes_.size(); ++i) node.named("btn_press" + std::to_string(i));
+  for (std::size_t i = 0; i < routes_.size(); ++i) buttons_.push_back(&node.named("btn_press" + std::to_string(i)));
   node.named("btn_press10");
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
 }
 
-void MenuPanel::enableBuiltEntries() {
+// The game's panels are all made before a menu first opens, and none comes or goes later.
+void MenuPanel::findEntries() {
+  if (entriesFound_) return;
   App& app = App::share();
-  for (std::size_t i = 0; i < routes_.size(); ++i) {
-    node_.named("btn_press" + std::to_string(i)).setInteractable(app.menuEntry(routes_[i].panel) != nullptr);
+  for (const MenuRoute& route : routes_) {
+    MenuEntry* entry = app.menuEntry(route.panel);
+    entries_.push_back({entry, entry ? &app.widget(route.panel) : nullptr});
   }
+  entriesFound_ = true;
+}
+
+void MenuPanel::enableBuiltEntries() {
+  findEntries();
+  for (std::size_t i = 0; i < routes_.size(); ++i) buttons_[i]->setInteractable(entries_[i].entry != nullptr);
 }
 
 void MenuPanel::btnPress(int index) {
@@ -48,12 +57,13 @@ void MenuPanel::btnPress(int index) {
   if (index > kClose) return;
   app.services().log->info("index = " + std::to_string(index));
   if (index < 0 || index >= static_cast<int>(routes_.size())) return;
+  findEntries();
   const MenuRoute& route = routes_[static_cast<std::size_t>(index)];
-  MenuEntry* entry = app.menuEntry(route.panel);
-  if (!entry) return;
+  const Entry& entry = entries_[static_cast<std::size_t>(index)];
+  if (!entry.entry) return;
   if (route.workType >= 0) app.state.game_work_type = route.workType;
-  app.widget(route.panel).setActive(true);
-  entry->openFromMenu();
+  entry.panel->setActive(true);
+  entry.entry->openFromMenu();
 }
 
 UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", liveRoutes()) {}

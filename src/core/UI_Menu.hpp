@@ -24,7 +24,16 @@ class MenuPanel : public Panel {
   void enableBuiltEntries();
 
  private:
+  struct Entry {
+    MenuEntry* entry;  // null while the route's panel is not in the game
+    Node* panel;       // that panel's widget
+  };
+  void findEntries();
+
   std::vector<MenuRoute> routes_;
+  std::vector<Node*> buttons_;  // btn_press0.. in the order of the routes
+  std::vector<Entry> entries_;
+  bool entriesFound_ = false;
 };
 
 class UI_Live : public MenuPanel, public Openable {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace dl {
 
@@ -40,6 +41,11 @@ void DataTable::parse(const std::string& text) {
     }
   }
   if (shortestRowLine_ < 0) shortestRow_ = static_cast<int>(columns);
+  numbers_.assign(columns, {});
+  for (std::size_t c = 0; c < columns; ++c) {
+    numbers_[c].reserve(columns_[c].size());
+    for (const std::string& cell : columns_[c]) numbers_[c].push_back(parseInt(cell).value_or(0));
+  }
 }
 
 bool DataTable::has(int c, int r) const {
@@ -53,7 +59,8 @@ const std::string& DataTable::cell(int c, int r) const {
 }
 
 std::int32_t DataTable::cellInt(int c, int r) const {
-  return parseInt(cell(c, r)).value_or(0);
+  if (!has(c, r)) return 0;
+  return numbers_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
 }
 
 double DataTable::cellDouble(int c, int r) const {
@@ -66,7 +73,7 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string trimmed(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && isSpace(s[b])) ++b;
   while (e > b && isSpace(s[e - 1])) --e;
@@ -76,7 +83,7 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 std::optional<std::int32_t> parseInt(const std::string& cell) {
-  std::string s = trimmed(cell);
+  const std::string_view s = trimmed(cell);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -95,7 +102,7 @@ std::optional<std::int32_t> parseInt(const std::string& cell) {
 }
 
 std::optional<double> parseDecimal(const std::string& cell) {
-  std::string s = trimmed(cell);
+  const std::string_view s = trimmed(cell);
   std::size_t i = 0;
   double sign = 1;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++] == '-' ? -1 : 1;

@@ -12,7 +12,10 @@ class DataTable {
  public:
   // Replaces the contents with the parse of one file's text (lines end with "\r\n").
   void parse(const std::string& text);
-  void clear() { columns_.clear(); }
+  void clear() {
+    columns_.clear();
+    numbers_.clear();
+  }
 
   int columnCount() const { return static_cast<int>(columns_.size()); }
   int rowCount() const { return columns_.empty() ? 0 : static_cast<int>(columns_[0].size()); }
@@ -32,6 +35,8 @@ class DataTable {
 
  private:
   std::vector<std::vector<std::string>> columns_;
+  // Each cell read as a number once, at the parse: what cellInt answers.
+  std::vector<std::vector<std::int32_t>> numbers_;
   int lines_ = 0;
   int shortestRow_ = 0;
   int shortestRowLine_ = -1;
