@@ -24,9 +24,10 @@ bool samePoints(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
   return true;
 }
 
-// The parts of a node only a template gives: a row that differs in one is never reused.
-bool sameKind(const Node& n, const Node& p) {
-  return n.panelClass() == p.panelClass() && n.ownOrigin() == p.ownOrigin() && n.isButton() == p.isButton() &&
+// The parts of a node only a template gives: a row that differs in one is never reused. The
+// row itself is made a button by the list, whatever its template says.
+bool sameKind(const Node& n, const Node& p, bool row = false) {
+  return n.panelClass() == p.panelClass() && n.ownOrigin() == p.ownOrigin() && (row || n.isButton() == p.isButton()) &&
          n.hasText() == p.hasText() && n.hasFill() == p.hasFill();
 }
 
@@ -75,7 +76,7 @@ bool restorePart(Node& n, const Node& p, const Node* strip, bool ownName = false
 
 // The row itself carries its component, binding and handler, which the list sets anew.
 bool restoreRow(Node& row, const Node& proto) {
-  if (row.name() != proto.name() || !sameKind(row, proto) || !row.componentAs<BtnWork>()) return false;
+  if (row.name() != proto.name() || !sameKind(row, proto, true) || !row.componentAs<BtnWork>()) return false;
   if (row.children().size() != proto.children().size()) return false;
   const Node* strip = row.tryFind("ui_icons");
   for (std::size_t i = 0; i < proto.children().size(); ++i) {
