@@ -81,6 +81,14 @@ void App::requireWidgets() {
       "ui_game",      "ui_load",     "ui_repay"};
   for (const char* n : names) widget(n);
   for (const char* p : {"txt_task", "btn_ok"}) widget("img_task").find(p);
+  bar_ = {&widget("txt_dai_kuan"),
+          &widget("btn_repay"),
+          &widget("txt_money"),
+          &widget("txt_power"),
+          &widget("img_power"),
+          &widget("img_task"),
+          &widget("img_task").find("txt_task"),
+          &widget("img_task").find("btn_ok")};
   struct Need {
     const char* widget;
     std::vector<const char*> children;

@@ -265,6 +265,18 @@ class App : public AdsListener {
     bool held = false;
   };
   TopShown top_;
+  // The top bar's and the task banner's nodes, redrawn after nearly every press.
+  struct TopBar {
+    Node* txt_dai_kuan;
+    Node* btn_repay;
+    Node* txt_money;
+    Node* txt_power;
+    Node* img_power;
+    Node* img_task;
+    Node* txt_task;
+    Node* btn_task_ok;
+  };
+  TopBar bar_{};
   std::int32_t stepMoney_ = 0;
   std::int32_t stepPower_ = 0;
   int fxUsers_ = 0;

@@ -31,8 +31,8 @@ void App::initGame() {
 }
 
 void App::refrushTop() {
-  Node& txt_dai_kuan = widget("txt_dai_kuan");
-  Node& btn_repay = widget("btn_repay");
+  Node& txt_dai_kuan = *bar_.txt_dai_kuan;
+  Node& btn_repay = *bar_.btn_repay;
   if (state.total_loan_num != 0) {
     btn_repay.setActive(true);
     txt_dai_kuan.setText("房贷: " + getMoneyStr(state.total_loan_num) + "元");
@@ -40,7 +40,7 @@ void App::refrushTop() {
     btn_repay.setActive(false);
     txt_dai_kuan.setText("房贷: 已还清");
   }
-  widget("txt_money").setText("存款: " + getMoneyStr(top_.held ? top_.money : state.total_money) + "元");
+  bar_.txt_money->setText("存款: " + getMoneyStr(top_.held ? top_.money : state.total_money) + "元");
   refrushTask();
 }
 
@@ -51,9 +51,9 @@ std::int32_t App::maxPower() {
 void App::refrushPower() {
   const std::int32_t max = maxPower();
   const std::int32_t power = top_.held ? top_.power : state.power_num;
-  widget("txt_power").setText(std::to_string(power) + "." + std::to_string(max));
+  bar_.txt_power->setText(std::to_string(power) + "." + std::to_string(max));
   // The loader refuses a maximum below 1; the guard keeps a bad table from dividing by 0.
-  widget("img_power").setFillAmount(max > 0 ? static_cast<float>(power) / static_cast<float>(max) : 0.0f);
+  bar_.img_power->setFillAmount(max > 0 ? static_cast<float>(power) / static_cast<float>(max) : 0.0f);
 }
 
 void App::btnMain(int index) {

@@ -26,14 +26,14 @@ bool taskConditionMet(const GameState& s, std::int32_t kind, std::int32_t amount
 }  // namespace
 
 void App::refrushTask() {
-  Node& img_task = widget("img_task");
+  Node& img_task = *bar_.img_task;
   if (state.task_index >= 14) {
     img_task.setActive(false);
     return;
   }
   img_task.setActive(true);
-  img_task.find("txt_task").setText(task_data().cell(1, state.task_index));
-  Node& btn_ok = img_task.find("btn_ok");
+  bar_.txt_task->setText(task_data().cell(1, state.task_index));
+  Node& btn_ok = *bar_.btn_task_ok;
   btn_ok.setActive(false);
   const std::int32_t amount = task_data().cellInt(2, state.task_index);
   const std::int32_t kind = task_data().cellInt(0, state.task_index);

@@ -1,6 +1,7 @@
 // The chase panel: the scrolling street, rows of items, drag steering, the catch and what follows it.
 #include "story/UI_Game.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,11 +35,17 @@ constexpr int kLanes = 5;
 constexpr int kStuckSteps = 20;  // held this long without steering, a runner is nudged aside
 constexpr float kNudgeDone = 5;  // a nudge ends this near its lane's middle
 
-// Decimals as the platform writes them by default: up to seven significant digits.
+// Decimals as the platform writes them by default: up to seven significant digits. Where the
+// library can, without printf's formatting machinery; both write the same characters.
 std::string decimal(float v) {
   char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 7).ptr;
+  return std::string(buf, end);
+#else
   std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
   return buf;
+#endif
 }
 
 }  // namespace
