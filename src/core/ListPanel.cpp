@@ -1,6 +1,8 @@
 // The shared list rebuild of the activity panels.
 #include "core/ListPanel.hpp"
 
+#include <string_view>
+
 #include "core/App.hpp"
 #include "core/BtnWork.hpp"
 
@@ -11,6 +13,24 @@ namespace {
 constexpr float kIconGap = 4;                  // between two pictures of a strip
 const std::string kRowTag = "btn_work";        // what the rows of a list are tagged
 const std::string kDroppedTag = "~list_drop";  // a row or picture about to be removed
+const std::string kName = "txt0";
+const std::string kDetail = "txt1";
+const std::string kStrip = "ui_icons";
+const std::string kIconModel = "img_icon";
+
+// A direct child by name, or null; without building the path strings a find takes.
+Node* childNamed(const Node& n, std::string_view name) {
+  for (auto& c : n.children()) {
+    if (c->name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+// The same where the template must have it: a missing part fails as a find would.
+Node& part(Node& n, const std::string& name) {
+  Node* c = childNamed(n, name);
+  return c ? *c : n.find(name);
+}
 
 bool same(Vec2 a, Vec2 b) {
   return a.x == b.x && a.y == b.y;
@@ -78,7 +98,7 @@ bool restorePart(Node& n, const Node& p, const Node* strip, bool ownName = false
 bool restoreRow(Node& row, const Node& proto) {
   if (row.name() != proto.name() || !sameKind(row, proto, true) || !row.componentAs<BtnWork>()) return false;
   if (row.children().size() != proto.children().size()) return false;
-  const Node* strip = row.tryFind("ui_icons");
+  const Node* strip = childNamed(row, kStrip);
   for (std::size_t i = 0; i < proto.children().size(); ++i) {
     if (!restorePart(*row.children()[i], *proto.children()[i], strip)) return false;
   }
@@ -96,14 +116,14 @@ void dropChildrenFrom(Node& parent, std::size_t from) {
 // The strip's hidden img_icon is the model: one copy per picture, side by side from its place.
 // The copies a reused row already has are rewritten; the rest are made or removed.
 void showIcons(Node& item, const Node* protoStrip, const std::vector<std::string>& icons) {
-  Node* strip = item.tryFind("ui_icons");
+  Node* strip = childNamed(item, kStrip);
   if (!strip) return;
   const std::size_t own = protoStrip ? protoStrip->children().size() : strip->children().size();
   if (icons.empty()) {
     dropChildrenFrom(*strip, own);
     return;
   }
-  const Node& model = strip->find("img_icon");
+  const Node& model = part(*strip, kIconModel);
   const float pitch = model.size().x + kIconGap;
   for (std::size_t i = 0; i < icons.size(); ++i) {
     const std::string name = "img_icon" + std::to_string(i);
@@ -190,11 +210,11 @@ void ListView::fillRow(Node& node, const ListShape& shape, std::size_t i, const 
   BtnWork& work = *node.componentAs<BtnWork>();
   if (work.btn_type != item.kind || work.btn_index != item.index) node.touch();
   work.init(item.kind, item.index);
-  node.find("txt0").setText(item.txt0);
-  Node& txt1 = node.find("txt1");
+  part(node, kName).setText(item.txt0);
+  Node& txt1 = part(node, kDetail);
   txt1.setText(item.txt1);
   txt1.setTextColor(item.txt1Red ? Color{255, 0, 0, 255} : Color{0, 0, 0, 255});
-  const Node* protoStrip = reused ? proto(shape.templ).tryFind("ui_icons") : nullptr;
+  const Node* protoStrip = reused ? childNamed(proto(shape.templ), kStrip) : nullptr;
   showIcons(node, protoStrip, item.icons);
 }
 
