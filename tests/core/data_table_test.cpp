@@ -81,6 +81,32 @@ TEST(CellNumbers, IntegersAndDecimals) {
   for (const DecCase& c : decs) EXPECT_EQ(parseDecimal(c.cell), c.value) << "\"" << c.cell << "\"";
 }
 
+// The numbers a table answers are read at its parse: each is what parseInt makes of the cell
+// (0 when it is none), and a new parse replaces them with its own.
+TEST(CellNumbers, ATableAnswersEachCellAsParsedAndForgetsThePreviousParse) {
+  const std::vector<std::string> cells = {"5",          " 5", "-12 ", "+7",  "2147483647", "-2147483648",
+                                          "2147483648", "",   "-",    "1.5", "12a",        "1 2"};
+  std::string text = "v,w\r\n-";
+  for (const std::string& c : cells) text += "\r\n" + c + ",9";
+  DataTable t;
+  t.parse(text);
+  ASSERT_EQ(t.rowCount(), static_cast<int>(cells.size()));
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    EXPECT_EQ(t.cellInt(0, static_cast<int>(r)), parseInt(cells[r]).value_or(0)) << "\"" << cells[r] << "\"";
+    EXPECT_EQ(t.cellInt(1, static_cast<int>(r)), 9);
+  }
+  for (auto [c, r] : {std::pair{2, 0}, {0, -1}, {-1, 0}, {0, static_cast<int>(cells.size())}}) {
+    EXPECT_EQ(t.cellInt(c, r), 0) << "outside at " << c << "," << r;
+  }
+  t.parse("v\r\n-\r\n41\r\nx");
+  EXPECT_EQ(t.cellInt(0, 0), 41);
+  EXPECT_EQ(t.cellInt(0, 1), 0);
+  EXPECT_EQ(t.cellInt(1, 0), 0) << "the second column went with the first parse";
+  EXPECT_EQ(t.cellInt(0, 2), 0);
+  t.clear();
+  EXPECT_EQ(t.cellInt(0, 0), 0);
+}
+
 struct CheckCase {
   const char* name;
   std::string text;
