@@ -288,14 +288,6 @@ Vec2 Node::canvasOrigin() const {
   return canvasOriginIn(parent_->canvasOrigin(), parent_->effectiveSize());
 }
 
-// One formula for both, so a walk down the tree and a lookup from a node agree to the bit.
-Vec2 Node::canvasOriginIn(Vec2 po, Vec2 ps) const {
-  Vec2 s = effectiveSizeIn(ps);
-  float ax = po.x + anchor_.x * ps.x + pos_.x;
-  float ay = po.y + anchor_.y * ps.y + pos_.y + parent_->scrollOffset_;
-  return {ax - pivot_.x * s.x, ay - pivot_.y * s.y};
-}
-
 void Node::setSprite(const std::string& s) {
   if (sprite_ != s) {
     sprite_ = s;

@@ -52,13 +52,17 @@ void shownScrollers(Node& n, std::vector<Node*>& out) {
 
 std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice>& cs) {
   std::vector<std::pair<const Node*, std::string>> out;
-  for (const Choice& c : cs) out.emplace_back(c.node, c.path + "|" + c.label + "|" + c.detail);
+  for (const Choice& c : cs) {
+    out.emplace_back(
+        c.node, c.path + "|" + c.label + "|" + c.detail + "|" + std::to_string(c.kind) + "|" + std::to_string(c.index));
+  }
   return out;
 }
 
 // The bot's one walk and the press rule agree on every button of every screen that a few hundred
 // random presses and list scrolls reach (lists cut by their viewport included); each choice's path
-// leads back to its button, and a second look at an unchanged screen sees the same.
+// leads back to its button, a second look at an unchanged screen sees the same, and a look that
+// reuses the strings of the screen before reads as one made afresh.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
   for (unsigned seed : {11u, 12u, 13u}) {
     GameOptions o;
@@ -85,6 +89,8 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
       ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
       for (const Choice& c : cs) ASSERT_EQ(&g.node(c.path), c.node) << c.path;
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "seed " << seed << ", step " << i;
+      forgetLook();
+      ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "afresh: seed " << seed << ", step " << i;
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
