@@ -30,7 +30,10 @@ std::uint64_t freshStructure() {
 }  // namespace
 
 Node::Node(std::string name)
-    : name_(std::move(name)), structure_(freshStructure()), children_structure_(freshStructure()) {}
+    : name_(std::move(name)),
+      structure_(freshStructure()),
+      children_structure_(freshStructure()),
+      branch_revision_(freshStructure()) {}
 
 // This node's branch and every branch above it have changed their shape.
 void Node::restructured() {
@@ -371,8 +374,13 @@ const Node* Node::root() const {
 }
 
 void Node::touch() {
+  const std::uint64_t now = freshStructure();
   Node* n = this;
-  while (n->parent_) n = n->parent_;
+  n->branch_revision_ = now;
+  while (n->parent_) {
+    n = n->parent_;
+    n->branch_revision_ = now;
+  }
   ++n->revision_;
 }
 

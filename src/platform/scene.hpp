@@ -205,6 +205,10 @@ class Node {
   std::uint64_t structure() const { return structure_; }
   // The same for this node's own children only: their list, names and components.
   std::uint64_t childrenStructure() const { return children_structure_; }
+  // Changes whenever this node or one below it is touched (as revision() counts: its looks,
+  // place, visibility, handlers, children), to a value no node has had: a look at this branch
+  // alone, remembered with it, holds exactly while it is unchanged.
+  std::uint64_t branchRevision() const { return branch_revision_; }
 
  private:
   const Node* root() const;
@@ -251,6 +255,7 @@ class Node {
   std::uint64_t revision_ = 0;
   std::uint64_t structure_;
   std::uint64_t children_structure_;
+  std::uint64_t branch_revision_;
   std::vector<std::unique_ptr<Node>> graveyard_;
 };
 

@@ -13,6 +13,8 @@
 #include "sim/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "core/BtnWork.hpp"
@@ -48,12 +50,43 @@ bool asksPress(const Node& n) {
   return n.isButton() && n.interactable() && n.hasHandler();
 }
 
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool same(Vec2 a, Vec2 b) {
+  return same(a.x, b.x) && same(a.y, b.y);
+}
+bool same(const Box& a, const Box& b) {
+  return same(a.x0, b.x0) && same(a.y0, b.y0) && same(a.x1, b.x1) && same(a.y1, b.y1);
+}
+
+// What one branch added to a walk, kept for the next look: the walk of a branch depends only on the
+// branch (its branch revision, which every change of its nodes, children, looks and handlers moves)
+// and on the origin, size and clip it is given, so while those read the same, walking it again
+// would add the same records. Names and components do not enter the walk: the choices read them
+// afresh. A node made anew where an old one lay has a branch revision never seen. The kept
+// branches of a node's children hang below its own, by their places.
+struct Kept {
+  const Node* node = nullptr;
+  std::uint64_t revision = 0;
+  Vec2 origin{}, size{};
+  Box clip{};
+  std::vector<Box> takers;
+  std::vector<Candidate> candidates;  // their places counted from the branch's first taker
+  std::vector<Kept> children;
+
+  bool holds(const Node& n, Vec2 o, Vec2 s, const Box& c) const {
+    return node == &n && revision == n.branchRevision() && same(origin, o) && same(size, s) && same(clip, c);
+  }
+};
+
 struct Walk {
   std::vector<Box> takers;  // shown nodes a hit test can stop at, cut by the clipping nodes above
   std::vector<Candidate> candidates;
 
-  // o and s: the node's canvas origin and size; clip: the boxes of the clipping nodes above it.
-  void visit(Node& n, Vec2 o, Vec2 s, const Box& clip, bool candidate) {
+  // o and s: the node's canvas origin and size; clip: the boxes of the clipping nodes above it;
+  // kept: what the node's children added to the look before.
+  void visit(Node& n, Vec2 o, Vec2 s, const Box& clip, bool candidate, Kept& kept) {
     const Box seen = Box{o.x, o.y, o.x + s.x, o.y + s.y}.cut(clip);
     const bool shows = !seen.holdsNothing();
     const std::size_t slot = candidates.size();
@@ -61,17 +94,80 @@ struct Walk {
     if (asks) candidates.push_back({&n, {(seen.x0 + seen.x1) / 2, (seen.y0 + seen.y1) / 2}, takers.size(), 0});
     if (shows && takesPointer(n)) takers.push_back(seen);
     const Box& below = n.clip() ? seen : clip;
-    if (!below.inverted()) {
-      for (const auto& k : n.children()) {
-        if (k->active()) visit(*k, k->canvasOriginIn(o, s), k->effectiveSizeIn(s), below, true);
-      }
-    }
+    if (!below.inverted()) visitChildren(n, o, s, below, kept.children);
     if (asks) candidates[slot].end = takers.size();
   }
 
+  // A child that holds only itself is walked; a branch is taken from the look before when neither
+  // it nor where it stands has changed, and walked and kept otherwise.
+  void visitChildren(Node& n, Vec2 o, Vec2 s, const Box& clip, std::vector<Kept>& kept) {
+    const auto& kids = n.children();
+    if (kept.size() != kids.size()) kept.resize(kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      Node& k = *kids[i];
+      if (!k.active()) continue;
+      const Vec2 ko = k.canvasOriginIn(o, s), ks = k.effectiveSizeIn(s);
+      Kept& mine = kept[i];
+      if (k.children().empty()) {
+        visitLeaf(k, ko, ks, clip);
+      } else if (mine.holds(k, ko, ks, clip)) {
+        take(mine);
+      } else {
+        const std::size_t takersFrom = takers.size(), candidatesFrom = candidates.size();
+        visit(k, ko, ks, clip, true, mine);
+        keep(mine, k, ko, ks, clip, takersFrom, candidatesFrom);
+      }
+    }
+  }
+
+  void visitLeaf(Node& n, Vec2 o, Vec2 s, const Box& clip) {
+    const Box seen = Box{o.x, o.y, o.x + s.x, o.y + s.y}.cut(clip);
+    if (seen.holdsNothing()) return;
+    if (asksPress(n))
+      candidates.push_back({&n, {(seen.x0 + seen.x1) / 2, (seen.y0 + seen.y1) / 2}, takers.size(), takers.size() + 1});
+    if (takesPointer(n)) takers.push_back(seen);
+  }
+
+  void take(const Kept& k) {
+    const std::size_t base = takers.size();
+    takers.insert(takers.end(), k.takers.begin(), k.takers.end());
+    for (Candidate c : k.candidates) {
+      c.at += base;
+      c.end += base;
+      candidates.push_back(c);
+    }
+  }
+
+  void keep(Kept& k, const Node& n, Vec2 o, Vec2 s, const Box& c, std::size_t takersFrom,
+            std::size_t candidatesFrom) const {
+    k.node = &n;
+    k.revision = n.branchRevision();
+    k.origin = o;
+    k.size = s;
+    k.clip = c;
+    k.takers.assign(takers.begin() + static_cast<std::ptrdiff_t>(takersFrom), takers.end());
+    k.candidates.clear();
+    for (std::size_t i = candidatesFrom; i < candidates.size(); ++i) {
+      Candidate d = candidates[i];
+      d.at -= takersFrom;
+      d.end -= takersFrom;
+      k.candidates.push_back(d);
+    }
+  }
+
+  std::size_t cover = 0;  // one past the topmost taker holding the whole screen, or 0
+
+  void findCover(const Box& screen) {
+    for (cover = takers.size(); cover > 0; --cover) {
+      const Box& b = takers[cover - 1];
+      if (b.x0 <= screen.x0 && b.y0 <= screen.y0 && b.x1 >= screen.x1 && b.y1 >= screen.y1) return;
+    }
+  }
+
   // What the press rule says of a candidate: the topmost taker at its middle lies within its own
-  // branch.
+  // branch. A screen-wide taker above the branch that holds the middle settles it at once.
   bool passes(const Candidate& c) const {
+    if (cover > c.end && takers[cover - 1].holds(c.point)) return false;
     for (std::size_t i = takers.size(); i-- > c.at;) {
       if (takers[i].holds(c.point)) return i < c.end;
     }
@@ -152,6 +248,7 @@ struct Look {
   std::uint64_t structure = 0, revision = 0;
   std::vector<Choice> choices;
   std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
+  Kept kept;                  // what the root's branches added
   Walk walk;
 
   Choice& next(std::size_t count) {
@@ -177,8 +274,12 @@ const std::vector<Choice>& pressable(Game& game) {
   Walk& walk = look.walk;
   walk.takers.clear();
   walk.candidates.clear();
-  if (root.active())  // else a hit test meets nothing
-    walk.visit(root, root.canvasOrigin(), root.effectiveSize(), {-kInf, -kInf, kInf, kInf}, false);
+  walk.cover = 0;
+  if (root.active()) {  // else a hit test meets nothing
+    const Vec2 o = root.canvasOrigin(), size = root.effectiveSize();
+    walk.visit(root, o, size, {-kInf, -kInf, kInf, kInf}, false, look.kept);
+    walk.findCover({o.x, o.y, o.x + size.x, o.y + size.y});
+  }
   std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
@@ -196,8 +297,9 @@ void forgetLook() {
 }
 
 const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
-  for (const Choice& c : choices) {
-    if (std::string_view(c.path).ends_with(suffix)) return &c;
+  if (suffix.empty()) return choices.empty() ? nullptr : &choices.front();
+  for (const Choice& c : choices) {  // the last letters differ first
+    if (!c.path.empty() && c.path.back() == suffix.back() && std::string_view(c.path).ends_with(suffix)) return &c;
   }
   return nullptr;
 }
