@@ -27,13 +27,20 @@ std::uint64_t freshStructure() {
   return ++next;
 }
 
+// The same for branch revisions, which every touch takes: each thread has room for 2^44 of them.
+std::uint64_t freshRevision() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local std::uint64_t next = (threads.fetch_add(1) + 1) << 44;
+  return ++next;
+}
+
 }  // namespace
 
 Node::Node(std::string name)
     : name_(std::move(name)),
       structure_(freshStructure()),
       children_structure_(freshStructure()),
-      branch_revision_(freshStructure()) {}
+      branch_revision_(freshRevision()) {}
 
 // This node's branch and every branch above it have changed their shape.
 void Node::restructured() {
@@ -374,7 +381,7 @@ const Node* Node::root() const {
 }
 
 void Node::touch() {
-  const std::uint64_t now = freshStructure();
+  const std::uint64_t now = freshRevision();
   Node* n = this;
   n->branch_revision_ = now;
   while (n->parent_) {
