@@ -199,19 +199,24 @@ int itemNumber(const Node& area, const Node& item, int& seen) {
   return -1;
 }
 
-// Names from the root down, as Node::path joins them, into out.
+// Names from the root down, as Node::path joins them, into out: measured first, then written.
 void pathOf(const Node& n, std::string& out) {
   const Node* chain[64];
-  std::size_t depth = 0;
-  for (const Node* at = &n; at->parent() && depth < 64; at = at->parent()) chain[depth++] = at;
+  std::size_t depth = 0, length = 0;
+  for (const Node* at = &n; at->parent() && depth < 64; at = at->parent()) {
+    chain[depth++] = at;
+    length += at->name().size() + 1;
+  }
   if (depth == 64) {
     out = n.path();
     return;
   }
-  out.clear();
+  out.resize(length ? length - 1 : 0);
+  char* to = out.data();
   while (depth-- > 0) {
-    out += chain[depth]->name();
-    if (depth) out += '/';
+    const std::string& name = chain[depth]->name();
+    to = std::copy(name.begin(), name.end(), to);
+    if (depth) *to++ = '/';
   }
 }
 
