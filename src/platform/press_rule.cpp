@@ -80,6 +80,11 @@ Box visibleBox(const Node& node) {
   }
 }
 
+// The middle of a box: where the press rule looks for what lies on top.
+Vec2 middle(const Box& b) {
+  return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+}
+
 }  // namespace
 
 bool contains(const Node& node, Vec2 p) {
@@ -87,8 +92,7 @@ bool contains(const Node& node, Vec2 p) {
 }
 
 Vec2 pressPoint(const Node& node) {
-  const Box b = visibleBox(node);
-  return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+  return middle(visibleBox(node));
 }
 
 Node* hitTest(Node& root, Vec2 p) {
@@ -113,7 +117,7 @@ bool canPress(Node& root, Node& node) {
   if (!node.isButton() || !node.interactable() || !node.hasHandler()) return false;
   const Box b = visibleBox(node);
   if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
-  return isAncestor(&node, hitTest(root, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}));
+  return isAncestor(&node, hitTest(root, middle(b)));
 }
 
 std::string pressRefusal(Node& root, Node& node) {
@@ -121,7 +125,7 @@ std::string pressRefusal(Node& root, Node& node) {
   if (!why.empty()) return why;
   const Box b = visibleBox(node);
   if (b.x1 <= b.x0 || b.y1 <= b.y0) return node.path() + " is out of view";
-  Node* hit = hitTest(root, pressPoint(node));
+  Node* hit = hitTest(root, middle(b));
   if (!isAncestor(&node, hit)) return node.path() + " is covered by " + (hit ? hit->path() : std::string("nothing"));
   return "";
 }

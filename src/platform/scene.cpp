@@ -27,10 +27,20 @@ std::uint64_t freshStructure() {
   return ++next;
 }
 
+// The same for branch revisions, which every touch takes: each thread has room for 2^44 of them.
+std::uint64_t freshRevision() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local std::uint64_t next = (threads.fetch_add(1) + 1) << 44;
+  return ++next;
+}
+
 }  // namespace
 
 Node::Node(std::string name)
-    : name_(std::move(name)), structure_(freshStructure()), children_structure_(freshStructure()) {}
+    : name_(std::move(name)),
+      structure_(freshStructure()),
+      children_structure_(freshStructure()),
+      branch_revision_(freshRevision()) {}
 
 // This node's branch and every branch above it have changed their shape.
 void Node::restructured() {
@@ -288,14 +298,6 @@ Vec2 Node::canvasOrigin() const {
   return canvasOriginIn(parent_->canvasOrigin(), parent_->effectiveSize());
 }
 
-// One formula for both, so a walk down the tree and a lookup from a node agree to the bit.
-Vec2 Node::canvasOriginIn(Vec2 po, Vec2 ps) const {
-  Vec2 s = effectiveSizeIn(ps);
-  float ax = po.x + anchor_.x * ps.x + pos_.x;
-  float ay = po.y + anchor_.y * ps.y + pos_.y + parent_->scrollOffset_;
-  return {ax - pivot_.x * s.x, ay - pivot_.y * s.y};
-}
-
 void Node::setSprite(const std::string& s) {
   if (sprite_ != s) {
     sprite_ = s;
@@ -379,8 +381,13 @@ const Node* Node::root() const {
 }
 
 void Node::touch() {
+  const std::uint64_t now = freshRevision();
   Node* n = this;
-  while (n->parent_) n = n->parent_;
+  n->branch_revision_ = now;
+  while (n->parent_) {
+    n = n->parent_;
+    n->branch_revision_ = now;
+  }
   ++n->revision_;
 }
 

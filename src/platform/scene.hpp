@@ -118,7 +118,14 @@ class Node {
   Vec2 canvasOrigin() const;   // bottom-left corner on the canvas
   // The same two from the parent's, for a walk down the tree that has them already.
   Vec2 effectiveSizeIn(Vec2 parentSize) const { return stretchX_ ? Vec2{parentSize.x, size_.y} : size_; }
-  Vec2 canvasOriginIn(Vec2 parentOrigin, Vec2 parentSize) const;  // a node that has a parent
+  // One formula for both, so a walk down the tree and a lookup from a node agree to the bit; in
+  // the header, as the walks call it for every node they pass.
+  Vec2 canvasOriginIn(Vec2 parentOrigin, Vec2 parentSize) const {  // a node that has a parent
+    const Vec2 s = effectiveSizeIn(parentSize);
+    const float ax = parentOrigin.x + anchor_.x * parentSize.x + pos_.x;
+    const float ay = parentOrigin.y + anchor_.y * parentSize.y + pos_.y + parent_->scrollOffset_;
+    return {ax - pivot_.x * s.x, ay - pivot_.y * s.y};
+  }
 
   // --- looks
   const std::string& sprite() const { return sprite_; }
@@ -198,6 +205,10 @@ class Node {
   std::uint64_t structure() const { return structure_; }
   // The same for this node's own children only: their list, names and components.
   std::uint64_t childrenStructure() const { return children_structure_; }
+  // Changes whenever this node or one below it is touched (as revision() counts: its looks,
+  // place, visibility, handlers, children), to a value no node has had: a look at this branch
+  // alone, remembered with it, holds exactly while it is unchanged.
+  std::uint64_t branchRevision() const { return branch_revision_; }
 
  private:
   const Node* root() const;
@@ -244,6 +255,7 @@ class Node {
   std::uint64_t revision_ = 0;
   std::uint64_t structure_;
   std::uint64_t children_structure_;
+  std::uint64_t branch_revision_;
   std::vector<std::unique_ptr<Node>> graveyard_;
 };
 

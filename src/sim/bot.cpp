@@ -630,7 +630,7 @@ void Bot::run() {
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
       rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
-    std::vector<Choice> cs = pressable(g_);
+    const std::vector<Choice>& cs = pressable(g_);
     if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {

@@ -7,9 +7,14 @@
 // shown node that takes the pointer with that cut box, and a button passes when the last record
 // holding its press point lies within its own branch. The boxes are computed down the walk with
 // the same formulas the press rule uses, so the answers agree to the bit.
+//
+// A box that holds no point can neither stop a hit test nor be pressed, so it is not recorded, and
+// nothing is walked below a clipping node whose cut box is empty: every box there is empty too.
 #include "sim/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "core/BtnWork.hpp"
@@ -22,6 +27,10 @@ namespace {
 struct Box {
   float x0, y0, x1, y1;
   bool holds(Vec2 p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
+  // No point passes holds(): an empty, inverted or undefined box.
+  bool holdsNothing() const { return !(x0 < x1 && y0 < y1); }
+  // Empty by its order alone; every box cut by it is then empty or undefined too.
+  bool inverted() const { return x1 <= x0 || y1 <= y0; }
   Box cut(const Box& b) const {
     return {std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
   }
@@ -32,52 +41,149 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // A shown, bound, interactable button, and where its branch ends among the takers.
 struct Candidate {
   Node* node;
-  Box seen;
+  Vec2 point;       // the middle of its visible part
   std::size_t at;   // its own place among the takers
   std::size_t end;  // one past the last taker of its branch
+};
+
+bool asksPress(const Node& n) {
+  return n.isButton() && n.interactable() && n.hasHandler();
+}
+
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool same(Vec2 a, Vec2 b) {
+  return same(a.x, b.x) && same(a.y, b.y);
+}
+bool same(const Box& a, const Box& b) {
+  return same(a.x0, b.x0) && same(a.y0, b.y0) && same(a.x1, b.x1) && same(a.y1, b.y1);
+}
+
+// What one branch added to a walk, kept for the next look: the walk of a branch depends only on the
+// branch (its branch revision, which every change of its nodes, children, looks and handlers moves)
+// and on the origin, size and clip it is given, so while those read the same, walking it again
+// would add the same records. Names and components do not enter the walk: the choices read them
+// afresh. A node made anew where an old one lay has a branch revision never seen. The kept
+// branches of a node's children hang below its own, by their places.
+struct Kept {
+  const Node* node = nullptr;
+  std::uint64_t revision = 0;
+  Vec2 origin{}, size{};
+  Box clip{};
+  std::vector<Box> takers;
+  std::vector<Candidate> candidates;  // their places counted from the branch's first taker
+  std::vector<Kept> children;
+
+  bool holds(const Node& n, Vec2 o, Vec2 s, const Box& c) const {
+    return node == &n && revision == n.branchRevision() && same(origin, o) && same(size, s) && same(clip, c);
+  }
 };
 
 struct Walk {
   std::vector<Box> takers;  // shown nodes a hit test can stop at, cut by the clipping nodes above
   std::vector<Candidate> candidates;
 
-  // o and s: the node's canvas origin and size; clip: the boxes of the clipping nodes above it.
-  void visit(Node& n, Vec2 o, Vec2 s, const Box& clip, bool candidate) {
-    const Box own{o.x, o.y, o.x + s.x, o.y + s.y};
-    const Box seen = own.cut(clip);
-    std::size_t mine = 0;
-    const bool asks = candidate && n.isButton() && n.interactable() && n.hasHandler();
-    if (takesPointer(n)) {
-      mine = takers.size();
-      takers.push_back(seen);
-    }
+  // o and s: the node's canvas origin and size; clip: the boxes of the clipping nodes above it;
+  // kept: what the node's children added to the look before.
+  void visit(Node& n, Vec2 o, Vec2 s, const Box& clip, bool candidate, Kept& kept) {
+    const Box seen = Box{o.x, o.y, o.x + s.x, o.y + s.y}.cut(clip);
+    const bool shows = !seen.holdsNothing();
     const std::size_t slot = candidates.size();
-    if (asks) candidates.push_back({&n, seen, mine, 0});
-    const Box below = n.clip() ? seen : clip;
-    for (const auto& k : n.children()) {
-      if (k->active()) visit(*k, k->canvasOriginIn(o, s), k->effectiveSizeIn(s), below, true);
-    }
+    const bool asks = shows && candidate && asksPress(n);
+    if (asks) candidates.push_back({&n, {(seen.x0 + seen.x1) / 2, (seen.y0 + seen.y1) / 2}, takers.size(), 0});
+    if (shows && takesPointer(n)) takers.push_back(seen);
+    const Box& below = n.clip() ? seen : clip;
+    if (!below.inverted()) visitChildren(n, o, s, below, kept.children);
     if (asks) candidates[slot].end = takers.size();
   }
 
-  // What the press rule says of a candidate: a visible part, and the topmost taker at its middle
-  // within its own branch.
+  // A child that holds only itself is walked; a branch is taken from the look before when neither
+  // it nor where it stands has changed, and walked and kept otherwise.
+  void visitChildren(Node& n, Vec2 o, Vec2 s, const Box& clip, std::vector<Kept>& kept) {
+    const auto& kids = n.children();
+    if (kept.size() != kids.size()) kept.resize(kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      Node& k = *kids[i];
+      if (!k.active()) continue;
+      const Vec2 ko = k.canvasOriginIn(o, s), ks = k.effectiveSizeIn(s);
+      Kept& mine = kept[i];
+      if (k.children().empty()) {
+        visitLeaf(k, ko, ks, clip);
+      } else if (mine.holds(k, ko, ks, clip)) {
+        take(mine);
+      } else {
+        const std::size_t takersFrom = takers.size(), candidatesFrom = candidates.size();
+        visit(k, ko, ks, clip, true, mine);
+        keep(mine, k, ko, ks, clip, takersFrom, candidatesFrom);
+      }
+    }
+  }
+
+  void visitLeaf(Node& n, Vec2 o, Vec2 s, const Box& clip) {
+    const Box seen = Box{o.x, o.y, o.x + s.x, o.y + s.y}.cut(clip);
+    if (seen.holdsNothing()) return;
+    if (asksPress(n))
+      candidates.push_back({&n, {(seen.x0 + seen.x1) / 2, (seen.y0 + seen.y1) / 2}, takers.size(), takers.size() + 1});
+    if (takesPointer(n)) takers.push_back(seen);
+  }
+
+  void take(const Kept& k) {
+    const std::size_t base = takers.size();
+    takers.insert(takers.end(), k.takers.begin(), k.takers.end());
+    for (Candidate c : k.candidates) {
+      c.at += base;
+      c.end += base;
+      candidates.push_back(c);
+    }
+  }
+
+  void keep(Kept& k, const Node& n, Vec2 o, Vec2 s, const Box& c, std::size_t takersFrom,
+            std::size_t candidatesFrom) const {
+    k.node = &n;
+    k.revision = n.branchRevision();
+    k.origin = o;
+    k.size = s;
+    k.clip = c;
+    k.takers.assign(takers.begin() + static_cast<std::ptrdiff_t>(takersFrom), takers.end());
+    k.candidates.clear();
+    for (std::size_t i = candidatesFrom; i < candidates.size(); ++i) {
+      Candidate d = candidates[i];
+      d.at -= takersFrom;
+      d.end -= takersFrom;
+      k.candidates.push_back(d);
+    }
+  }
+
+  std::size_t cover = 0;  // one past the topmost taker holding the whole screen, or 0
+
+  void findCover(const Box& screen) {
+    for (cover = takers.size(); cover > 0; --cover) {
+      const Box& b = takers[cover - 1];
+      if (b.x0 <= screen.x0 && b.y0 <= screen.y0 && b.x1 >= screen.x1 && b.y1 >= screen.y1) return;
+    }
+  }
+
+  // What the press rule says of a candidate: the topmost taker at its middle lies within its own
+  // branch. A screen-wide taker above the branch that holds the middle settles it at once.
   bool passes(const Candidate& c) const {
-    const Box& b = c.seen;
-    if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
-    const Vec2 p{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    if (cover > c.end && takers[cover - 1].holds(c.point)) return false;
     for (std::size_t i = takers.size(); i-- > c.at;) {
-      if (takers[i].holds(p)) return i < c.end;
+      if (takers[i].holds(c.point)) return i < c.end;
     }
     return false;
   }
 };
 
-std::string childText(const Node& n, const char* name) {
+// The text of a shown, texted child of that name, into out.
+void childText(const Node& n, std::string_view name, std::string& out) {
   for (const auto& c : n.children()) {
-    if (c->name() == name && c->active() && c->hasText()) return c->text();
+    if (c->active() && c->hasText() && c->name() == name) {
+      out = c->text();
+      return;
+    }
   }
-  return "";
+  out.clear();
 }
 
 // A list item's place among the items of its content area, counted as resolvePath counts.
@@ -93,85 +199,112 @@ int itemNumber(const Node& area, const Node& item, int& seen) {
   return -1;
 }
 
-// Names from the root down, as Node::path joins them, in one string.
-std::string pathOf(const Node& n) {
+// Names from the root down, as Node::path joins them, into out: measured first, then written.
+void pathOf(const Node& n, std::string& out) {
   const Node* chain[64];
   std::size_t depth = 0, length = 0;
   for (const Node* at = &n; at->parent() && depth < 64; at = at->parent()) {
     chain[depth++] = at;
     length += at->name().size() + 1;
   }
-  if (depth == 64) return n.path();
-  std::string out;
-  out.reserve(length + 8);
-  while (depth-- > 0) {
-    out += chain[depth]->name();
-    if (depth) out += '/';
+  if (depth == 64) {
+    out = n.path();
+    return;
   }
-  return out;
+  out.resize(length ? length - 1 : 0);
+  char* to = out.data();
+  while (depth-- > 0) {
+    const std::string& name = chain[depth]->name();
+    to = std::copy(name.begin(), name.end(), to);
+    if (depth) *to++ = '/';
+  }
 }
 
-Choice choiceFor(Node& n) {
-  Choice c;
+// Fills every field of c for the button n, reusing c's strings.
+void describe(Node& n, Choice& c) {
   c.node = &n;
-  if (auto* w = n.componentAs<BtnWork>()) {
+  if (auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr) {
     c.kind = w->btn_type;
     c.index = w->btn_index;
-    Node* area = n.parent();
+    const Node* area = n.parent();
     int seen = 0;
-    c.path = pathOf(*area);
+    pathOf(*area, c.path);
     c.path += "/#";
     c.path += std::to_string(itemNumber(*area, n, seen));
-    c.label = childText(n, "txt0");
-    c.detail = childText(n, "txt1");
+    childText(n, "txt0", c.label);
+    childText(n, "txt1", c.detail);
   } else {
-    c.path = pathOf(n);
-    c.label = n.hasText() ? n.text() : childText(n, "txt");
-    if (c.label.empty()) c.label = childText(n, "txt0");
+    c.kind = c.index = -1;
+    pathOf(n, c.path);
+    if (n.hasText()) {
+      c.label = n.text();
+    } else {
+      childText(n, "txt", c.label);
+    }
+    if (c.label.empty()) childText(n, "txt0", c.label);
+    c.detail.clear();
   }
-  return c;
 }
 
-// The last screen looked at, on this thread: while its tree has neither changed its shape nor
-// anything else, the same buttons pass.
-struct Seen {
+// The last look on this thread: while its tree has neither changed its shape nor anything else,
+// the same buttons pass with the same texts. The vectors keep their room from look to look.
+struct Look {
   const Node* root = nullptr;
   std::uint64_t structure = 0, revision = 0;
-  std::vector<Node*> passed;
+  std::vector<Choice> choices;
+  std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
+  Kept kept;                  // what the root's branches added
+  Walk walk;
+
+  Choice& next(std::size_t count) {
+    if (count < choices.size()) return choices[count];
+    if (spare.empty()) return choices.emplace_back();
+    choices.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return choices.back();
+  }
+  void keep(std::size_t count) {
+    for (; choices.size() > count; choices.pop_back()) spare.push_back(std::move(choices.back()));
+  }
 };
+
+thread_local Look look;
 
 }  // namespace
 
-std::vector<Choice> pressable(Game& game) {
+const std::vector<Choice>& pressable(Game& game) {
   Node& root = game.root();
-  if (!root.active()) return {};  // a hit test meets nothing
-  std::vector<Choice> out;
-  thread_local Seen seen;
-  if (seen.root == &root && seen.structure == root.structure() && seen.revision == root.revision()) {
-    out.reserve(seen.passed.size());
-    for (Node* n : seen.passed) out.push_back(choiceFor(*n));
-    return out;
-  }
-  thread_local Walk walk;
+  if (look.root == &root && look.structure == root.structure() && look.revision == root.revision()) return look.choices;
+  look.root = nullptr;
+  Walk& walk = look.walk;
   walk.takers.clear();
   walk.candidates.clear();
-  walk.visit(root, root.canvasOrigin(), root.effectiveSize(), {-kInf, -kInf, kInf, kInf}, false);
-  seen.passed.clear();
-  out.reserve(walk.candidates.size());
+  walk.cover = 0;
+  if (root.active()) {  // else a hit test meets nothing
+    const Vec2 o = root.canvasOrigin(), size = root.effectiveSize();
+    walk.visit(root, o, size, {-kInf, -kInf, kInf, kInf}, false, look.kept);
+    walk.findCover({o.x, o.y, o.x + size.x, o.y + size.y});
+  }
+  std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
-    seen.passed.push_back(c.node);
-    out.push_back(choiceFor(*c.node));
+    describe(*c.node, look.next(count++));
   }
-  seen.root = &root;
-  seen.structure = root.structure();
-  seen.revision = root.revision();
-  return out;
+  look.keep(count);
+  look.root = &root;
+  look.structure = root.structure();
+  look.revision = root.revision();
+  return look.choices;
+}
+
+void forgetLook() {
+  look = Look{};
 }
 
 const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
-  for (const Choice& c : choices) {
-    if (std::string_view(c.path).ends_with(suffix)) return &c;
+  if (suffix.empty()) return choices.empty() ? nullptr : &choices.front();
+  for (const Choice& c : choices) {  // the last letters differ first
+    if (!c.path.empty() && c.path.back() == suffix.back() && std::string_view(c.path).ends_with(suffix)) return &c;
   }
   return nullptr;
 }

@@ -19,8 +19,12 @@ struct Choice {
   const Node* node = nullptr;
 };
 
-// Every button the press rule lets through, in drawing order (topmost last).
-std::vector<Choice> pressable(Game& game);
+// Every button the press rule lets through, in drawing order (topmost last). The list belongs to
+// this thread's look and holds until the next look on the thread: copy it to keep it longer.
+const std::vector<Choice>& pressable(Game& game);
+
+// Drops the look kept between calls, so the next one walks the screen afresh into new strings.
+void forgetLook();
 
 // The first choice whose path ends with suffix, or null.
 const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix);

@@ -67,6 +67,67 @@ TEST(Node, TheShapeChangesAlongTheChangedBranchOnly) {
   EXPECT_NE(Tree().root->structure(), Tree().root->structure());  // two trees never share one
 }
 
+// Every change a look at the screen depends on moves the branch revision of the changed node and of
+// every node above it, and of no other branch; a node made anew never has one seen before.
+TEST(Node, EveryChangeMovesTheBranchRevisionUpToTheRoot) {
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> change;
+  };
+  const Case cases[] = {
+      {"text", [](Node& n) { n.setText("x"); }},
+      {"shown", [](Node& n) { n.setActive(false); }},
+      {"place",
+       [](Node& n) {
+         n.setPosition({3, 4});
+       }},
+      {"size", [](Node& n) { n.setSize(5, 6); }},
+      {"anchor",
+       [](Node& n) {
+         n.setAnchor({0, 1});
+       }},
+      {"pivot",
+       [](Node& n) {
+         n.setPivot({1, 0});
+       }},
+      {"stretch", [](Node& n) { n.setStretchX(true); }},
+      {"clip", [](Node& n) { n.setClip(true); }},
+      {"scroll", [](Node& n) { n.setScrollOffset(40); }},
+      {"sprite", [](Node& n) { n.setSprite("s"); }},
+      {"fill",
+       [](Node& n) {
+         n.setFillColor({1, 2, 3, 255});
+       }},
+      {"interactable", [](Node& n) { n.setInteractable(false); }},
+      {"binding", [](Node& n) { n.setBinding("btnSet"); }},
+      {"handler", [](Node& n) { n.setOnClick([] {}); }},
+      {"panel class", [](Node& n) { n.setPanelClass("UI_Fish"); }},
+      {"a child added", [](Node& n) { n.addChild(std::make_unique<Node>("x")); }},
+      {"children removed",
+       [](Node& n) {
+         n.addChild(std::make_unique<Node>("x"))->setTag("gone");
+         n.destroyChildrenWithTag("gone");
+       }},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    const std::uint64_t root = t.root->branchRevision(), a = t.a->branchRevision(), a1 = t.a1->branchRevision(),
+                        a11 = t.a11->branchRevision(), a2 = t.a2->branchRevision(), b = t.b->branchRevision();
+    c.change(*t.a11);
+    EXPECT_NE(t.a11->branchRevision(), a11) << c.name;
+    EXPECT_NE(t.a1->branchRevision(), a1) << c.name;
+    EXPECT_NE(t.a->branchRevision(), a) << c.name;
+    EXPECT_NE(t.root->branchRevision(), root) << c.name;
+    EXPECT_EQ(t.a2->branchRevision(), a2) << c.name;
+    EXPECT_EQ(t.b->branchRevision(), b) << c.name;
+  }
+  Tree t;
+  const std::uint64_t seen = t.b1->branchRevision();
+  t.b->destroyChildrenWithTag("");  // b1 has no tag
+  t.root->collectGarbage();
+  EXPECT_NE(t.b->addChild(std::make_unique<Node>("b1"))->branchRevision(), seen);
+}
+
 // A name looked up again is found again as the branch now stands: renamed, added twice, removed.
 TEST(Node, ALookupByNameFollowsItsBranch) {
   Tree t;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -52,13 +53,17 @@ void shownScrollers(Node& n, std::vector<Node*>& out) {
 
 std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice>& cs) {
   std::vector<std::pair<const Node*, std::string>> out;
-  for (const Choice& c : cs) out.emplace_back(c.node, c.path + "|" + c.label + "|" + c.detail);
+  for (const Choice& c : cs) {
+    out.emplace_back(
+        c.node, c.path + "|" + c.label + "|" + c.detail + "|" + std::to_string(c.kind) + "|" + std::to_string(c.index));
+  }
   return out;
 }
 
 // The bot's one walk and the press rule agree on every button of every screen that a few hundred
 // random presses and list scrolls reach (lists cut by their viewport included); each choice's path
-// leads back to its button, and a second look at an unchanged screen sees the same.
+// leads back to its button, a second look at an unchanged screen sees the same, and a look that
+// reuses the strings of the screen before reads as one made afresh.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
   for (unsigned seed : {11u, 12u, 13u}) {
     GameOptions o;
@@ -85,6 +90,8 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
       ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
       for (const Choice& c : cs) ASSERT_EQ(&g.node(c.path), c.node) << c.path;
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "seed " << seed << ", step " << i;
+      forgetLook();
+      ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "afresh: seed " << seed << ", step " << i;
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
@@ -105,6 +112,163 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
     EXPECT_GT(passed, 300);
     EXPECT_GT(refused, 300);
     EXPECT_GT(scrolls, 5) << "seed " << seed;
+  }
+}
+
+std::vector<const Node*> ruleAllows(Game& g) {
+  std::vector<Node*> buttons;
+  everyButton(g.root(), buttons);
+  std::vector<const Node*> out;
+  for (Node* b : buttons) {
+    if (canPress(g.root(), *b)) out.push_back(b);
+  }
+  return out;
+}
+
+int depthOf(const Node& n) {
+  int d = 0;
+  for (const Node* at = &n; at->parent(); at = at->parent()) ++d;
+  return d;
+}
+
+// A played screen with a pressable button deep in a branch that holds more than itself.
+Node* deepButton(Game& g, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 200; ++i) {
+    const std::vector<Choice> cs = pressable(g);
+    for (const Choice& c : cs) {
+      Node& n = g.node(c.path);
+      if (depthOf(n) >= 3 && !n.children().empty() && rng() % 3 == 0) return &n;
+    }
+    if (cs.empty()) {
+      g.fixedSteps(25);
+      continue;
+    }
+    g.press(cs[rng() % cs.size()].path);
+  }
+  return nullptr;
+}
+
+// A branch of our own on top of the screen: a panel, a row in it, a button with its label in the
+// row and a lid drawn over the row's right side.
+struct Fixture {
+  Node* panel;
+  Node* row;
+  Node* button;
+  Node* lid;
+};
+
+Node* addBox(Node& parent, const char* name, Vec2 at, Vec2 size) {
+  auto n = std::make_unique<Node>(name);
+  n->setPosition(at);
+  n->setSize(size.x, size.y);
+  return parent.addChild(std::move(n));
+}
+
+Fixture addFixture(Game& g) {
+  Fixture f;
+  f.panel = addBox(g.root(), "test_panel", {0, 0}, {400, 400});
+  f.row = addBox(*f.panel, "test_row", {0, 0}, {400, 100});
+  f.button = addBox(*f.row, "test_button", {-100, 0}, {100, 50});
+  f.button->setBinding("test");
+  f.button->setOnClick([] {});
+  addBox(*f.button, "txt", {0, 0}, {100, 50})->setText("按我");
+  f.lid = addBox(*f.panel, "test_lid", {100, 0}, {120, 120});
+  f.lid->setFillColor({0, 0, 0, 255});
+  return f;
+}
+
+// The look keeps what each unchanged branch added to the look before. Every way a change below or
+// above a kept branch alters what may be pressed shows at once: the look agrees with the plain press
+// rule and reads as one made afresh. Each change is made on a played screen (to a button deep in it)
+// and on a branch of our own whose geometry shows the fault.
+TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
+  auto cover = [](Node& parent) {
+    Node* c = addBox(parent, "test_cover", {0, 0}, {4000, 4000});
+    c->setFillColor({0, 0, 0, 128});
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Game&, Fixture&)> before;  // made before the first look
+    std::function<void(Game&, Fixture&, Node& deep)> change;
+    int was = -1, now = -1;  // whether our own button may be pressed before and after, when it tells
+  };
+  auto none = [](Game&, Fixture&) {};
+  const std::vector<Case> cases = {
+      {"the button hides", none, [](Game&, Fixture&, Node& b) { b.setActive(false); }},
+      {"the button turns off", none, [](Game&, Fixture&, Node& b) { b.setInteractable(false); }},
+      {"the button loses its handler", none, [](Game&, Fixture&, Node& b) { b.setOnClick(nullptr); }},
+      {"its label changes", none,
+       [](Game&, Fixture& f, Node& b) {
+         (b.hasText() ? b : *b.children().front()).setText("改过");
+         f.button->children().front()->setText("");
+       }},
+      {"its parent is renamed", none,
+       [](Game&, Fixture& f, Node& b) {
+         b.parent()->setName(b.parent()->name() + "_renamed");
+         f.row->setName("test_row2");
+       }},
+      {"the row slides under the lid", none,
+       [](Game&, Fixture& f, Node&) {
+         f.row->setPosition({200, 0});
+       },
+       1, 0},
+      {"the row scrolls under the lid",
+       [](Game&, Fixture& f) {
+         f.lid->setPosition({-100, 150});
+       },
+       [](Game&, Fixture& f, Node&) { f.row->setScrollOffset(150); }, 1, 0},
+      {"the panel clips the button away",
+       [](Game&, Fixture& f) {
+         f.button->setPosition({-300, 0});
+       },
+       [](Game&, Fixture& f, Node&) { f.panel->setClip(true); }, 1, 0},
+      {"the lid opens",
+       [](Game&, Fixture& f) {
+         f.lid->setPosition({-100, 0});
+       },
+       [](Game&, Fixture& f, Node&) { f.lid->setActive(false); }, 0, 1},
+      {"the button draws a screen-wide picture of its own", none, [&](Game&, Fixture& f, Node&) { cover(*f.button); },
+       1, 1},
+      {"a cover is drawn over the screen", none, [&](Game& g, Fixture&, Node&) { cover(g.root()); }, 1, 0},
+      {"a cover is hidden again", none,
+       [&](Game& g, Fixture&, Node&) {
+         Node* c = cover(g.root());
+         EXPECT_TRUE(pressable(g).empty());
+         c->setActive(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed : {21u, 22u}) {
+      GameOptions o;
+      o.dataDir = DALANG_TEST_DATA;
+      o.seed = seed;
+      o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+      Game g(o);
+      ASSERT_TRUE(g.app().loaded());
+      Node* deep = deepButton(g, seed);
+      ASSERT_NE(deep, nullptr) << "seed " << seed;
+      Fixture f = addFixture(g);
+      c.before(g, f);
+      forgetLook();
+      const bool shown = canPress(g.root(), *f.button);
+      (void)pressable(g);  // every branch walked and kept
+      c.change(g, f, *deep);
+      const std::vector<Choice> cs = pressable(g);
+      std::vector<const Node*> seen;
+      for (const Choice& k : cs) seen.push_back(k.node);
+      EXPECT_EQ(seen, ruleAllows(g)) << c.what << ", seed " << seed;
+      if (c.was >= 0) {
+        EXPECT_EQ(shown, c.was == 1) << c.what << ": our own button before";
+      }
+      if (c.now >= 0) {
+        EXPECT_EQ(canPress(g.root(), *f.button), c.now == 1) << c.what << ": our own button after";
+      }
+      for (const Choice& k : cs) EXPECT_EQ(g.tryNode(k.path), k.node) << c.what << ": " << k.path;
+      forgetLook();
+      EXPECT_EQ(seenOf(pressable(g)), seenOf(cs)) << c.what << ", seed " << seed;
+    }
   }
 }
 
