@@ -157,19 +157,27 @@ PathFacts factsOf(std::string_view path) {
 // choice that has it.
 class Look {
  public:
-  const std::vector<Choice>& cs;
-  Look(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) : cs(choices) {
+  std::vector<Choice> cs;
+  // A button at the same place as on the last look, with the same path, has the same facts.
+  void read(std::vector<Choice> choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
-    facts_.reserve(cs.size());
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-      auto it = known.find(cs[i].path);
-      if (it == known.end()) it = known.emplace(cs[i].path, factsOf(cs[i].path)).first;
-      facts_.push_back(&it->second);
-      for (std::uint32_t e = it->second.ends; e; e &= e - 1) {
+    next_.clear();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const std::string& path = choices[i].path;
+      const PathFacts* f = i < cs.size() && cs[i].path == path ? facts_[i] : nullptr;
+      if (!f) {
+        auto it = known.find(path);
+        if (it == known.end()) it = known.emplace(path, factsOf(path)).first;
+        f = &it->second;
+      }
+      next_.push_back(f);
+      for (std::uint32_t e = f->ends; e; e &= e - 1) {
         auto& at = first_[static_cast<std::size_t>(__builtin_ctz(e))];
         if (at < 0) at = static_cast<int>(i);
       }
     }
+    cs = std::move(choices);
+    facts_.swap(next_);
   }
   const Choice* ending(Ending e) const {
     const int at = first_[e];
@@ -179,8 +187,8 @@ class Look {
   const PathFacts& facts(const Choice* c) const { return *facts_[static_cast<std::size_t>(c - cs.data())]; }
 
  private:
-  std::vector<const PathFacts*> facts_;
-  std::array<int, kEndings> first_;
+  std::vector<const PathFacts*> facts_, next_;
+  std::array<int, kEndings> first_{};
 };
 
 // The names a bot marks during a day (works that failed, errands done), each given a number the
@@ -206,6 +214,20 @@ class NameSet {
   std::vector<std::uint64_t> marks_;  // the day count it was last marked in
   std::uint64_t day_ = 1;
 };
+
+// The activities whose money pays an asset back: its work, and its nights rented out or run.
+std::array<std::string, 2> earnersOf(const std::string& asset) {
+  if (asset == "car") return {"car", "car rent"};
+  if (asset == "truck") return {"truck", "truck rent"};
+  if (asset == "permit") return {"mining", ""};
+  if (asset == "station") return {"station nights", ""};
+  if (asset == "employee") return {"employee nights", ""};
+  if (startsWith(asset, "rod"))
+    return {std::string("fish ") + (asset == "rod 0" ? "river" : asset == "rod 1" ? "reservoir" : "sea"), ""};
+  if (startsWith(asset, "net"))
+    return {std::string("insects ") + (asset == "net 0" ? "garden" : asset == "net 1" ? "orchard" : "forest"), ""};
+  return {"", ""};
+}
 
 // One job a player can do again and again: where it is and what the bot expects of it.
 struct Work {
@@ -296,8 +318,8 @@ constexpr int kPowerAsksPerDay = 1;
 
 class Bot {
  public:
-  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec)
-      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec) {
+  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime)
+      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec), lookEveryTime_(lookEveryTime) {
     buildWorks();
   }
   void run();
@@ -350,6 +372,11 @@ class Bot {
   std::vector<Work> works_;
   std::map<std::string, Tally> learned_;
   std::unordered_map<std::string, PathFacts> paths_;  // what each button path seen so far tells
+  // The screen changes only when the bot presses, scrolls or lets time pass: until it does, the
+  // last look still holds.
+  Look look_;
+  std::uint64_t acts_ = 0, lookedAt_ = ~0ull;
+  bool lookEveryTime_ = false;  // look again before every decision all the same (to check the above)
   NameSet failedToday_;
   std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
   std::vector<std::int64_t> wantsById_;             // the same by the work's number; the lowest value when none
@@ -358,7 +385,8 @@ class Bot {
   int fanVideo_ = 1;
   std::int32_t fanTarget_ = 0;  // the fans the top live offer needs
   HeldPrices prices_;
-  std::string loanFor_;  // the work whose tool the running petty loan buys
+  std::vector<std::array<std::string, 2>> assetEarners_;  // by rec_.assets
+  std::string loanFor_;                                   // the work whose tool the running petty loan buys
   Errand errand_;
   bool hasErrand_ = false;
   // the work in progress: what the press found before it
@@ -583,20 +611,10 @@ void Bot::credit(const std::string& activity, double money, double power) {
   Tally& t = rec_.activities[activity][static_cast<std::size_t>(phaseOf(day_))];
   t.money += money;
   t.power += power;
-  for (AssetRecord& as : rec_.assets) {
-    const bool mine =
-        (as.name == "car" && activity == "car") || (as.name == "truck" && activity == "truck") ||
-        (as.name == "permit" && activity == "mining") ||
-        (startsWith(as.name, "rod") && activity == std::string("fish ") + (as.name == "rod 0"   ? "river"
-                                                                           : as.name == "rod 1" ? "reservoir"
-                                                                                                : "sea")) ||
-        (startsWith(as.name, "net") && activity == std::string("insects ") + (as.name == "net 0"   ? "garden"
-                                                                              : as.name == "net 1" ? "orchard"
-                                                                                                   : "forest")) ||
-        (as.name == "station" && activity == "station nights") ||
-        (as.name == "employee" && activity == "employee nights") || (as.name == "car" && activity == "car rent") ||
-        (as.name == "truck" && activity == "truck rent");
-    if (!mine) continue;
+  for (std::size_t i = 0; i < rec_.assets.size(); ++i) {
+    const auto& earners = assetEarners_[i];
+    if (activity != earners[0] && activity != earners[1]) continue;
+    AssetRecord& as = rec_.assets[i];
     as.earned += static_cast<std::int64_t>(money);
     if (as.paybackDay < 0 && as.earned >= as.price) as.paybackDay = day_ - as.boughtDay;
   }
@@ -608,6 +626,7 @@ void Bot::noteAsset(const std::string& name, std::int64_t price) {
     if (as.name == name) return;
   }
   rec_.assets.push_back({name, day_, price, 0, -1});
+  assetEarners_.push_back(earnersOf(name));
 }
 
 bool Bot::wantBuy(std::int64_t price) {
@@ -629,6 +648,7 @@ std::string Bot::dialogText(const Choice& c) {
 }
 
 void Bot::press(const std::string& path) {
+  ++acts_;
   ++rec_.presses;
   if (trace())
     std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, path.c_str());
@@ -801,6 +821,7 @@ void Bot::randomPress(const Look& look) {
 
 // A finger on the street that steers toward the clearest lane ahead, as a player would.
 void Bot::playHeat(PointerHandler& touch) {
+  ++acts_;
   Node& role = g_.node("ui_game/sp_role");
   Node& items = g_.node("ui_game/item_layer");
   auto clear = [&](float lane, float y) {
@@ -849,7 +870,11 @@ void Bot::run() {
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
       rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
-    std::vector<Choice> cs = pressable(g_);
+    if (lookedAt_ != acts_ || lookEveryTime_) {
+      look_.read(pressable(g_), paths_);
+      lookedAt_ = acts_;
+    }
+    const std::vector<Choice>& cs = look_.cs;
     if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
@@ -863,6 +888,7 @@ void Bot::run() {
       if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
         playHeat(*touch);
       } else {
+        ++acts_;
         g_.fixedSteps(26);
         g_.frames(1);
       }
@@ -873,7 +899,8 @@ void Bot::run() {
       continue;
     }
     if (cs.empty()) {  // the sleep animation: time passes
-      g_.frames(1);    // a dialogue file arrives on a frame
+      ++acts_;
+      g_.frames(1);  // a dialogue file arrives on a frame
       g_.fixedSteps(25);
       if (++quiet > 4000) {
         rec_.violations.push_back("day " + std::to_string(day_) + ": nothing to press for 100000 steps");
@@ -886,14 +913,13 @@ void Bot::run() {
       rec_.violations.push_back("day " + std::to_string(day_) + ": over 3000 presses a day");
       break;
     }
-    const Look look(cs, paths_);
     if (st_.random) {
-      randomPress(look);
+      randomPress(look_);
       continue;
     }
-    if (handleModal(look)) continue;
+    if (handleModal(look_)) continue;
     settleWork();
-    handleNavigation(look);
+    handleNavigation(look_);
   }
 }
 
@@ -1100,6 +1126,7 @@ void Bot::handleNavigation(const Look& look) {
     }
   }
   if (!item && e.scrolls < 3 && scrollTo(g_, e.items[at])) {
+    ++acts_;
     ++e.scrolls;
     return;
   }
@@ -1346,7 +1373,8 @@ class SimPlatform : public HeadlessPlatform {
 
 }  // namespace
 
-GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk) {
+GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk,
+                    bool lookEveryTime) {
   GameRecord rec;
   rec.strategy = strategy.name;
   rec.seed = seed;
@@ -1359,7 +1387,7 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
   if (!disk) o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };  // else a temporary save folder
   Game g(o);
   if (!g.app().loaded()) throw std::runtime_error("the game did not load: " + g.app().loadError());
-  Bot bot(g, strategy, seed, days, rec);
+  Bot bot(g, strategy, seed, days, rec, lookEveryTime);
   bot.run();
   return rec;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
@@ -244,6 +245,40 @@ TEST(Simulator, AVideoBotWatchesVideosAndEndsRicher) {
   o.strategies = {"cautious+video"};
   o.games = 1;
   EXPECT_NE(reportJson(o, runBatch(o), false).find("\"videos_watched\": "), std::string::npos);
+}
+
+// Everything a played game recorded, as text, to compare two plays of one game.
+std::string played(const GameRecord& r) {
+  std::ostringstream o;
+  o << r.days << " days, " << r.presses << " presses, " << r.videos << " videos, outcome " << r.outcome << " on "
+    << r.endDay << (r.targetReached ? ", target" : "") << "; beat " << r.beatDays << "/" << r.countedDays << "\ntasks";
+  for (int d : r.taskDay) o << ' ' << d;
+  o << "\nsavings";
+  for (auto v : r.savings) o << ' ' << v;
+  for (const auto& [name, phases] : r.activities) {
+    o << "\n" << name;
+    for (const Tally& t : phases) o << ' ' << t.money << '/' << t.power;
+  }
+  for (const AssetRecord& a : r.assets)
+    o << "\n"
+      << a.name << " day " << a.boughtDay << " for " << a.price << " earned " << a.earned << " back " << a.paybackDay;
+  for (const std::string& v : r.violations) o << "\n" << v;
+  return o.str();
+}
+
+// A bot looks at the screen again only after it pressed, scrolled or let time pass. Looking
+// before every decision instead must play every game the same way: a look kept past a change
+// would press what is no longer there, or miss what now is.
+TEST(Simulator, ABotThatLooksBeforeEveryDecisionPlaysTheSameGames) {
+  for (const char* strategy : {"builder+video", "story", "gambler+video", "streamer", "cautious+video", "random"}) {
+    for (std::uint64_t game = 0; game < 2; ++game) {
+      const std::uint64_t seed = gameSeed(11, game);
+      const GameRecord kept = playGame(*findStrategy(strategy), seed, 40, DALANG_TEST_DATA);
+      const GameRecord fresh = playGame(*findStrategy(strategy), seed, 40, DALANG_TEST_DATA, false, true);
+      EXPECT_GT(kept.presses, 40 * 10) << strategy;
+      EXPECT_EQ(played(kept), played(fresh)) << strategy << " game " << game;
+    }
+  }
 }
 
 TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
