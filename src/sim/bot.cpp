@@ -49,11 +49,11 @@ bool trace() {
   return on;
 }
 
-bool startsWith(const std::string& s, const std::string& p) {
-  return s.compare(0, p.size(), p) == 0;
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.starts_with(p);
 }
-bool has(const std::string& s, const std::string& p) {
-  return s.find(p) != std::string::npos;
+bool has(std::string_view s, std::string_view p) {
+  return s.find(p) != std::string_view::npos;
 }
 
 // The power a list item names as its cost, "（体力-8）", or -1 when it names none.
@@ -1172,9 +1172,8 @@ void Bot::plan() {
   const std::int32_t amount = task < 14 ? a.task_data().cellInt(2, task) : 0;
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
-  // the banner's button, once the task can be done (the seminar only with savings to bear it)
-  if (Node* ok = g_.tryNode("img_task/btn_ok");
-      ok && ok->activeInHierarchy() && g_.refusal("img_task/btn_ok").empty()) {
+  // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
+  if (std::any_of(look_.cs.begin(), look_.cs.end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
     const bool takesMoney = kind == 2 || kind == 6;
     if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
         !(takesMoney && st.total_money - amount < reserve())) {
