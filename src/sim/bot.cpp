@@ -870,12 +870,15 @@ void Bot::run() {
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
       rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
-    if (lookedAt_ != acts_ || lookEveryTime_) {
+    // an unchanged screen shows no end screen: the last look at it would have stopped the bot,
+    // or the random bot's press would have changed it
+    const bool fresh = lookedAt_ != acts_ || lookEveryTime_;
+    if (fresh) {
       look_.read(pressable(g_), paths_);
       lookedAt_ = acts_;
     }
     const std::vector<Choice>& cs = look_.cs;
-    if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
+    if (Node* end = fresh ? g_.tryNode("ui_end") : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
