@@ -990,7 +990,14 @@ bool Bot::handleModal(const Look& look) {
     if (look.facts(i).dialog) dialog.push_back(&look.cs[i]);
   }
   if (dialog.empty()) return false;
-  const std::string text = dialogText(*dialog.front());
+  // the dialog's text, read only when a decision asks what it says
+  std::string read;
+  bool wasRead = false;
+  auto text = [&]() -> const std::string& {
+    if (!wasRead) read = dialogText(*dialog.front());
+    wasRead = true;
+    return read;
+  };
   auto labelled = [&](std::initializer_list<const char*> labels) -> const Choice* {
     for (const char* l : labels) {
       for (const Choice* c : dialog) {
@@ -1015,8 +1022,8 @@ bool Bot::handleModal(const Look& look) {
       }
     }
   }
-  const std::int64_t sum = askedSum(text);
   if (const Choice* buy = labelled({"购买", "申请"})) {
+    const std::int64_t sum = askedSum(text());
     const bool yes = wantBuy(sum);
     if (yes) {
       const std::string p = buy->path;
@@ -1057,7 +1064,7 @@ bool Bot::handleModal(const Look& look) {
     }
     return true;
   }
-  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text) > s().power_num) {
+  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text()) > s().power_num) {
     press(leave->path);  // the mine with too little power for a dig
     return true;
   }
@@ -1067,7 +1074,7 @@ bool Bot::handleModal(const Look& look) {
   }
   if (look.facts(dialog.front()).hire) {  // hiring the employee
     const Choice* ok = labelled({"确定"});
-    if (ok && st_.buysAssets && wantBuy(sum)) {
+    if (ok && st_.buysAssets && wantBuy(askedSum(text()))) {
       const std::int32_t before = s().total_money;
       press(ok->path);
       if (s().total_money < before) noteAsset("employee", before - s().total_money);
