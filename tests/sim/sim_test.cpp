@@ -281,6 +281,45 @@ TEST(Simulator, ABotThatLooksBeforeEveryDecisionPlaysTheSameGames) {
   }
 }
 
+// Every cell of the tables loaded at the start (the dialogue, read per scene, left out).
+std::vector<std::string> tableCells(App& a) {
+  std::vector<std::string> out;
+  for (std::size_t t = 0; t + 1 < a.tables.size(); ++t) {
+    const DataTable& d = a.tables[t];
+    for (int c = 0; c < d.columnCount(); ++c) {
+      for (int r = 0; r < d.rowCount(); ++r) out.push_back(std::to_string(t) + ":" + d.cell(c, r));
+    }
+  }
+  return out;
+}
+
+// The bots read the prices and odds from the tables once, when a game starts: a game played
+// for days by random presses ends with the tables as they were loaded.
+TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
+  for (unsigned seed : {21u, 22u}) {
+    GameOptions o;
+    o.dataDir = DALANG_TEST_DATA;
+    o.seed = seed;
+    o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+    Game g(o);
+    ASSERT_TRUE(g.app().loaded());
+    const std::vector<std::string> loaded = tableCells(g.app());
+    ASSERT_GT(loaded.size(), 500u);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 3000; ++i) {
+      const std::vector<Choice> cs = pressable(g);
+      if (cs.empty()) {
+        g.frames(1);
+        g.fixedSteps(25);
+        continue;
+      }
+      g.press(cs[rng() % cs.size()].path);
+    }
+    EXPECT_GT(g.app().state.game_day_num, 3) << "seed " << seed;
+    EXPECT_EQ(tableCells(g.app()), loaded) << "seed " << seed;
+  }
+}
+
 TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
   BatchOptions o;
   o.strategies = {"random"};
