@@ -1,5 +1,6 @@
 // The simulator: the memory store keeps a step's writes, a batch is the same on any core count,
-// and a short soak of random bots keeps every invariant.
+// a bot that keeps its last look plays the games it would play looking every time, and a short
+// soak of random bots keeps every invariant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
