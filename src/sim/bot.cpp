@@ -261,6 +261,13 @@ struct LiveOdds {
   int power = 1;
 };
 
+// The tasks and the general figures the plans weigh, read once.
+struct PlanFigures {
+  std::array<int, 14> taskKind{};
+  std::array<std::int32_t, 14> taskAmount{};
+  std::int32_t loanPrincipal = 0, stationLoss = 0, stationPrice = 0, employDeposit = 0;
+};
+
 // The market prices of what the player can hold, read once: the tables never change in a game.
 struct HeldPrices {
   std::array<std::int32_t, 7> fish{}, insect{};
@@ -385,6 +392,7 @@ class Bot {
   int fanVideo_ = 1;
   std::int32_t fanTarget_ = 0;  // the fans the top live offer needs
   HeldPrices prices_;
+  PlanFigures figures_;
   std::vector<std::array<std::string, 2>> assetEarners_;  // by rec_.assets
   std::string loanFor_;                                   // the work whose tool the running petty loan buys
   Errand errand_;
@@ -466,6 +474,14 @@ void Bot::buildWorks() {
   fanVideo_ = bestFanVideo();
   fanTarget_ = a.live_data().cellInt(3, 1);
   readPrices();
+  for (int t = 0; t < 14; ++t) {
+    figures_.taskKind[static_cast<std::size_t>(t)] = a.task_data().cellInt(0, t);
+    figures_.taskAmount[static_cast<std::size_t>(t)] = a.task_data().cellInt(2, t);
+  }
+  figures_.loanPrincipal = a.general(gen::loan_principal);
+  figures_.stationLoss = a.general(gen::station_loss_least);
+  figures_.stationPrice = a.general(gen::station_price);
+  figures_.employDeposit = a.general(gen::employ_deposit);
 }
 
 void Bot::readPrices() {
@@ -700,7 +716,7 @@ bool Bot::wantsPowerOffer() {
 }
 
 bool Bot::loanBuysSooner() {
-  const std::int64_t money = s().total_money, principal = g_.app().general(gen::loan_principal);
+  const std::int64_t money = s().total_money, principal = figures_.loanPrincipal;
   for (const auto& [work, need] : wantsMoney_) {
     if (money < need + 2000 && need + 2000 <= money + principal) {
       loanFor_ = work;
@@ -714,10 +730,9 @@ bool Bot::loanBuysSooner() {
 // which the bank takes back on its due night, the station's worst night and the employee's wage.
 std::int64_t Bot::reserve() {
   const GameState& st = s();
-  App& a = g_.app();
   std::int64_t keep = 5 * (st.total_loan_num > 0 ? 600 : 100);
-  if (st.is_petty_loan) keep += a.general(gen::loan_principal);
-  if (st.rubbish_is_buy) keep += std::max(0, -a.general(gen::station_loss_least));
+  if (st.is_petty_loan) keep += figures_.loanPrincipal;
+  if (st.rubbish_is_buy) keep += std::max(0, -figures_.stationLoss);
   if (st.baitan_is_employ) keep += 5000;  // the wage every 30 nights
   return std::max<std::int64_t>(keep, 3000);
 }
@@ -1178,8 +1193,8 @@ void Bot::plan() {
     hasErrand_ = true;
   };
   const int task = st.task_index;
-  const int kind = task < 14 ? a.task_data().cellInt(0, task) : -1;
-  const std::int32_t amount = task < 14 ? a.task_data().cellInt(2, task) : 0;
+  const int kind = task < 14 ? figures_.taskKind[static_cast<std::size_t>(task)] : -1;
+  const std::int32_t amount = task < 14 ? figures_.taskAmount[static_cast<std::size_t>(task)] : 0;
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
   // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
@@ -1258,7 +1273,7 @@ void Bot::plan() {
     return;
   }
   // the builder's assets that no work press offers: the station and the employee
-  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= a.general(gen::station_price) + 20000 &&
+  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= figures_.stationPrice + 20000 &&
       !failedToday_.count("station")) {
     e.work = "station";
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
@@ -1266,7 +1281,7 @@ void Bot::plan() {
   }
   // the stall's employee, once the car is there: a nightly income for a deposit
   if (st_.buysAssets && !st.baitan_is_employ && st.car_state &&
-      st.total_money >= a.general(gen::employ_deposit) + 10000 + reserve() && !failedToday_.count("employee")) {
+      st.total_money >= figures_.employDeposit + 10000 + reserve() && !failedToday_.count("employee")) {
     e.work = "employee";
     go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
     return;
