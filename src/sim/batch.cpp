@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -31,6 +32,9 @@ BatchResult runBatch(const BatchOptions& o) {
   std::vector<std::atomic<long long>> nanos(strats.size());
   std::mutex errorLock;
   std::string error;
+  // the progress line is redrawn every 200 ms, but the last game's end wakes it at once
+  std::mutex doneLock;
+  std::condition_variable finished;
   const auto t0 = std::chrono::steady_clock::now();
   auto worker = [&] {
     for (int i; (i = next++) < total;) {
@@ -46,15 +50,19 @@ BatchResult runBatch(const BatchOptions& o) {
       }
       nanos[si] += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g0).count();
       days += r.games[static_cast<std::size_t>(i)].days;
-      ++done;
+      if (++done == total) {
+        std::lock_guard<std::mutex> l(doneLock);
+        finished.notify_all();
+      }
     }
   };
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < r.threads; ++t) pool.emplace_back(worker);
   if (o.progress) {
+    std::unique_lock<std::mutex> l(doneLock);
     while (done < total) {
       o.progress(done, total, days);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      finished.wait_for(l, std::chrono::milliseconds(200), [&] { return done == total; });
     }
     o.progress(done, total, days);
   }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/headless/headless.hpp"
@@ -49,11 +49,11 @@ bool trace() {
   return on;
 }
 
-bool startsWith(const std::string& s, const std::string& p) {
-  return s.compare(0, p.size(), p) == 0;
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.starts_with(p);
 }
-bool has(const std::string& s, const std::string& p) {
-  return s.find(p) != std::string::npos;
+bool has(std::string_view s, std::string_view p) {
+  return s.find(p) != std::string_view::npos;
 }
 
 // The power a list item names as its cost, "（体力-8）", or -1 when it names none.
@@ -83,6 +83,152 @@ void collectText(const Node& n, std::string& out) {
   for (const auto& c : n.children()) collectText(*c, out);
 }
 
+// The button paths the bot looks for on every screen, by what they end with.
+enum Ending : std::uint8_t {
+  kResult,        // the night's result
+  kCg,            // the opening pictures
+  kTalk,          // a line of dialogue
+  kTs,            // a notice
+  kTsEx,          // a notice with a choice
+  kPowerNo,       // too little power: the refusal
+  kMoneyVideo,    // too little money: the video offer
+  kMoneyClose,    // too little money: its close
+  kPowerVideo,    // the power limit's video offer
+  kPowerVideoNo,  // the power limit's refusal
+  kConfirmYes,
+  kConfirmNo,
+  kRepayOk,
+  kRepayNo,
+  kSleep,
+  kMain1,  // the main screen's "live" entry: the main screen is clear
+  kBnClose,
+  kPress10,
+  kBnBack,
+  kBtnClose,
+  kEndings
+};
+constexpr std::string_view kEndingText[kEndings] = {"ui_result/img_talk/btn_result",
+                                                    "ui_cg/btn_press",
+                                                    "ui_talk/btn_press",
+                                                    "ui_ts_info/img_frame/btn_ts0",
+                                                    "ui_ts_info2/img_frame/btn_ts_ex0",
+                                                    "ui_ts_power/img_frame/btn_power_no0",
+                                                    "ui_ts_money/img_frame/btn_video",
+                                                    "ui_ts_money/img_frame/btn_close",
+                                                    "ui_power_video/img_frame/btn_video",
+                                                    "btn_power_video0",
+                                                    "ui_confirm/img_frame/btn_yes",
+                                                    "ui_confirm/img_frame/btn_no",
+                                                    "ui_repay/ui_info0/btn_ok",
+                                                    "ui_repay/ui_info0/btn_no",
+                                                    "ui_sleep/img_frame/btn_sleep1",
+                                                    "btn_main1",
+                                                    "bn_close",
+                                                    "btn_press10",
+                                                    "bn_back",
+                                                    "btn_close"};
+
+// What a button's path tells the bot. It depends on the path's text alone, so it is worked out
+// once per distinct path and kept for the game.
+struct PathFacts {
+  std::uint32_t ends = 0;  // bit k: the path ends with kEndingText[k]
+  bool dialog = false;     // one of a panel's own dialog buttons
+  bool video = false;      // a video offer
+  bool corner = false;     // a corner's close, which has no label
+  bool sleep = false;      // the night's sleep button
+  bool hire = false;       // the stall's hiring dialog
+};
+
+PathFacts factsOf(std::string_view path) {
+  PathFacts f;
+  for (int k = 0; k < kEndings; ++k) {
+    if (path.ends_with(kEndingText[k])) f.ends |= 1u << k;
+  }
+  auto has = [&](std::string_view part) { return path.find(part) != std::string_view::npos; };
+  f.dialog = has("/ui_info") || has("ui_ts_work") || has("ui_repay/");
+  f.video = has("btn_video");
+  f.corner = path.size() > 10 && path.ends_with("/btn_close");
+  f.sleep = has("btn_sleep1");
+  f.hire = has("ui_baitan/ui_info2");
+  return f;
+}
+
+// One look at the screen: the choices with their paths' facts and, for each ending, the first
+// choice that has it.
+class Look {
+ public:
+  std::vector<Choice> cs;
+  // A button at the same place as on the last look, with the same path, has the same facts.
+  void read(std::vector<Choice> choices, std::unordered_map<std::string, PathFacts>& known) {
+    first_.fill(-1);
+    next_.clear();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const std::string& path = choices[i].path;
+      const PathFacts* f = i < cs.size() && cs[i].path == path ? facts_[i] : nullptr;
+      if (!f) {
+        auto it = known.find(path);
+        if (it == known.end()) it = known.emplace(path, factsOf(path)).first;
+        f = &it->second;
+      }
+      next_.push_back(f);
+      for (std::uint32_t e = f->ends; e; e &= e - 1) {
+        auto& at = first_[static_cast<std::size_t>(__builtin_ctz(e))];
+        if (at < 0) at = static_cast<int>(i);
+      }
+    }
+    cs = std::move(choices);
+    facts_.swap(next_);
+  }
+  const Choice* ending(Ending e) const {
+    const int at = first_[e];
+    return at < 0 ? nullptr : &cs[static_cast<std::size_t>(at)];
+  }
+  const PathFacts& facts(std::size_t i) const { return *facts_[i]; }
+  const PathFacts& facts(const Choice* c) const { return *facts_[static_cast<std::size_t>(c - cs.data())]; }
+
+ private:
+  std::vector<const PathFacts*> facts_, next_;
+  std::array<int, kEndings> first_{};
+};
+
+// The names a bot marks during a day (works that failed, errands done), each given a number the
+// first time it is seen, so a mark is one array read and clearing them all is one increment.
+class NameSet {
+ public:
+  int id(const std::string& name) {
+    auto it = ids_.find(name);
+    if (it != ids_.end()) return it->second;
+    marks_.push_back(0);
+    return ids_.emplace(name, static_cast<int>(marks_.size()) - 1).first->second;
+  }
+  void insert(const std::string& name) { marks_[static_cast<std::size_t>(id(name))] = day_; }
+  bool count(int id) const { return marks_[static_cast<std::size_t>(id)] == day_; }
+  bool count(const std::string& name) const {
+    auto it = ids_.find(name);
+    return it != ids_.end() && count(it->second);
+  }
+  void clear() { ++day_; }
+
+ private:
+  std::unordered_map<std::string, int> ids_;
+  std::vector<std::uint64_t> marks_;  // the day count it was last marked in
+  std::uint64_t day_ = 1;
+};
+
+// The activities whose money pays an asset back: its work, and its nights rented out or run.
+std::array<std::string, 2> earnersOf(const std::string& asset) {
+  if (asset == "car") return {"car", "car rent"};
+  if (asset == "truck") return {"truck", "truck rent"};
+  if (asset == "permit") return {"mining", ""};
+  if (asset == "station") return {"station nights", ""};
+  if (asset == "employee") return {"employee nights", ""};
+  if (startsWith(asset, "rod"))
+    return {std::string("fish ") + (asset == "rod 0" ? "river" : asset == "rod 1" ? "reservoir" : "sea"), ""};
+  if (startsWith(asset, "net"))
+    return {std::string("insects ") + (asset == "net 0" ? "garden" : asset == "net 1" ? "orchard" : "forest"), ""};
+  return {"", ""};
+}
+
 // One job a player can do again and again: where it is and what the bot expects of it.
 struct Work {
   std::string activity;  // name in the report
@@ -94,6 +240,40 @@ struct Work {
   bool video = false;    // its result offers, by chance, a video that multiplies the pay
   int channel = 0;       // a short video, column of video_data: its pay is the channel's running reward
   int live = 0;          // a live-selling offer, column of live_data: its pay grows with the fans
+  // filled in once the list is built
+  std::string key{};  // the name its failures, prices and lessons go by: item, else activity
+  int id = -1;        // the key's number among the day's marks
+  Tally* learned = nullptr;
+};
+
+// What a short video's table column promises, worked out once: its pay is these and the
+// channel's running reward.
+struct ChannelOdds {
+  double odds = 0;  // a good or a bad result: the reward is paid
+  double grow = 0;  // the reward's expected rise over the channel's life
+  int power = 1;
+};
+
+// What a live-selling column promises, worked out once; its pay is these and the fans.
+struct LiveOdds {
+  std::int32_t fans = 0;  // the fans the offer needs
+  double loss = 0, divisor = 1, commission = 0, lossPart = 0;
+  int power = 1;
+};
+
+// The tasks and the general figures the plans weigh, read once.
+struct PlanFigures {
+  std::array<int, 14> taskKind{};
+  std::array<std::int32_t, 14> taskAmount{};
+  std::int32_t loanPrincipal = 0, stationLoss = 0, stationPrice = 0, employDeposit = 0;
+};
+
+// The market prices of what the player can hold, read once: the tables never change in a game.
+struct HeldPrices {
+  std::array<std::int32_t, 7> fish{}, insect{};
+  std::array<std::int32_t, 5> garbage{};
+  std::array<std::int32_t, 3> ore{};
+  std::array<std::int32_t, 2> portion{}, ingredient{};
 };
 
 struct Errand {
@@ -145,8 +325,8 @@ constexpr int kPowerAsksPerDay = 1;
 
 class Bot {
  public:
-  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec)
-      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec) {
+  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime)
+      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec), lookEveryTime_(lookEveryTime) {
     buildWorks();
   }
   void run();
@@ -158,14 +338,20 @@ class Bot {
   double placePrior(DataTable& t, int place) const;
   double garbagePrior() const;
   double miningPrior() const;
+  ChannelOdds channelOdds(int column) const;
   double channelValue(int column) const;
   double stallPrior() const;
+  LiveOdds liveOdds(int column) const;
   double liveValue(int column) const;
-  int fanVideo() const;
+  int bestFanVideo() const;
+  void readPrices();
+  std::int64_t wanted(int id) const;
+  void wantMoney(const std::string& work, std::int64_t need);
+  void dropWant(const std::string& work);
   bool growsFans() const;
   bool planStall();
-  bool handleModal(const std::vector<Choice>& cs);
-  void handleNavigation(const std::vector<Choice>& cs);
+  bool handleModal(const Look& look);
+  void handleNavigation(const Look& look);
   void plan();
   void press(const std::string& path);
   void pressVideo(const std::string& path);
@@ -182,7 +368,7 @@ class Bot {
   void noteAsset(const std::string& name, std::int64_t price);
   void credit(const std::string& activity, double money, double power);
   std::string dialogText(const Choice& c);
-  void randomPress(const std::vector<Choice>& cs);
+  void randomPress(const Look& look);
   void playHeat(PointerHandler& touch);
 
   Game& g_;
@@ -192,9 +378,23 @@ class Bot {
   GameRecord& rec_;
   std::vector<Work> works_;
   std::map<std::string, Tally> learned_;
-  std::set<std::string> failedToday_;
+  std::unordered_map<std::string, PathFacts> paths_;  // what each button path seen so far tells
+  // The screen changes only when the bot presses, scrolls or lets time pass: until it does, the
+  // last look still holds.
+  Look look_;
+  std::uint64_t acts_ = 0, lookedAt_ = ~0ull;
+  bool lookEveryTime_ = false;  // look again before every decision all the same (to check the above)
+  NameSet failedToday_;
   std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
-  std::string loanFor_;                             // the work whose tool the running petty loan buys
+  std::vector<std::int64_t> wantsById_;             // the same by the work's number; the lowest value when none
+  std::array<ChannelOdds, 4> channels_{};           // by video_data column
+  std::array<LiveOdds, 4> lives_{};                 // by live_data column
+  int fanVideo_ = 1;
+  std::int32_t fanTarget_ = 0;  // the fans the top live offer needs
+  HeldPrices prices_;
+  PlanFigures figures_;
+  std::vector<std::array<std::string, 2>> assetEarners_;  // by rec_.assets
+  std::string loanFor_;                                   // the work whose tool the running petty loan buys
   Errand errand_;
   bool hasErrand_ = false;
   // the work in progress: what the press found before it
@@ -262,6 +462,61 @@ void Bot::buildWorks() {
     works_.push_back({catchNames[p], "ui_live/img_frame/btn_press3", placeName(a.catch_data(), p + 1),
                       placePrior(a.catch_data(), p + 1), p == 0, std::string("net ") + std::to_string(p)});
   }
+  for (Work& w : works_) {
+    w.key = w.item.empty() ? w.activity : w.item;
+    w.id = failedToday_.id(w.key);
+    w.learned = &learned_[w.key];
+  }
+  for (int k = 1; k <= 3; ++k) {
+    channels_[static_cast<std::size_t>(k)] = channelOdds(k);
+    lives_[static_cast<std::size_t>(k)] = liveOdds(k);
+  }
+  fanVideo_ = bestFanVideo();
+  fanTarget_ = a.live_data().cellInt(3, 1);
+  readPrices();
+  for (int t = 0; t < 14; ++t) {
+    figures_.taskKind[static_cast<std::size_t>(t)] = a.task_data().cellInt(0, t);
+    figures_.taskAmount[static_cast<std::size_t>(t)] = a.task_data().cellInt(2, t);
+  }
+  figures_.loanPrincipal = a.general(gen::loan_principal);
+  figures_.stationLoss = a.general(gen::station_loss_least);
+  figures_.stationPrice = a.general(gen::station_price);
+  figures_.employDeposit = a.general(gen::employ_deposit);
+}
+
+void Bot::readPrices() {
+  App& a = g_.app();
+  for (std::size_t k = 0; k < prices_.fish.size(); ++k) {
+    prices_.fish[k] = a.fish_data().cellInt(4, static_cast<int>(k) + 5);
+    prices_.insect[k] = a.catch_data().cellInt(4, static_cast<int>(k) + 5);
+  }
+  for (std::size_t k = 0; k < prices_.garbage.size(); ++k)
+    prices_.garbage[k] = a.rubbish_data().cellInt(4, static_cast<int>(k));
+  for (std::size_t k = 0; k < prices_.ore.size(); ++k)
+    prices_.ore[k] = a.dig_data().cellInt(2, static_cast<int>(k) + 5);
+  for (std::size_t f = 0; f < prices_.portion.size(); ++f) {
+    prices_.portion[f] = a.cook_data().cellInt(3, static_cast<int>(f));
+    prices_.ingredient[f] = a.shop_data().cellInt(1, static_cast<int>(f));
+  }
+}
+
+// The savings a work declined for its price waits for; the lowest value when it waits for none.
+std::int64_t Bot::wanted(int id) const {
+  const auto i = static_cast<std::size_t>(id);
+  return i < wantsById_.size() ? wantsById_[i] : std::numeric_limits<std::int64_t>::min();
+}
+
+void Bot::wantMoney(const std::string& work, std::int64_t need) {
+  wantsMoney_[work] = need;
+  const auto i = static_cast<std::size_t>(failedToday_.id(work));
+  if (i >= wantsById_.size()) wantsById_.resize(i + 1, std::numeric_limits<std::int64_t>::min());
+  wantsById_[i] = need;
+}
+
+void Bot::dropWant(const std::string& work) {
+  wantsMoney_.erase(work);
+  const auto i = static_cast<std::size_t>(failedToday_.id(work));
+  if (i < wantsById_.size()) wantsById_[i] = std::numeric_limits<std::int64_t>::min();
 }
 
 // A fishing or insect place: the average catch at the market's prices, for its power.
@@ -294,32 +549,47 @@ double Bot::miningPrior() const {
 // A short video pays the channel's reward level after its own change, and a good one raises
 // the level for every later video until a ban clears it: what a player who posts until the ban
 // expects per power point, from the level the channel has now.
-double Bot::channelValue(int column) const {
+ChannelOdds Bot::channelOdds(int column) const {
   DataTable& t = g_.app().video_data();
   auto chance = [&](int r) { return std::max(0, t.cellInt(column, r)) / 100.0; };
   auto mid = [&](int r) { return (t.cellInt(column, r) + t.cellInt(column, r + 1)) / 2.0; };
   const double good = chance(4), bad = chance(11), ban = std::max(0.005, chance(17));
   const double drift = good * mid(7) - bad * mid(14);
   const double lifeVideos = 1 / ban;
-  const double pay = (good + bad) * (s0().total_video_reward + std::max(0.0, drift) * lifeVideos / 2);
-  return pay / std::max(1, t.cellInt(column, 1));
+  return {good + bad, std::max(0.0, drift) * lifeVideos / 2, std::max(1, t.cellInt(column, 1))};
+}
+
+double Bot::channelValue(int column) const {
+  const ChannelOdds& c = channels_[static_cast<std::size_t>(column)];
+  const double pay = c.odds * (s0().total_video_reward + c.grow);
+  return pay / c.power;
 }
 
 // A live sale pays a commission on the fans, or by chance a loss; nothing before the fans
 // the offer needs.
-double Bot::liveValue(int column) const {
+LiveOdds Bot::liveOdds(int column) const {
   DataTable& t = g_.app().live_data();
+  LiveOdds o;
+  o.fans = t.cellInt(column, 1);
+  o.loss = std::max(0, t.cellInt(column, 6)) / 100.0;
+  o.divisor = std::max(0.01, t.cellDouble(column, 9));
+  o.commission = t.cellDouble(column, 5);
+  o.lossPart = o.loss * (t.cellInt(column, 7) + t.cellInt(column, 8)) / 2.0;
+  o.power = std::max(1, t.cellInt(column, 2));
+  return o;
+}
+
+double Bot::liveValue(int column) const {
+  const LiveOdds& o = lives_[static_cast<std::size_t>(column)];
   const double fans = s0().total_video_fans;
-  if (fans < t.cellInt(column, 1)) return -1e9;
-  const double loss = std::max(0, t.cellInt(column, 6)) / 100.0;
-  const double divisor = std::max(0.01, t.cellDouble(column, 9));
-  const double commission = t.cellDouble(column, 5) * fans / divisor;
-  const double pay = (1 - loss) * commission - loss * (t.cellInt(column, 7) + t.cellInt(column, 8)) / 2.0;
-  return pay / std::max(1, t.cellInt(column, 2));
+  if (fans < o.fans) return -1e9;
+  const double commission = o.commission * fans / o.divisor;
+  const double pay = (1 - o.loss) * commission - o.lossPart;
+  return pay / o.power;
 }
 
 // The short video that gains the most fans per power point.
-int Bot::fanVideo() const {
+int Bot::bestFanVideo() const {
   DataTable& t = g_.app().video_data();
   int best = 1;
   double bestRate = -1e18;
@@ -337,7 +607,7 @@ int Bot::fanVideo() const {
 
 // A streamer posts for fans until they open the top live offer.
 bool Bot::growsFans() const {
-  return st_.streams && s0().total_video_fans < g_.app().live_data().cellInt(3, 1);
+  return st_.streams && s0().total_video_fans < fanTarget_;
 }
 
 // The stall run as a business on the first food: cook up to the stock, then set up the stall,
@@ -357,20 +627,10 @@ void Bot::credit(const std::string& activity, double money, double power) {
   Tally& t = rec_.activities[activity][static_cast<std::size_t>(phaseOf(day_))];
   t.money += money;
   t.power += power;
-  for (AssetRecord& as : rec_.assets) {
-    const bool mine =
-        (as.name == "car" && activity == "car") || (as.name == "truck" && activity == "truck") ||
-        (as.name == "permit" && activity == "mining") ||
-        (startsWith(as.name, "rod") && activity == std::string("fish ") + (as.name == "rod 0"   ? "river"
-                                                                           : as.name == "rod 1" ? "reservoir"
-                                                                                                : "sea")) ||
-        (startsWith(as.name, "net") && activity == std::string("insects ") + (as.name == "net 0"   ? "garden"
-                                                                              : as.name == "net 1" ? "orchard"
-                                                                                                   : "forest")) ||
-        (as.name == "station" && activity == "station nights") ||
-        (as.name == "employee" && activity == "employee nights") || (as.name == "car" && activity == "car rent") ||
-        (as.name == "truck" && activity == "truck rent");
-    if (!mine) continue;
+  for (std::size_t i = 0; i < rec_.assets.size(); ++i) {
+    const auto& earners = assetEarners_[i];
+    if (activity != earners[0] && activity != earners[1]) continue;
+    AssetRecord& as = rec_.assets[i];
     as.earned += static_cast<std::int64_t>(money);
     if (as.paybackDay < 0 && as.earned >= as.price) as.paybackDay = day_ - as.boughtDay;
   }
@@ -382,6 +642,7 @@ void Bot::noteAsset(const std::string& name, std::int64_t price) {
     if (as.name == name) return;
   }
   rec_.assets.push_back({name, day_, price, 0, -1});
+  assetEarners_.push_back(earnersOf(name));
 }
 
 bool Bot::wantBuy(std::int64_t price) {
@@ -403,6 +664,7 @@ std::string Bot::dialogText(const Choice& c) {
 }
 
 void Bot::press(const std::string& path) {
+  ++acts_;
   ++rec_.presses;
   if (trace())
     std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, path.c_str());
@@ -432,24 +694,17 @@ void Bot::startWork() {
 // when they are caught, picked, dug or cooked, and the sale that spends no power only turns
 // them into money.
 double Bot::heldValue() const {
-  App& a = g_.app();
-  const GameState& st = a.state;
+  const GameState& st = s0();
+  const HeldPrices& p = prices_;
   double v = 0;
-  for (std::size_t k = 0; k < st.fish_num.size(); ++k) {
-    const int r = static_cast<int>(k) + 5;
-    v += static_cast<double>(st.fish_num[k]) * a.fish_data().cellInt(4, r) +
-         static_cast<double>(st.catch_num[k]) * a.catch_data().cellInt(4, r);
-  }
-  for (std::size_t k = 0; k < st.rubbish_num.size(); ++k)
-    v += static_cast<double>(st.rubbish_num[k]) * a.rubbish_data().cellInt(4, static_cast<int>(k));
-  for (std::size_t k = 0; k < st.dig_num.size(); ++k)
-    v += static_cast<double>(st.dig_num[k]) * a.dig_data().cellInt(2, static_cast<int>(k) + 5);
+  for (std::size_t k = 0; k < st.fish_num.size(); ++k)
+    v += static_cast<double>(st.fish_num[k]) * p.fish[k] + static_cast<double>(st.catch_num[k]) * p.insect[k];
+  for (std::size_t k = 0; k < st.rubbish_num.size(); ++k) v += static_cast<double>(st.rubbish_num[k]) * p.garbage[k];
+  for (std::size_t k = 0; k < st.dig_num.size(); ++k) v += static_cast<double>(st.dig_num[k]) * p.ore[k];
   // cooked portions at the stall's price, their ingredients at the shop's
-  for (int f = 0; f < 2; ++f) {
-    const auto i = static_cast<std::size_t>(f);
-    v += static_cast<double>(st.cook_food_num[i]) * a.cook_data().cellInt(3, f) +
-         static_cast<double>(st.good_buy_num[i]) * a.shop_data().cellInt(1, f);
-  }
+  for (std::size_t f = 0; f < 2; ++f)
+    v += static_cast<double>(st.cook_food_num[f]) * p.portion[f] +
+         static_cast<double>(st.good_buy_num[f]) * p.ingredient[f];
   return v;
 }
 
@@ -461,7 +716,7 @@ bool Bot::wantsPowerOffer() {
 }
 
 bool Bot::loanBuysSooner() {
-  const std::int64_t money = s().total_money, principal = g_.app().general(gen::loan_principal);
+  const std::int64_t money = s().total_money, principal = figures_.loanPrincipal;
   for (const auto& [work, need] : wantsMoney_) {
     if (money < need + 2000 && need + 2000 <= money + principal) {
       loanFor_ = work;
@@ -475,10 +730,9 @@ bool Bot::loanBuysSooner() {
 // which the bank takes back on its due night, the station's worst night and the employee's wage.
 std::int64_t Bot::reserve() {
   const GameState& st = s();
-  App& a = g_.app();
   std::int64_t keep = 5 * (st.total_loan_num > 0 ? 600 : 100);
-  if (st.is_petty_loan) keep += a.general(gen::loan_principal);
-  if (st.rubbish_is_buy) keep += std::max(0, -a.general(gen::station_loss_least));
+  if (st.is_petty_loan) keep += figures_.loanPrincipal;
+  if (st.rubbish_is_buy) keep += std::max(0, -figures_.stationLoss);
   if (st.baitan_is_employ) keep += 5000;  // the wage every 30 nights
   return std::max<std::int64_t>(keep, 3000);
 }
@@ -504,16 +758,16 @@ void Bot::settleWork() {
 const Work* Bot::bestWork() {
   const Work* best = nullptr;
   double bestValue = -1e18;
+  const std::int32_t money = s().total_money;
   for (const Work& w : works_) {
-    const std::string key = w.item.empty() ? w.activity : w.item;
-    if (failedToday_.count(key)) continue;
+    if (failedToday_.count(w.id)) continue;
     if (st_.cheapOnly && !w.cheap) continue;
-    if (auto it = wantsMoney_.find(key); it != wantsMoney_.end() && s().total_money < it->second) continue;
-    const Tally& l = learned_[key];
+    if (money < wanted(w.id)) continue;
+    const Tally& l = *w.learned;
     // a player who watches videos expects the bonus on a share of the results before trying
     // what it has seen weighs more the more it tried, against what the tables promised
     const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
-    const double value = w.channel ? (growsFans() && w.channel == fanVideo() ? 1e6 : channelValue(w.channel))
+    const double value = w.channel ? (growsFans() && w.channel == fanVideo_ ? 1e6 : channelValue(w.channel))
                          : w.live  ? liveValue(w.live)
                                    : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
     if (value > bestValue) {
@@ -564,16 +818,16 @@ void Bot::checkInvariants() {
   }
 }
 
-void Bot::randomPress(const std::vector<Choice>& cs) {
+void Bot::randomPress(const Look& look) {
   // Weighted toward ending a day, so a million days take hours, not weeks; otherwise any button.
   std::vector<const Choice*> pool;
-  for (const Choice& c : cs) {
+  for (const Choice& c : look.cs) {
     pool.push_back(&c);
     if (c.path == "btn_main0" && s().power_num < 30) pool.insert(pool.end(), 6, &c);
-    if (has(c.path, "btn_sleep1")) pool.insert(pool.end(), 6, &c);
+    if (look.facts(&c).sleep) pool.insert(pool.end(), 6, &c);
   }
   const Choice& c = *pool[rng_() % pool.size()];
-  if (has(c.path, "btn_video")) {
+  if (look.facts(&c).video) {
     pressVideo(c.path);
   } else {
     press(c.path);
@@ -582,6 +836,7 @@ void Bot::randomPress(const std::vector<Choice>& cs) {
 
 // A finger on the street that steers toward the clearest lane ahead, as a player would.
 void Bot::playHeat(PointerHandler& touch) {
+  ++acts_;
   Node& role = g_.node("ui_game/sp_role");
   Node& items = g_.node("ui_game/item_layer");
   auto clear = [&](float lane, float y) {
@@ -630,8 +885,15 @@ void Bot::run() {
     }
     for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
       rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
-    const std::vector<Choice>& cs = pressable(g_);
-    if (Node* end = g_.tryNode("ui_end"); end && end->activeInHierarchy()) {
+    // an unchanged screen shows no end screen: the last look at it would have stopped the bot,
+    // or the random bot's press would have changed it
+    const bool fresh = lookedAt_ != acts_ || lookEveryTime_;
+    if (fresh) {
+      look_.read(pressable(g_), paths_);
+      lookedAt_ = acts_;
+    }
+    const std::vector<Choice>& cs = look_.cs;
+    if (Node* end = fresh ? g_.tryNode("ui_end") : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
@@ -644,6 +906,7 @@ void Bot::run() {
       if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
         playHeat(*touch);
       } else {
+        ++acts_;
         g_.fixedSteps(26);
         g_.frames(1);
       }
@@ -654,7 +917,8 @@ void Bot::run() {
       continue;
     }
     if (cs.empty()) {  // the sleep animation: time passes
-      g_.frames(1);    // a dialogue file arrives on a frame
+      ++acts_;
+      g_.frames(1);  // a dialogue file arrives on a frame
       g_.fixedSteps(25);
       if (++quiet > 4000) {
         rec_.violations.push_back("day " + std::to_string(day_) + ": nothing to press for 100000 steps");
@@ -668,19 +932,19 @@ void Bot::run() {
       break;
     }
     if (st_.random) {
-      randomPress(cs);
+      randomPress(look_);
       continue;
     }
-    if (handleModal(cs)) continue;
+    if (handleModal(look_)) continue;
     settleWork();
-    handleNavigation(cs);
+    handleNavigation(look_);
   }
 }
 
 // The dialogs and prompts: only the topmost one's buttons pass the press rule.
-bool Bot::handleModal(const std::vector<Choice>& cs) {
-  auto pick = [&](const char* suffix) -> const Choice* { return findEnding(cs, suffix); };
-  if (auto* c = pick("ui_result/img_talk/btn_result")) {
+bool Bot::handleModal(const Look& look) {
+  auto pick = [&](Ending e) { return look.ending(e); };
+  if (auto* c = pick(kResult)) {
     const std::string before = g_.text("ui_result/txt_info");
     const std::int32_t m = s().total_money;
     press(c->path);
@@ -700,49 +964,55 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     }
     return true;
   }
-  for (const char* p : {"ui_cg/btn_press", "ui_talk/btn_press", "ui_ts_info/img_frame/btn_ts0",
-                        "ui_ts_info2/img_frame/btn_ts_ex0", "ui_ts_power/img_frame/btn_power_no0"}) {
+  for (Ending p : {kCg, kTalk, kTs, kTsEx, kPowerNo}) {
     if (auto* c = pick(p)) {
-      if (has(p, "ts_power") && !errand_.work.empty()) failedToday_.insert(errand_.work);
+      if (p == kPowerNo && !errand_.work.empty()) failedToday_.insert(errand_.work);
       press(c->path);
       return true;
     }
   }
-  if (auto* c = pick("ui_ts_money/img_frame/btn_video")) {
+  if (auto* c = pick(kMoneyVideo)) {
     if (st_.videos) {
       pressVideo(c->path);
     } else {
-      press(pick("ui_ts_money/img_frame/btn_close")->path);
+      press(pick(kMoneyClose)->path);
     }
     return true;
   }
-  if (auto* c = pick("ui_power_video/img_frame/btn_video")) {
+  if (auto* c = pick(kPowerVideo)) {
     if (st_.videos) {
       pressVideo(c->path);
-    } else if (auto* x = pick("btn_power_video0")) {
+    } else if (auto* x = pick(kPowerVideoNo)) {
       press(x->path);
     }
     return true;
   }
-  if (auto* y = pick("ui_confirm/img_frame/btn_yes")) {
-    press(errand_.confirmYes ? y->path : pick("ui_confirm/img_frame/btn_no")->path);
+  if (auto* y = pick(kConfirmYes)) {
+    press(errand_.confirmYes ? y->path : pick(kConfirmNo)->path);
     return true;
   }
-  if (auto* y = pick("ui_repay/ui_info0/btn_ok")) {
-    press(errand_.confirmYes ? y->path : pick("ui_repay/ui_info0/btn_no")->path);
+  if (auto* y = pick(kRepayOk)) {
+    press(errand_.confirmYes ? y->path : pick(kRepayNo)->path);
     return true;
   }
-  if (auto* y = pick("ui_sleep/img_frame/btn_sleep1")) {
+  if (auto* y = pick(kSleep)) {
     press(y->path);
     return true;
   }
   // A panel's own dialog: its buttons all sit below one ui_info node.
   std::vector<const Choice*> dialog;
-  for (const Choice& c : cs) {
-    if (has(c.path, "/ui_info") || has(c.path, "ui_ts_work") || has(c.path, "ui_repay/")) dialog.push_back(&c);
+  for (std::size_t i = 0; i < look.cs.size(); ++i) {
+    if (look.facts(i).dialog) dialog.push_back(&look.cs[i]);
   }
   if (dialog.empty()) return false;
-  const std::string text = dialogText(*dialog.front());
+  // the dialog's text, read only when a decision asks what it says
+  std::string read;
+  bool wasRead = false;
+  auto text = [&]() -> const std::string& {
+    if (!wasRead) read = dialogText(*dialog.front());
+    wasRead = true;
+    return read;
+  };
   auto labelled = [&](std::initializer_list<const char*> labels) -> const Choice* {
     for (const char* l : labels) {
       for (const Choice* c : dialog) {
@@ -753,7 +1023,7 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
   };
   const Choice* video = nullptr;
   for (const Choice* c : dialog) {
-    if (has(c->path, "btn_video")) video = c;
+    if (look.facts(c).video) video = c;
   }
   if (video && st_.videos) {
     pressVideo(video->path);
@@ -761,14 +1031,14 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
   }
   if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
     for (const Choice* c : dialog) {
-      if (c->path.size() > 10 && c->path.compare(c->path.size() - 10, 10, "/btn_close") == 0) {
+      if (look.facts(c).corner) {
         press(c->path);
         return true;
       }
     }
   }
-  const std::int64_t sum = askedSum(text);
   if (const Choice* buy = labelled({"购买", "申请"})) {
+    const std::int64_t sum = askedSum(text());
     const bool yes = wantBuy(sum);
     if (yes) {
       const std::string p = buy->path;
@@ -793,13 +1063,13 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
       if (s().total_money < before) {
         noteAsset(name, before - s().total_money);
         if (errand_.work == loanFor_) loanFor_.clear();
-        wantsMoney_.erase(errand_.work);
+        dropWant(errand_.work);
       }
       working_ = false;  // a purchase is no attempt at the work: the next press is
       errand_.times = 0;
     } else {
       if (!errand_.work.empty()) {
-        wantsMoney_[errand_.work] = sum + 3000;
+        wantMoney(errand_.work, sum + 3000);
         failedToday_.insert(errand_.work);
       }
       if (const Choice* no = labelled({"算了", "取消", "关闭"}))
@@ -809,7 +1079,7 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     }
     return true;
   }
-  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text) > s().power_num) {
+  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text()) > s().power_num) {
     press(leave->path);  // the mine with too little power for a dig
     return true;
   }
@@ -817,9 +1087,9 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
     press(c->path);
     return true;
   }
-  if (has(dialog.front()->path, "ui_baitan/ui_info2")) {  // hiring the employee
+  if (look.facts(dialog.front()).hire) {  // hiring the employee
     const Choice* ok = labelled({"确定"});
-    if (ok && st_.buysAssets && wantBuy(sum)) {
+    if (ok && st_.buysAssets && wantBuy(askedSum(text()))) {
       const std::int32_t before = s().total_money;
       press(ok->path);
       if (s().total_money < before) noteAsset("employee", before - s().total_money);
@@ -837,11 +1107,12 @@ bool Bot::handleModal(const std::vector<Choice>& cs) {
   return true;
 }
 
-void Bot::handleNavigation(const std::vector<Choice>& cs) {
+void Bot::handleNavigation(const Look& look) {
+  const std::vector<Choice>& cs = look.cs;
   if (!hasErrand_) {
-    if (!findEnding(cs, "btn_main1")) {  // leave whatever is open for the main screen
-      for (const char* p : {"bn_close", "btn_press10", "bn_back", "btn_close"}) {
-        if (auto* c = findEnding(cs, p)) {
+    if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
+      for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
+        if (auto* c = look.ending(p)) {
           press(c->path);
           return;
         }
@@ -880,6 +1151,7 @@ void Bot::handleNavigation(const std::vector<Choice>& cs) {
     }
   }
   if (!item && e.scrolls < 3 && scrollTo(g_, e.items[at])) {
+    ++acts_;
     ++e.scrolls;
     return;
   }
@@ -921,13 +1193,12 @@ void Bot::plan() {
     hasErrand_ = true;
   };
   const int task = st.task_index;
-  const int kind = task < 14 ? a.task_data().cellInt(0, task) : -1;
-  const std::int32_t amount = task < 14 ? a.task_data().cellInt(2, task) : 0;
+  const int kind = task < 14 ? figures_.taskKind[static_cast<std::size_t>(task)] : -1;
+  const std::int32_t amount = task < 14 ? figures_.taskAmount[static_cast<std::size_t>(task)] : 0;
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
-  // the banner's button, once the task can be done (the seminar only with savings to bear it)
-  if (Node* ok = g_.tryNode("img_task/btn_ok");
-      ok && ok->activeInHierarchy() && g_.refusal("img_task/btn_ok").empty()) {
+  // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
+  if (std::any_of(look_.cs.begin(), look_.cs.end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
     const bool takesMoney = kind == 2 || kind == 6;
     if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
         !(takesMoney && st.total_money - amount < reserve())) {
@@ -1002,7 +1273,7 @@ void Bot::plan() {
     return;
   }
   // the builder's assets that no work press offers: the station and the employee
-  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= a.general(gen::station_price) + 20000 &&
+  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= figures_.stationPrice + 20000 &&
       !failedToday_.count("station")) {
     e.work = "station";
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
@@ -1010,7 +1281,7 @@ void Bot::plan() {
   }
   // the stall's employee, once the car is there: a nightly income for a deposit
   if (st_.buysAssets && !st.baitan_is_employ && st.car_state &&
-      st.total_money >= a.general(gen::employ_deposit) + 10000 + reserve() && !failedToday_.count("employee")) {
+      st.total_money >= figures_.employDeposit + 10000 + reserve() && !failedToday_.count("employee")) {
     e.work = "employee";
     go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
     return;
@@ -1126,7 +1397,8 @@ class SimPlatform : public HeadlessPlatform {
 
 }  // namespace
 
-GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk) {
+GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk,
+                    bool lookEveryTime) {
   GameRecord rec;
   rec.strategy = strategy.name;
   rec.seed = seed;
@@ -1139,7 +1411,7 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
   if (!disk) o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };  // else a temporary save folder
   Game g(o);
   if (!g.app().loaded()) throw std::runtime_error("the game did not load: " + g.app().loadError());
-  Bot bot(g, strategy, seed, days, rec);
+  Bot bot(g, strategy, seed, days, rec, lookEveryTime);
   bot.run();
   return rec;
 }

@@ -68,8 +68,10 @@ struct GameRecord {
 };
 
 // Plays one game on a fresh App over the memory store, or over SQLite in a temporary folder.
+// A bot looks at the screen again only after it pressed, scrolled or let time pass;
+// lookEveryTime makes it look before every decision (slower, and the same game).
 GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir,
-                    bool disk = false);
+                    bool disk = false, bool lookEveryTime = false);
 
 // A game's own seed from the batch seed and its number: the same whatever thread plays it.
 std::uint64_t gameSeed(std::uint64_t batchSeed, std::uint64_t game);

@@ -1,11 +1,13 @@
 // The simulator: the memory store keeps a step's writes, a batch is the same on any core count,
-// and a short soak of random bots keeps every invariant.
+// a bot that keeps its last look plays the games it would play looking every time, and a short
+// soak of random bots keeps every invariant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
@@ -408,6 +410,79 @@ TEST(Simulator, AVideoBotWatchesVideosAndEndsRicher) {
   o.strategies = {"cautious+video"};
   o.games = 1;
   EXPECT_NE(reportJson(o, runBatch(o), false).find("\"videos_watched\": "), std::string::npos);
+}
+
+// Everything a played game recorded, as text, to compare two plays of one game.
+std::string played(const GameRecord& r) {
+  std::ostringstream o;
+  o << r.days << " days, " << r.presses << " presses, " << r.videos << " videos, outcome " << r.outcome << " on "
+    << r.endDay << (r.targetReached ? ", target" : "") << "; beat " << r.beatDays << "/" << r.countedDays << "\ntasks";
+  for (int d : r.taskDay) o << ' ' << d;
+  o << "\nsavings";
+  for (auto v : r.savings) o << ' ' << v;
+  for (const auto& [name, phases] : r.activities) {
+    o << "\n" << name;
+    for (const Tally& t : phases) o << ' ' << t.money << '/' << t.power;
+  }
+  for (const AssetRecord& a : r.assets)
+    o << "\n"
+      << a.name << " day " << a.boughtDay << " for " << a.price << " earned " << a.earned << " back " << a.paybackDay;
+  for (const std::string& v : r.violations) o << "\n" << v;
+  return o.str();
+}
+
+// A bot looks at the screen again only after it pressed, scrolled or let time pass. Looking
+// before every decision instead must play every game the same way: a look kept past a change
+// would press what is no longer there, or miss what now is.
+TEST(Simulator, ABotThatLooksBeforeEveryDecisionPlaysTheSameGames) {
+  for (const char* strategy : {"builder+video", "story", "gambler+video", "streamer", "cautious+video", "random"}) {
+    for (std::uint64_t game = 0; game < 2; ++game) {
+      const std::uint64_t seed = gameSeed(11, game);
+      const GameRecord kept = playGame(*findStrategy(strategy), seed, 40, DALANG_TEST_DATA);
+      const GameRecord fresh = playGame(*findStrategy(strategy), seed, 40, DALANG_TEST_DATA, false, true);
+      EXPECT_GT(kept.presses, 40 * 10) << strategy;
+      EXPECT_EQ(played(kept), played(fresh)) << strategy << " game " << game;
+    }
+  }
+}
+
+// Every cell of the tables loaded at the start (the dialogue, read per scene, left out).
+std::vector<std::string> tableCells(App& a) {
+  std::vector<std::string> out;
+  for (std::size_t t = 0; t + 1 < a.tables.size(); ++t) {
+    const DataTable& d = a.tables[t];
+    for (int c = 0; c < d.columnCount(); ++c) {
+      for (int r = 0; r < d.rowCount(); ++r) out.push_back(std::to_string(t) + ":" + d.cell(c, r));
+    }
+  }
+  return out;
+}
+
+// The bots read the prices and odds from the tables once, when a game starts: a game played
+// for days by random presses ends with the tables as they were loaded.
+TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
+  for (unsigned seed : {21u, 22u}) {
+    GameOptions o;
+    o.dataDir = DALANG_TEST_DATA;
+    o.seed = seed;
+    o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+    Game g(o);
+    ASSERT_TRUE(g.app().loaded());
+    const std::vector<std::string> loaded = tableCells(g.app());
+    ASSERT_GT(loaded.size(), 500u);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 3000; ++i) {
+      const std::vector<Choice> cs = pressable(g);
+      if (cs.empty()) {
+        g.frames(1);
+        g.fixedSteps(25);
+        continue;
+      }
+      g.press(cs[rng() % cs.size()].path);
+    }
+    EXPECT_GT(g.app().state.game_day_num, 3) << "seed " << seed;
+    EXPECT_EQ(tableCells(g.app()), loaded) << "seed " << seed;
+  }
 }
 
 TEST(Simulator, AShortSoakOfRandomBotsKeepsEveryInvariant) {
