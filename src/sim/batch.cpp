@@ -112,6 +112,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
   root["games_per_strategy"] = o.games;
   root["days"] = o.days;
   root["store"] = o.disk ? "sqlite" : "memory";
+  if (!o.overrides.empty()) root["overrides"] = o.overrides;
   if (timing) {
     root["threads"] = r.threads;
     root["seconds"] = rounded(r.seconds);
@@ -251,6 +252,41 @@ std::string fmt(double v) {
   return s.str();
 }
 
+std::string htmlText(const std::string& t) {
+  std::string out;
+  for (char c : t) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The cells the batch changed, so a report never passes for the shipped tables.
+std::string overridesLine(const Json& j) {
+  if (!j.contains("overrides")) return "";
+  std::string s = "; tables changed: ";
+  for (std::size_t i = 0; i < j["overrides"].size(); ++i)
+    s += (i ? ", " : "") + htmlText(j["overrides"][i].get<std::string>());
+  return s;
+}
+
 // Savings over the days: each strategy's median with its quartile band.
 std::string savingsChart(const Json& strategies) {
   const double W = 900, H = 420, L = 70, B = 40;
@@ -368,8 +404,8 @@ std::string reportHtml(const std::string& json) {
     << "<style>body{font-family:sans-serif;margin:20px}table{border-collapse:collapse}td,th{border:1px solid #ccc;"
     << "padding:3px 8px;text-align:right}</style></head><body><h1>Balance report</h1><p>seed " << j["seed"] << ", "
     << j["games_per_strategy"] << " games per strategy, up to " << j["days"] << " days, "
-    << j["store"].get<std::string>()
-    << " store</p><table><tr><th>strategy</th><th>games</th><th>won</th><th>lost</th><th>lost on day (median)</th>"
+    << j["store"].get<std::string>() << " store" << overridesLine(j)
+    << "</p><table><tr><th>strategy</th><th>games</th><th>won</th><th>lost</th><th>lost on day (median)</th>"
     << "<th>final target reached</th><th>work beat the night</th><th>days/s</th></tr>";
   for (const auto& [name, st] : s.items()) {
     o << "<tr><td>" << name << "</td><td>" << st["games"] << "</td><td>"

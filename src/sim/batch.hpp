@@ -16,8 +16,9 @@ struct BatchOptions {
   std::uint64_t seed = 1;
   int days = 200;
   std::string dataDir;
-  unsigned threads = 0;  // 0: every core
-  bool disk = false;     // SQLite saves instead of the memory store
+  unsigned threads = 0;                // 0: every core
+  bool disk = false;                   // SQLite saves instead of the memory store
+  std::vector<std::string> overrides;  // the cells changed for this batch, as given (FILE:COLUMN:ROW=VALUE)
   std::function<void(int done, int total, long days)> progress;
 };
 

@@ -6,6 +6,7 @@
 
 #include "game/Game.hpp"
 #include "sim/batch.hpp"
+#include "sim/overrides.hpp"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   long soak = 0;
   std::uint64_t replay = 0;
   bool noTiming = false;
+  std::vector<std::string> sets;
   cli.add_option("--games", o.games, "games per strategy");
   cli.add_option("--seed", o.seed, "batch seed");
   cli.add_option("--strategy", strategy, "a strategy, a comma-separated list, or all");
@@ -50,8 +52,24 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", replay,
                  "play the one game of this seed (as a violation names it) with the first strategy; "
                  "DALANG_SIM_TRACE=1 shows its presses");
+  cli.add_option("--set", sets,
+                 "play with a table cell changed, FILE:COLUMN:ROW=VALUE (row 0 is the first line under the "
+                 "headings); repeatable");
   CLI11_PARSE(cli, argc, argv);
   if (o.dataDir.empty()) o.dataDir = dl::findDataDir(argv[0]);
+  std::unique_ptr<dl::sim::OverriddenData> changed;
+  try {
+    std::vector<dl::sim::CellOverride> cells;
+    for (const std::string& s : sets) cells.push_back(dl::sim::parseOverride(s));
+    if (!cells.empty()) changed = std::make_unique<dl::sim::OverriddenData>(o.dataDir, cells);
+  } catch (const std::exception& e) {
+    std::cerr << "dalang-sim: " << e.what() << "\n";
+    return 2;
+  }
+  if (changed) {
+    o.dataDir = changed->path();
+    o.overrides = sets;
+  }
 
   if (strategy == "all") {
     for (const auto& s : dl::sim::strategies()) {
