@@ -159,7 +159,8 @@ class Look {
  public:
   std::vector<Choice> cs;
   // A button at the same place as on the last look, with the same path, has the same facts.
-  void read(std::vector<Choice> choices, std::unordered_map<std::string, PathFacts>& known) {
+  // The copy assigns over the last look's choices, so their strings keep their buffers.
+  void read(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
     next_.clear();
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -176,7 +177,7 @@ class Look {
         if (at < 0) at = static_cast<int>(i);
       }
     }
-    cs = std::move(choices);
+    cs = choices;
     facts_.swap(next_);
   }
   const Choice* ending(Ending e) const {
