@@ -61,45 +61,44 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
 void Node::destroyChildrenWithTag(const std::string& tag) {
   Node* top = this;
   while (top->parent_) top = top->parent_;
-  std::vector<std::unique_ptr<Node>> kept;
-  bool removed = false;
+  // Kept children close up in place, in their order; the removed wait in the root's graveyard.
+  auto kept = children_.begin();
   for (auto& c : children_) {
-    if (c->tag() == tag) {
+    if (c->tag_ == tag) {
       c->parent_ = nullptr;
       top->graveyard_.push_back(std::move(c));
-      removed = true;
     } else {
-      kept.push_back(std::move(c));
+      if (&*kept != &c) *kept = std::move(c);
+      ++kept;
     }
   }
-  children_.swap(kept);
-  if (removed) {
-    touch();
-    restructured();
-    children_structure_ = freshStructure();
-  }
+  if (kept == children_.end()) return;
+  children_.erase(kept, children_.end());
+  touch();
+  restructured();
+  children_structure_ = freshStructure();
 }
 
 void Node::collectGarbage() {
   graveyard_.clear();
 }
 
+Node* Node::child(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  return nullptr;
+}
+
+// Walks the path part by part without copying a part out of it.
 Node* Node::tryFind(const std::string& path) {
   Node* at = this;
-  std::size_t start = 0;
-  while (at && start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    Node* next = nullptr;
-    for (auto& c : at->children_) {
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    }
-    at = next;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+  std::string_view rest = path;
+  while (at) {
+    const std::size_t slash = rest.find('/');
+    at = at->child(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
   }
   return at;
 }
@@ -129,15 +128,30 @@ void collectNamed(Node& node, const std::string& name, std::vector<Node*>& out) 
   }
 }
 
-// The unique nodes found by name since the tree last changed its shape, on this thread.
+// The unique nodes found by name since the tree last changed its shape, on this thread. A
+// lookup hashes the asked name where it is, without a copy.
 struct NamedKey {
   const Node* below;
   std::string name;
-  bool operator==(const NamedKey&) const = default;
+};
+struct NamedLook {
+  const Node* below;
+  std::string_view name;
 };
 struct NamedHash {
-  std::size_t operator()(const NamedKey& k) const {
-    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string>()(k.name);
+  using is_transparent = void;
+  std::size_t operator()(const NamedLook& k) const {
+    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string_view>()(k.name);
+  }
+  std::size_t operator()(const NamedKey& k) const { return (*this)(NamedLook{k.below, k.name}); }
+};
+struct NamedEqual {
+  using is_transparent = void;
+  static NamedLook look(const NamedKey& k) { return {k.below, k.name}; }
+  static NamedLook look(const NamedLook& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return look(a).below == look(b).below && look(a).name == look(b).name;
   }
 };
 struct Found {
@@ -145,7 +159,7 @@ struct Found {
   Node* node;
 };
 struct NamedCache {
-  std::unordered_map<NamedKey, Found, NamedHash> found;
+  std::unordered_map<NamedKey, Found, NamedHash, NamedEqual> found;
 };
 
 }  // namespace
@@ -154,14 +168,13 @@ struct NamedCache {
 Node& Node::named(const std::string& name) {
   thread_local NamedCache cache;
   if (cache.found.size() > 4096) cache.found.clear();  // most are of branches long gone
-  NamedKey key{this, name};
-  auto it = cache.found.find(key);
+  auto it = cache.found.find(NamedLook{this, name});
   if (it != cache.found.end() && it->second.at == structure_) return *it->second.node;
   Node& n = searchNamed(name);
   if (it != cache.found.end()) {
     it->second = {structure_, &n};
   } else {
-    cache.found.emplace(std::move(key), Found{structure_, &n});
+    cache.found.emplace(NamedKey{this, name}, Found{structure_, &n});
   }
   return n;
 }
@@ -191,6 +204,8 @@ const std::string& Node::origin() const {
   return none;
 }
 
+// A copy is new to every lookup, so its children are put in place directly: no change to count
+// and no branch above to tell.
 std::unique_ptr<Node> Node::cloneTree() const {
   auto n = std::make_unique<Node>(name_);
   n->tag_ = tag_;
@@ -221,7 +236,11 @@ std::unique_ptr<Node> Node::cloneTree() const {
   n->binding_ = binding_;
   n->panelClass_ = panelClass_;
   if (component_) n->component_ = component_->clone();
-  for (auto& c : children_) n->addChild(c->cloneTree());
+  n->children_.reserve(children_.size());
+  for (auto& c : children_) {
+    n->children_.push_back(c->cloneTree());
+    n->children_.back()->parent_ = n.get();
+  }
   return n;
 }
 
@@ -304,13 +323,16 @@ void Node::setSprite(const std::string& s) {
 }
 
 void Node::setFillColor(Color c) {
+  if (hasFillColor_ && fillColor_ == c) return;
   hasFillColor_ = true;
   fillColor_ = c;
   touch();
 }
 
 void Node::setFillAmount(float f) {
-  fillAmount_ = std::clamp(f, 0.0f, 1.0f);
+  const float amount = std::clamp(f, 0.0f, 1.0f);
+  if (fillAmount_ == amount) return;
+  fillAmount_ = amount;
   touch();
 }
 
@@ -323,16 +345,19 @@ void Node::setText(const std::string& t) {
 }
 
 void Node::setTextColor(Color c) {
+  if (textColor_ == c) return;
   textColor_ = c;
   touch();
 }
 
 void Node::setFontSize(int s) {
+  if (fontSize_ == s) return;
   fontSize_ = s;
   touch();
 }
 
 void Node::setAlign(Align a) {
+  if (align_ == a) return;
   align_ = a;
   touch();
 }
@@ -352,11 +377,14 @@ void Node::setPoints(std::vector<Vec2> points) {
 }
 
 void Node::setLineWidth(float w) {
-  lineWidth_ = std::max(0.0f, w);
+  const float width = std::max(0.0f, w);
+  if (lineWidth_ == width) return;
+  lineWidth_ = width;
   touch();
 }
 
 void Node::setLineColor(Color c) {
+  if (lineColor_ == c) return;
   lineColor_ = c;
   touch();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dl {
@@ -79,6 +80,7 @@ class Node {
   // Exact path of names below this node ("btn_video/txt"); throws LayoutError naming it.
   Node& find(const std::string& path);
   Node* tryFind(const std::string& path);
+  Node* child(std::string_view name) const;  // the direct child of this name, or null
   // First node of this name at any depth below, in creation order (depth first).
   Node* findDeep(const std::string& name);
   // The only node of this name below, for a child a panel needs: throws LayoutError naming
@@ -189,7 +191,8 @@ class Node {
   }
   void setComponent(std::unique_ptr<Component> c);
 
-  // Rises on every change below the root, so a frontend redraws only when needed.
+  // Rises on every change below the root, so a frontend redraws only when needed; a setter given
+  // the value a node already has is no change.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
   // Changes whenever a node of this branch is added, removed, renamed or given a component: what
