@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <unordered_map>
 
 namespace dl {
@@ -28,6 +30,73 @@ std::uint64_t freshStructure() {
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes come and go by the dozen whenever a press rebuilds a list, so each thread keeps the
+// memory of the nodes it freed for its next ones. The list is plain data, readable while the
+// thread ends; once it has been given back, a freed node goes straight to the allocator.
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct FreeBlocks {
+  FreeBlock* first = nullptr;
+  std::size_t count = 0;
+  bool closed = false;
+};
+thread_local FreeBlocks freeBlocks;
+constexpr std::size_t kKeptBlocks = 1024;
+
+// The address checker sees every node come and go, so a node used after it was freed is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct GiveBackAtExit {
+  ~GiveBackAtExit() {
+    freeBlocks.closed = true;
+    while (FreeBlock* b = freeBlocks.first) {
+      freeBlocks.first = b->next;
+      ::operator delete(b);
+    }
+    freeBlocks.count = 0;
+  }
+};
+
+FreeBlocks& blocks() {
+  thread_local GiveBackAtExit giveBack;  // made on the thread's first node, undone at its end
+  (void)giveBack;
+  return freeBlocks;
+}
+
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+  FreeBlocks& list = blocks();
+  if (!kKeepBlocks || size != sizeof(Node) || !list.first) return ::operator new(size);
+  FreeBlock* b = list.first;
+  list.first = b->next;
+  --list.count;
+  return b;
+}
+
+void Node::operator delete(void* p, std::size_t size) {
+  FreeBlocks& list = blocks();
+  if (!kKeepBlocks || size != sizeof(Node) || list.closed || list.count >= kKeptBlocks) {
+    ::operator delete(p);
+    return;
+  }
+  list.first = new (p) FreeBlock{list.first};
+  ++list.count;
+}
 
 Node::Node(std::string name)
     : name_(std::move(name)), structure_(freshStructure()), children_structure_(freshStructure()) {}
@@ -204,38 +273,45 @@ const std::string& Node::origin() const {
   return none;
 }
 
+// Everything a layout gives a node; what the rules attach (handlers, bindings, the scroll
+// position) stays with the original.
+Node::Node(CopyOf, const Node& from)
+    : name_(from.name_),
+      tag_(from.tag_),
+      origin_(from.origin_),
+      active_(from.active_),
+      pos_(from.pos_),
+      size_(from.size_),
+      anchor_(from.anchor_),
+      pivot_(from.pivot_),
+      stretchX_(from.stretchX_),
+      clip_(from.clip_),
+      scroll_(from.scroll_),
+      sprite_(from.sprite_),
+      hasFillColor_(from.hasFillColor_),
+      fillColor_(from.fillColor_),
+      fillAmount_(from.fillAmount_),
+      filled_(from.filled_),
+      hasText_(from.hasText_),
+      text_(from.text_),
+      textColor_(from.textColor_),
+      fontSize_(from.fontSize_),
+      align_(from.align_),
+      points_(from.points_),
+      lineWidth_(from.lineWidth_),
+      lineColor_(from.lineColor_),
+      isButton_(from.isButton_),
+      interactable_(from.interactable_),
+      binding_(from.binding_),
+      panelClass_(from.panelClass_),
+      component_(from.component_ ? from.component_->clone() : nullptr),
+      structure_(freshStructure()),
+      children_structure_(freshStructure()) {}
+
 // A copy is new to every lookup, so its children are put in place directly: no change to count
 // and no branch above to tell.
 std::unique_ptr<Node> Node::cloneTree() const {
-  auto n = std::make_unique<Node>(name_);
-  n->tag_ = tag_;
-  n->origin_ = origin_;
-  n->active_ = active_;
-  n->pos_ = pos_;
-  n->size_ = size_;
-  n->anchor_ = anchor_;
-  n->pivot_ = pivot_;
-  n->stretchX_ = stretchX_;
-  n->clip_ = clip_;
-  n->scroll_ = scroll_;
-  n->sprite_ = sprite_;
-  n->hasFillColor_ = hasFillColor_;
-  n->fillColor_ = fillColor_;
-  n->fillAmount_ = fillAmount_;
-  n->filled_ = filled_;
-  n->hasText_ = hasText_;
-  n->text_ = text_;
-  n->textColor_ = textColor_;
-  n->fontSize_ = fontSize_;
-  n->align_ = align_;
-  n->points_ = points_;
-  n->lineWidth_ = lineWidth_;
-  n->lineColor_ = lineColor_;
-  n->isButton_ = isButton_;
-  n->interactable_ = interactable_;
-  n->binding_ = binding_;
-  n->panelClass_ = panelClass_;
-  if (component_) n->component_ = component_->clone();
+  std::unique_ptr<Node> n(new Node(CopyOf{}, *this));
   n->children_.reserve(children_.size());
   for (auto& c : children_) {
     n->children_.push_back(c->cloneTree());

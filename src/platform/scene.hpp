@@ -64,6 +64,9 @@ class Node {
   explicit Node(std::string name = "");
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
+  // Freed nodes' memory is kept per thread for the next ones.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   // --- identity and hierarchy
   const std::string& name() const { return name_; }
@@ -203,6 +206,8 @@ class Node {
   std::uint64_t childrenStructure() const { return children_structure_; }
 
  private:
+  struct CopyOf {};
+  Node(CopyOf, const Node& from);  // one node of cloneTree
   const Node* root() const;
   void restructured();
   Node& searchNamed(const std::string& name);

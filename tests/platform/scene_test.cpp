@@ -5,6 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace dl {
 namespace {
@@ -226,6 +230,38 @@ TEST(Node, RemovedChildrenWaitForTheRoot) {
   EXPECT_EQ(t.b->structure(), shape);
   t.root->collectGarbage();
   EXPECT_EQ(t.b->children().size(), 3u);
+}
+
+// Freed nodes' memory is used again for new ones: on the thread that freed them, beyond what a
+// thread keeps, and for nodes made on one thread and freed on another. No two live nodes ever
+// share memory and a new node starts as a new one.
+TEST(Node, FreedNodesMakeNewOnesSafely) {
+  constexpr int kMany = 3000;
+  std::vector<std::unique_ptr<Node>> made;
+  std::thread maker([&] {
+    for (int i = 0; i < kMany; ++i) {
+      made.push_back(std::make_unique<Node>("n" + std::to_string(i)));
+      made.back()->setText("old");
+      made.back()->setTag("t");
+    }
+  });
+  maker.join();
+  std::thread user([&] {
+    made.resize(kMany / 2);  // the rest freed here, on a thread that made none of them
+    std::set<const Node*> live;
+    for (auto& n : made) live.insert(n.get());
+    for (int i = 0; i < kMany; ++i) {
+      auto n = std::make_unique<Node>("new");
+      EXPECT_TRUE(live.insert(n.get()).second);
+      EXPECT_FALSE(n->hasText());
+      EXPECT_EQ(n->tag(), "");
+      EXPECT_EQ(n->parent(), nullptr);
+      made.push_back(std::move(n));
+    }
+    for (int i = 0; i < kMany / 2; ++i) EXPECT_EQ(made[i]->name(), "n" + std::to_string(i));
+    made.clear();
+  });
+  user.join();
 }
 
 }  // namespace
