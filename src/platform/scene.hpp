@@ -194,8 +194,8 @@ class Node {
   }
   void setComponent(std::unique_ptr<Component> c);
 
-  // Rises on every change below the root, so a frontend redraws only when needed; a setter given
-  // the value a node already has is no change.
+  // Rises on every change below the root, so a frontend redraws only when needed. A text, sprite,
+  // colour, fill, font, alignment, line or visibility set to what it already is changes nothing.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
   // Changes whenever a node of this branch is added, removed, renamed or given a component: what
