@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "platform/common_services.hpp"
 #include "platform/rich_text.hpp"
@@ -17,13 +18,72 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kKeys = {"name",     "panel",   "tag",     "active",    "pos",      "size",  "anchor",
-                                     "pivot",    "stretch", "clip",    "scroll",    "sprite",   "color", "fill",
-                                     "filled",   "text",    "font",    "textColor", "align",    "click", "interactable",
-                                     "children", "include", "comment", "lineColor", "lineWidth"};
+// The keys a node may have, in the order they are applied.
+enum Key {
+  kName,
+  kPanel,
+  kTag,
+  kActive,
+  kPos,
+  kSize,
+  kAnchor,
+  kPivot,
+  kStretch,
+  kClip,
+  kScroll,
+  kSprite,
+  kColor,
+  kFill,
+  kFilled,
+  kText,
+  kFont,
+  kTextColor,
+  kAlign,
+  kLineColor,
+  kLineWidth,
+  kClick,
+  kInteractable,
+  kChildren,
+  kInclude,
+  kComment,
+  kKeyCount
+};
+constexpr const char* kKeyNames[kKeyCount] = {
+    "name",  "panel",     "tag",       "active", "pos",          "size",     "anchor",  "pivot",  "stretch",
+    "clip",  "scroll",    "sprite",    "color",  "fill",         "filled",   "text",    "font",   "textColor",
+    "align", "lineColor", "lineWidth", "click",  "interactable", "children", "include", "comment"};
+
+Key keyNamed(std::string_view name) {
+  for (int k = 0; k < kKeyCount; ++k) {
+    if (name == kKeyNames[k]) return static_cast<Key>(k);
+  }
+  return kKeyCount;
+}
 
 [[noreturn]] void fail(const std::string& origin, const std::string& path, const std::string& what) {
   throw LayoutError("layout " + origin + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what);
+}
+
+// A node's keys, found in one pass over its object: each the value given, or null.
+struct Keys {
+  const json* at[kKeyCount] = {};
+  const json* operator[](Key k) const { return at[k]; }
+};
+
+// Refuses a key no node has (an include may also carry "set", which the include reads).
+Keys keysOf(const json& j, const std::string& origin, const std::string& path, bool setAllowed) {
+  Keys keys;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (setAllowed && it.key() == "set") continue;
+    const Key k = keyNamed(it.key());
+    if (k == kKeyCount) fail(origin, path, "unknown key \"" + it.key() + "\"");
+    keys.at[k] = &it.value();
+  }
+  return keys;
+}
+
+std::string quoted(Key k) {
+  return std::string("\"") + kKeyNames[k] + "\"";
 }
 
 // Canvas units stay far inside what a float holds and what the renderer turns into pixels, so
@@ -36,100 +96,102 @@ bool inRange(const json& v, double low, double high) {
   return d >= low && d <= high;  // also false for NaN
 }
 
-Vec2 readVec(const json& j, const char* key, const std::string& origin, const std::string& path) {
-  const json& v = j.at(key);
+Vec2 readVec(const json& v, Key key, const std::string& origin, const std::string& path) {
   if (!v.is_array() || v.size() != 2 || !inRange(v[0], -kFarthest, kFarthest) ||
       !inRange(v[1], -kFarthest, kFarthest)) {
-    fail(origin, path, std::string("\"") + key + "\" must be two numbers from -100000 to 100000");
+    fail(origin, path, quoted(key) + " must be two numbers from -100000 to 100000");
   }
   return {static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>())};
 }
 
-float readFraction(const json& j, const char* key, const std::string& origin, const std::string& path) {
-  if (!inRange(j.at(key), 0, 1)) fail(origin, path, std::string("\"") + key + "\" must be a number from 0 to 1");
-  return static_cast<float>(j.at(key).get<double>());
+float readFraction(const json& v, Key key, const std::string& origin, const std::string& path) {
+  if (!inRange(v, 0, 1)) fail(origin, path, quoted(key) + " must be a number from 0 to 1");
+  return static_cast<float>(v.get<double>());
 }
 
 // Integers only: a text size given as 1e40 or 99999999999 is refused here, not cut by a cast.
-int readFontSize(const json& j, const std::string& origin, const std::string& path) {
-  const json& v = j.at("font");
+int readFontSize(const json& v, const std::string& origin, const std::string& path) {
   if (!v.is_number_integer() || !inRange(v, 1, 1000))
     fail(origin, path, "\"font\" must be a whole number from 1 to 1000");
   return static_cast<int>(v.get<std::int64_t>());
 }
 
-Color readColor(const json& j, const char* key, const std::string& origin, const std::string& path) {
-  if (!j.at(key).is_string()) fail(origin, path, std::string("\"") + key + "\" must be a colour like \"#0096E5\"");
-  auto c = parseHexColor(j.at(key).get<std::string>());
-  if (!c) fail(origin, path, std::string("\"") + key + "\" must be a colour like \"#0096E5\"");
+Color readColor(const json& v, Key key, const std::string& origin, const std::string& path) {
+  if (!v.is_string()) fail(origin, path, quoted(key) + " must be a colour like \"#0096E5\"");
+  auto c = parseHexColor(v.get<std::string>());
+  if (!c) fail(origin, path, quoted(key) + " must be a colour like \"#0096E5\"");
   return *c;
 }
 
 template <class T>
-T readAs(const json& j, const char* key, const std::string& origin, const std::string& path, const char* what) {
+T readAs(const json& v, Key key, const std::string& origin, const std::string& path, const char* what) {
   try {
-    return j.at(key).get<T>();
+    return v.get<T>();
   } catch (const json::exception&) {
-    fail(origin, path, std::string("\"") + key + "\" must be " + what);
+    fail(origin, path, quoted(key) + " must be " + what);
   }
 }
 
-Align readAlign(const json& j, const std::string& origin, const std::string& path) {
-  std::string a = readAs<std::string>(j, "align", origin, path, "a text");
+Align readAlign(const json& v, const std::string& origin, const std::string& path) {
+  std::string a = readAs<std::string>(v, kAlign, origin, path, "a text");
   if (a == "left") return Align::Left;
   if (a == "center") return Align::Center;
   if (a == "right") return Align::Right;
   fail(origin, path, "\"align\" must be left, center or right");
 }
 
-void applyLooks(Node& n, const json& j, const std::string& origin, const std::string& path) {
-  if (j.contains("sprite")) n.setSprite(readAs<std::string>(j, "sprite", origin, path, "a text"));
-  if (j.contains("color")) n.setFillColor(readColor(j, "color", origin, path));
-  if (j.contains("fill")) n.setFillAmount(readFraction(j, "fill", origin, path));
-  if (j.contains("filled")) n.setFilled(readAs<bool>(j, "filled", origin, path, "true or false"));
-  if (j.contains("text")) n.setText(readAs<std::string>(j, "text", origin, path, "a text"));
-  if (j.contains("font")) n.setFontSize(readFontSize(j, origin, path));
-  if (j.contains("textColor")) n.setTextColor(readColor(j, "textColor", origin, path));
-  if (j.contains("align")) n.setAlign(readAlign(j, origin, path));
-  if (j.contains("lineColor")) n.setLineColor(readColor(j, "lineColor", origin, path));
-  if (j.contains("lineWidth")) {
-    if (!inRange(j.at("lineWidth"), 0, 100)) fail(origin, path, "\"lineWidth\" must be a number from 0 to 100");
-    n.setLineWidth(static_cast<float>(j.at("lineWidth").get<double>()));
+void applyLooks(Node& n, const Keys& k, const std::string& origin, const std::string& path) {
+  if (k[kSprite]) n.setSprite(readAs<std::string>(*k[kSprite], kSprite, origin, path, "a text"));
+  if (k[kColor]) n.setFillColor(readColor(*k[kColor], kColor, origin, path));
+  if (k[kFill]) n.setFillAmount(readFraction(*k[kFill], kFill, origin, path));
+  if (k[kFilled]) n.setFilled(readAs<bool>(*k[kFilled], kFilled, origin, path, "true or false"));
+  if (k[kText]) n.setText(readAs<std::string>(*k[kText], kText, origin, path, "a text"));
+  if (k[kFont]) n.setFontSize(readFontSize(*k[kFont], origin, path));
+  if (k[kTextColor]) n.setTextColor(readColor(*k[kTextColor], kTextColor, origin, path));
+  if (k[kAlign]) n.setAlign(readAlign(*k[kAlign], origin, path));
+  if (k[kLineColor]) n.setLineColor(readColor(*k[kLineColor], kLineColor, origin, path));
+  if (const json* w = k[kLineWidth]) {
+    if (!inRange(*w, 0, 100)) fail(origin, path, "\"lineWidth\" must be a number from 0 to 100");
+    n.setLineWidth(static_cast<float>(w->get<double>()));
   }
 }
 
-void applyGeometry(Node& n, const json& j, const std::string& origin, const std::string& path) {
-  if (j.contains("pos")) n.setPosition(readVec(j, "pos", origin, path));
-  if (j.contains("size")) {
-    Vec2 s = readVec(j, "size", origin, path);
+void applyGeometry(Node& n, const Keys& k, const std::string& origin, const std::string& path) {
+  if (k[kPos]) n.setPosition(readVec(*k[kPos], kPos, origin, path));
+  if (k[kSize]) {
+    Vec2 s = readVec(*k[kSize], kSize, origin, path);
     n.setSize(s.x, s.y);
   }
-  if (j.contains("anchor")) n.setAnchor(readVec(j, "anchor", origin, path));
-  if (j.contains("pivot")) n.setPivot(readVec(j, "pivot", origin, path));
-  if (j.contains("stretch")) {
-    if (j.at("stretch") != "x") fail(origin, path, "\"stretch\" can only be \"x\"");
+  if (k[kAnchor]) n.setAnchor(readVec(*k[kAnchor], kAnchor, origin, path));
+  if (k[kPivot]) n.setPivot(readVec(*k[kPivot], kPivot, origin, path));
+  if (k[kStretch]) {
+    if (*k[kStretch] != "x") fail(origin, path, "\"stretch\" can only be \"x\"");
     n.setStretchX(true);
   }
-  if (j.contains("clip")) n.setClip(readAs<bool>(j, "clip", origin, path, "true or false"));
-  if (j.contains("scroll")) n.setScrolls(readAs<bool>(j, "scroll", origin, path, "true or false"));
+  if (k[kClip]) n.setClip(readAs<bool>(*k[kClip], kClip, origin, path, "true or false"));
+  if (k[kScroll]) n.setScrolls(readAs<bool>(*k[kScroll], kScroll, origin, path, "true or false"));
 }
 
-void applyButton(Node& n, const json& j, const std::string& origin, const std::string& path) {
-  if (j.contains("click")) {
-    std::string b = readAs<std::string>(j, "click", origin, path, "a text");
+void applyButton(Node& n, const Keys& k, const std::string& origin, const std::string& path) {
+  if (k[kClick]) {
+    std::string b = readAs<std::string>(*k[kClick], kClick, origin, path, "a text");
     std::string name;
     int arg = 0;
     if (!parseBinding(b, name, arg)) fail(origin, path, "binding \"" + b + "\" is not of the form handler(N)");
     n.setBinding(b);
   }
-  if (j.contains("interactable")) n.setInteractable(readAs<bool>(j, "interactable", origin, path, "true or false"));
+  if (k[kInteractable])
+    n.setInteractable(readAs<bool>(*k[kInteractable], kInteractable, origin, path, "true or false"));
+}
+
+std::string readName(const json* v, const std::string& origin, const std::string& path) {
+  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) fail(origin, path, "a node needs a \"name\"");
+  return v->get<std::string>();
 }
 
 std::string readName(const json& j, const std::string& origin, const std::string& path) {
-  if (!j.contains("name") || !j.at("name").is_string() || j.at("name").get<std::string>().empty()) {
-    fail(origin, path, "a node needs a \"name\"");
-  }
-  return j.at("name").get<std::string>();
+  auto it = j.find("name");
+  return readName(it == j.end() ? nullptr : &*it, origin, path);
 }
 
 std::string join(const std::string& path, const std::string& name) {
@@ -137,17 +199,21 @@ std::string join(const std::string& path, const std::string& name) {
 }
 
 // Every key of a node but its children: also what an include writes over the included nodes.
-void applyKeys(Node& n, const json& j, const std::string& origin, const std::string& path) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (!kKeys.count(it.key())) fail(origin, path, "unknown key \"" + it.key() + "\"");
-  }
-  if (j.contains("name")) n.setName(readName(j, origin, path));
-  if (j.contains("panel")) n.setPanelClass(readAs<std::string>(j, "panel", origin, path, "a class name"));
-  if (j.contains("tag")) n.setTag(readAs<std::string>(j, "tag", origin, path, "a text"));
-  if (j.contains("active")) n.setActive(readAs<bool>(j, "active", origin, path, "true or false"));
-  applyGeometry(n, j, origin, path);
-  applyLooks(n, j, origin, path);
-  applyButton(n, j, origin, path);
+void applyKeys(Node& n, const json& j, const std::string& origin, const std::string& path, bool setAllowed = false) {
+  const Keys k = keysOf(j, origin, path, setAllowed);
+  if (k[kName]) n.setName(readName(k[kName], origin, path));
+  if (k[kPanel]) n.setPanelClass(readAs<std::string>(*k[kPanel], kPanel, origin, path, "a class name"));
+  if (k[kTag]) n.setTag(readAs<std::string>(*k[kTag], kTag, origin, path, "a text"));
+  if (k[kActive]) n.setActive(readAs<bool>(*k[kActive], kActive, origin, path, "true or false"));
+  applyGeometry(n, k, origin, path);
+  applyLooks(n, k, origin, path);
+  applyButton(n, k, origin, path);
+}
+
+// The list of children a node's object gives, or null.
+const json* childrenOf(const json& j) {
+  auto it = j.find("children");
+  return it == j.end() ? nullptr : &*it;
 }
 
 void checkSiblings(const Node& parent, const std::string& origin, const std::string& path) {
@@ -303,17 +369,16 @@ std::unique_ptr<Node> Layouts::build(const void* raw, const std::shared_ptr<cons
   if (j.contains("include")) return include(&j, origin, parentPath, depth);
   std::string name = readName(j, o, parentPath);
   std::string path = join(parentPath, name);
-  auto n = std::make_unique<Node>(name);
+  auto n = std::make_unique<Node>(std::move(name));
   applyKeys(*n, j, o, path);
-  appendChildren(*n, &j, origin, path, depth, nullptr);
+  appendChildren(*n, childrenOf(j), origin, path, depth, nullptr);
   return n;
 }
 
 void Layouts::appendChildren(Node& n, const void* raw, const std::shared_ptr<const std::string>& origin,
                              const std::string& path, int depth, const std::shared_ptr<const std::string>& own) {
-  const json& j = *static_cast<const json*>(raw);
-  if (!j.contains("children")) return;
-  const json& kids = j.at("children");
+  if (!raw) return;
+  const json& kids = *static_cast<const json*>(raw);
   if (!kids.is_array()) fail(*origin, path, "\"children\" must be a list");
   for (const json& k : kids) {
     Node* child = n.addChild(build(&k, origin, path, depth + 1));
@@ -324,12 +389,12 @@ void Layouts::appendChildren(Node& n, const void* raw, const std::shared_ptr<con
 
 // {"include": FILE} is that file's tree as it is. Any key beside it goes over the included
 // root, "set" maps exact paths below that root to keys for those nodes, and "children" come
-// after the included ones.
+// after the included ones. The keys are read where they stand in the including file.
 std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<const std::string>& origin,
                                        const std::string& parentPath, int depth) {
   const json& j = *static_cast<const json*>(raw);
   const std::string& o = *origin;
-  std::string f = readAs<std::string>(j, "include", o, parentPath, "a file name");
+  std::string f = readAs<std::string>(j.at("include"), kInclude, o, parentPath, "a file name");
   if (f.find("..") != std::string::npos) fail(o, parentPath, "include \"" + f + "\" leaves the scene folder");
   if (std::find(loading_.begin(), loading_.end(), f) != loading_.end()) {
     std::string chain;
@@ -339,20 +404,13 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
   std::unique_ptr<Node> root = included(f);
   if (j.size() == 1) return root;
 
-  json keys = j;
-  keys.erase("include");
-  json set = json::object();
-  if (keys.contains("set")) {
-    set = keys.at("set");
-    keys.erase("set");
-    if (!set.is_object()) fail(o, parentPath, "\"set\" must map paths below the root of " + f + " to keys");
+  static const json kNoSets = json::object();
+  const json* set = &kNoSets;
+  if (auto it = j.find("set"); it != j.end()) {
+    set = &*it;
+    if (!set->is_object()) fail(o, parentPath, "\"set\" must map paths below the root of " + f + " to keys");
   }
-  json children = json::object();
-  if (keys.contains("children")) {
-    children["children"] = keys.at("children");
-    keys.erase("children");
-  }
-  const std::string path = join(parentPath, keys.contains("name") ? readName(keys, o, parentPath) : root->name());
+  const std::string path = join(parentPath, j.contains("name") ? readName(j, o, parentPath) : root->name());
   auto label = std::make_shared<const std::string>(o + " (include " + f + ")");
 
   // Every path is found before any key is written, so a renamed node is still reached by
@@ -363,7 +421,7 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
     const json* keys;
   };
   std::vector<Target> targets;
-  for (auto it = set.begin(); it != set.end(); ++it) {
+  for (auto it = set->begin(); it != set->end(); ++it) {
     Node* node = it.key().empty() ? nullptr : root->tryFind(it.key());
     if (!node) fail(o, path, "\"set\" names \"" + it.key() + "\", which is no node below the root of " + f);
     const std::string at = join(path, it.key());
@@ -373,19 +431,15 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
   }
 
   overwrittenBy(*root, label);
-  applyKeys(*root, keys, o, path);
-  appendChildren(*root, &children, origin, path, depth, origin);
+  applyKeys(*root, j, o, path, true);
+  appendChildren(*root, childrenOf(j), origin, path, depth, origin);
   for (const Target& t : targets) {
-    json over = *t.keys;
-    over.erase("children");
     overwrittenBy(*t.node, label);
-    applyKeys(*t.node, over, o, t.path);
+    applyKeys(*t.node, *t.keys, o, t.path);
   }
   for (const Target& t : targets) {
     checkSiblings(*t.node->parent(), o, t.path.substr(0, t.path.rfind('/')));
-    json added = json::object();
-    if (t.keys->contains("children")) added["children"] = t.keys->at("children");
-    appendChildren(*t.node, &added, origin, t.path, depth, origin);
+    appendChildren(*t.node, childrenOf(*t.keys), origin, t.path, depth, origin);
   }
   return root;
 }

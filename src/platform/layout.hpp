@@ -30,8 +30,9 @@ class Layouts {
                               const std::string& path, int depth);
   std::unique_ptr<Node> include(const void* json, const std::shared_ptr<const std::string>& origin,
                                 const std::string& parentPath, int depth);
-  // Builds the node's "children" after those it has; own, when given, is the file they name.
-  void appendChildren(Node& n, const void* json, const std::shared_ptr<const std::string>& origin,
+  // Builds a "children" list (null: none) after the children the node has; own, when given, is
+  // the file they name.
+  void appendChildren(Node& n, const void* children, const std::shared_ptr<const std::string>& origin,
                       const std::string& path, int depth, const std::shared_ptr<const std::string>& own);
   std::string readFile(const std::string& file) const;
   // An included file's tree; one included again is read only twice per Layouts.

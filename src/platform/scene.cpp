@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <unordered_map>
 
 namespace dl {
@@ -35,6 +37,73 @@ std::uint64_t freshRevision() {
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes come and go by the dozen whenever a press rebuilds a list, so each thread keeps the
+// memory of the nodes it freed for its next ones. The list is plain data, readable while the
+// thread ends; once it has been given back, a freed node goes straight to the allocator.
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct FreeBlocks {
+  FreeBlock* first = nullptr;
+  std::size_t count = 0;
+  bool closed = false;
+};
+thread_local FreeBlocks freeBlocks;
+constexpr std::size_t kKeptBlocks = 1024;
+
+// The address checker sees every node come and go, so a node used after it was freed is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct GiveBackAtExit {
+  ~GiveBackAtExit() {
+    freeBlocks.closed = true;
+    while (FreeBlock* b = freeBlocks.first) {
+      freeBlocks.first = b->next;
+      ::operator delete(b);
+    }
+    freeBlocks.count = 0;
+  }
+};
+
+FreeBlocks& blocks() {
+  thread_local GiveBackAtExit giveBack;  // made on the thread's first node, undone at its end
+  (void)giveBack;
+  return freeBlocks;
+}
+
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+  FreeBlocks& list = blocks();
+  if (!kKeepBlocks || size != sizeof(Node) || !list.first) return ::operator new(size);
+  FreeBlock* b = list.first;
+  list.first = b->next;
+  --list.count;
+  return b;
+}
+
+void Node::operator delete(void* p, std::size_t size) {
+  FreeBlocks& list = blocks();
+  if (!kKeepBlocks || size != sizeof(Node) || list.closed || list.count >= kKeptBlocks) {
+    ::operator delete(p);
+    return;
+  }
+  list.first = new (p) FreeBlock{list.first};
+  ++list.count;
+}
 
 Node::Node(std::string name)
     : name_(std::move(name)),
@@ -71,45 +140,44 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
 void Node::destroyChildrenWithTag(const std::string& tag) {
   Node* top = this;
   while (top->parent_) top = top->parent_;
-  std::vector<std::unique_ptr<Node>> kept;
-  bool removed = false;
+  // Kept children close up in place, in their order; the removed wait in the root's graveyard.
+  auto kept = children_.begin();
   for (auto& c : children_) {
-    if (c->tag() == tag) {
+    if (c->tag_ == tag) {
       c->parent_ = nullptr;
       top->graveyard_.push_back(std::move(c));
-      removed = true;
     } else {
-      kept.push_back(std::move(c));
+      if (&*kept != &c) *kept = std::move(c);
+      ++kept;
     }
   }
-  children_.swap(kept);
-  if (removed) {
-    touch();
-    restructured();
-    children_structure_ = freshStructure();
-  }
+  if (kept == children_.end()) return;
+  children_.erase(kept, children_.end());
+  touch();
+  restructured();
+  children_structure_ = freshStructure();
 }
 
 void Node::collectGarbage() {
   graveyard_.clear();
 }
 
+Node* Node::child(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  return nullptr;
+}
+
+// Walks the path part by part without copying a part out of it.
 Node* Node::tryFind(const std::string& path) {
   Node* at = this;
-  std::size_t start = 0;
-  while (at && start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    Node* next = nullptr;
-    for (auto& c : at->children_) {
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    }
-    at = next;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+  std::string_view rest = path;
+  while (at) {
+    const std::size_t slash = rest.find('/');
+    at = at->child(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
   }
   return at;
 }
@@ -139,15 +207,30 @@ void collectNamed(Node& node, const std::string& name, std::vector<Node*>& out) 
   }
 }
 
-// The unique nodes found by name since the tree last changed its shape, on this thread.
+// The unique nodes found by name since the tree last changed its shape, on this thread. A
+// lookup hashes the asked name where it is, without a copy.
 struct NamedKey {
   const Node* below;
   std::string name;
-  bool operator==(const NamedKey&) const = default;
+};
+struct NamedLook {
+  const Node* below;
+  std::string_view name;
 };
 struct NamedHash {
-  std::size_t operator()(const NamedKey& k) const {
-    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string>()(k.name);
+  using is_transparent = void;
+  std::size_t operator()(const NamedLook& k) const {
+    return std::hash<const void*>()(k.below) * 31 + std::hash<std::string_view>()(k.name);
+  }
+  std::size_t operator()(const NamedKey& k) const { return (*this)(NamedLook{k.below, k.name}); }
+};
+struct NamedEqual {
+  using is_transparent = void;
+  static NamedLook look(const NamedKey& k) { return {k.below, k.name}; }
+  static NamedLook look(const NamedLook& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return look(a).below == look(b).below && look(a).name == look(b).name;
   }
 };
 struct Found {
@@ -155,7 +238,7 @@ struct Found {
   Node* node;
 };
 struct NamedCache {
-  std::unordered_map<NamedKey, Found, NamedHash> found;
+  std::unordered_map<NamedKey, Found, NamedHash, NamedEqual> found;
 };
 
 }  // namespace
@@ -164,14 +247,13 @@ struct NamedCache {
 Node& Node::named(const std::string& name) {
   thread_local NamedCache cache;
   if (cache.found.size() > 4096) cache.found.clear();  // most are of branches long gone
-  NamedKey key{this, name};
-  auto it = cache.found.find(key);
+  auto it = cache.found.find(NamedLook{this, name});
   if (it != cache.found.end() && it->second.at == structure_) return *it->second.node;
   Node& n = searchNamed(name);
   if (it != cache.found.end()) {
     it->second = {structure_, &n};
   } else {
-    cache.found.emplace(std::move(key), Found{structure_, &n});
+    cache.found.emplace(NamedKey{this, name}, Found{structure_, &n});
   }
   return n;
 }
@@ -201,37 +283,50 @@ const std::string& Node::origin() const {
   return none;
 }
 
+// Everything a layout gives a node; what the rules attach (handlers, bindings, the scroll
+// position) stays with the original.
+Node::Node(CopyOf, const Node& from)
+    : name_(from.name_),
+      tag_(from.tag_),
+      origin_(from.origin_),
+      active_(from.active_),
+      pos_(from.pos_),
+      size_(from.size_),
+      anchor_(from.anchor_),
+      pivot_(from.pivot_),
+      stretchX_(from.stretchX_),
+      clip_(from.clip_),
+      scroll_(from.scroll_),
+      sprite_(from.sprite_),
+      hasFillColor_(from.hasFillColor_),
+      fillColor_(from.fillColor_),
+      fillAmount_(from.fillAmount_),
+      filled_(from.filled_),
+      hasText_(from.hasText_),
+      text_(from.text_),
+      textColor_(from.textColor_),
+      fontSize_(from.fontSize_),
+      align_(from.align_),
+      points_(from.points_),
+      lineWidth_(from.lineWidth_),
+      lineColor_(from.lineColor_),
+      isButton_(from.isButton_),
+      interactable_(from.interactable_),
+      binding_(from.binding_),
+      panelClass_(from.panelClass_),
+      component_(from.component_ ? from.component_->clone() : nullptr),
+      structure_(freshStructure()),
+      children_structure_(freshStructure()) {}
+
+// A copy is new to every lookup, so its children are put in place directly: no change to count
+// and no branch above to tell.
 std::unique_ptr<Node> Node::cloneTree() const {
-  auto n = std::make_unique<Node>(name_);
-  n->tag_ = tag_;
-  n->origin_ = origin_;
-  n->active_ = active_;
-  n->pos_ = pos_;
-  n->size_ = size_;
-  n->anchor_ = anchor_;
-  n->pivot_ = pivot_;
-  n->stretchX_ = stretchX_;
-  n->clip_ = clip_;
-  n->scroll_ = scroll_;
-  n->sprite_ = sprite_;
-  n->hasFillColor_ = hasFillColor_;
-  n->fillColor_ = fillColor_;
-  n->fillAmount_ = fillAmount_;
-  n->filled_ = filled_;
-  n->hasText_ = hasText_;
-  n->text_ = text_;
-  n->textColor_ = textColor_;
-  n->fontSize_ = fontSize_;
-  n->align_ = align_;
-  n->points_ = points_;
-  n->lineWidth_ = lineWidth_;
-  n->lineColor_ = lineColor_;
-  n->isButton_ = isButton_;
-  n->interactable_ = interactable_;
-  n->binding_ = binding_;
-  n->panelClass_ = panelClass_;
-  if (component_) n->component_ = component_->clone();
-  for (auto& c : children_) n->addChild(c->cloneTree());
+  std::unique_ptr<Node> n(new Node(CopyOf{}, *this));
+  n->children_.reserve(children_.size());
+  for (auto& c : children_) {
+    n->children_.push_back(c->cloneTree());
+    n->children_.back()->parent_ = n.get();
+  }
   return n;
 }
 
@@ -306,13 +401,16 @@ void Node::setSprite(const std::string& s) {
 }
 
 void Node::setFillColor(Color c) {
+  if (hasFillColor_ && fillColor_ == c) return;
   hasFillColor_ = true;
   fillColor_ = c;
   touch();
 }
 
 void Node::setFillAmount(float f) {
-  fillAmount_ = std::clamp(f, 0.0f, 1.0f);
+  const float amount = std::clamp(f, 0.0f, 1.0f);
+  if (fillAmount_ == amount) return;
+  fillAmount_ = amount;
   touch();
 }
 
@@ -325,16 +423,19 @@ void Node::setText(const std::string& t) {
 }
 
 void Node::setTextColor(Color c) {
+  if (textColor_ == c) return;
   textColor_ = c;
   touch();
 }
 
 void Node::setFontSize(int s) {
+  if (fontSize_ == s) return;
   fontSize_ = s;
   touch();
 }
 
 void Node::setAlign(Align a) {
+  if (align_ == a) return;
   align_ = a;
   touch();
 }
@@ -354,11 +455,14 @@ void Node::setPoints(std::vector<Vec2> points) {
 }
 
 void Node::setLineWidth(float w) {
-  lineWidth_ = std::max(0.0f, w);
+  const float width = std::max(0.0f, w);
+  if (lineWidth_ == width) return;
+  lineWidth_ = width;
   touch();
 }
 
 void Node::setLineColor(Color c) {
+  if (lineColor_ == c) return;
   lineColor_ = c;
   touch();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dl {
@@ -63,6 +64,9 @@ class Node {
   explicit Node(std::string name = "");
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
+  // Freed nodes' memory is kept per thread for the next ones.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   // --- identity and hierarchy
   const std::string& name() const { return name_; }
@@ -79,6 +83,7 @@ class Node {
   // Exact path of names below this node ("btn_video/txt"); throws LayoutError naming it.
   Node& find(const std::string& path);
   Node* tryFind(const std::string& path);
+  Node* child(std::string_view name) const;  // the direct child of this name, or null
   // First node of this name at any depth below, in creation order (depth first).
   Node* findDeep(const std::string& name);
   // The only node of this name below, for a child a panel needs: throws LayoutError naming
@@ -196,7 +201,8 @@ class Node {
   }
   void setComponent(std::unique_ptr<Component> c);
 
-  // Rises on every change below the root, so a frontend redraws only when needed.
+  // Rises on every change below the root, so a frontend redraws only when needed. A text, sprite,
+  // colour, fill, font, alignment, line or visibility set to what it already is changes nothing.
   std::uint64_t revision() const { return root()->revision_; }
   void touch();
   // Changes whenever a node of this branch is added, removed, renamed or given a component: what
@@ -211,6 +217,8 @@ class Node {
   std::uint64_t branchRevision() const { return branch_revision_; }
 
  private:
+  struct CopyOf {};
+  Node(CopyOf, const Node& from);  // one node of cloneTree
   const Node* root() const;
   void restructured();
   Node& searchNamed(const std::string& name);

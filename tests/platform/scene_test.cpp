@@ -5,6 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace dl {
 namespace {
@@ -143,6 +147,182 @@ TEST(Node, ALookupByNameFollowsItsBranch) {
   t.root->collectGarbage();
   EXPECT_EQ(&t.a->named("z"), t.a11);
   EXPECT_EQ(&t.root->named("z"), t.a11);
+}
+
+// A setter given what the node already shows is no change, so nothing redraws and no look at
+// the screen is thrown away; any other value is one.
+TEST(Node, OnlyARealChangeCounts) {
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> set;  // applied twice: the second time changes nothing
+    std::function<void(Node&)> other;
+  };
+  const Case cases[] = {
+      {"text", [](Node& n) { n.setText("x"); }, [](Node& n) { n.setText("y"); }},
+      {"sprite", [](Node& n) { n.setSprite("s"); }, [](Node& n) { n.setSprite("t"); }},
+      {"fill colour",
+       [](Node& n) {
+         n.setFillColor({1, 2, 3, 4});
+       },
+       [](Node& n) {
+         n.setFillColor({1, 2, 3, 5});
+       }},
+      {"fill amount", [](Node& n) { n.setFillAmount(0.5f); }, [](Node& n) { n.setFillAmount(0.25f); }},
+      {"fill beyond the whole", [](Node& n) { n.setFillAmount(3); }, [](Node& n) { n.setFillAmount(0.5f); }},
+      {"text colour",
+       [](Node& n) {
+         n.setTextColor({9, 9, 9, 9});
+       },
+       [](Node& n) {
+         n.setTextColor({9, 9, 8, 9});
+       }},
+      {"font size", [](Node& n) { n.setFontSize(40); }, [](Node& n) { n.setFontSize(41); }},
+      {"align", [](Node& n) { n.setAlign(Align::Left); }, [](Node& n) { n.setAlign(Align::Right); }},
+      {"line width", [](Node& n) { n.setLineWidth(2); }, [](Node& n) { n.setLineWidth(3); }},
+      {"line colour",
+       [](Node& n) {
+         n.setLineColor({5, 5, 5, 5});
+       },
+       [](Node& n) {
+         n.setLineColor({5, 5, 5, 6});
+       }},
+      {"shown", [](Node& n) { n.setActive(false); }, [](Node& n) { n.setActive(true); }},
+      {"interactable", [](Node& n) { n.setInteractable(false); }, [](Node& n) { n.setInteractable(true); }},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    c.set(*t.a11);
+    const std::uint64_t first = t.root->revision();
+    c.set(*t.a11);
+    EXPECT_EQ(t.root->revision(), first) << c.name;
+    c.other(*t.a11);
+    EXPECT_GT(t.root->revision(), first) << c.name;
+    c.set(*t.a11);
+    EXPECT_GT(t.root->revision(), first + 1) << c.name;  // and back again
+  }
+  // A fill colour given once is a change even when it is the colour a node had unfilled.
+  Tree t;
+  const std::uint64_t before = t.root->revision();
+  t.a11->setFillColor(t.a11->fillColor());
+  EXPECT_TRUE(t.a11->hasFill());
+  EXPECT_GT(t.root->revision(), before);
+}
+
+TEST(Node, APathIsFollowedNameByName) {
+  Tree t;
+  struct Case {
+    const char* path;
+    Node* found;
+  };
+  const Case cases[] = {
+      {"a", t.a},    {"a/a1/a11", t.a11}, {"b/b1", t.b1},  {"a/a11", nullptr},      {"a/", nullptr},
+      {"", nullptr}, {"a//a1", nullptr},  {"a1", nullptr}, {"a/a1/a11/x", nullptr}, {"b/b", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.root->tryFind(c.path), c.found) << c.path;
+  Node* unnamed = t.a->addChild(std::make_unique<Node>(""));
+  EXPECT_EQ(t.root->tryFind("a/"), unnamed);  // an empty part names a child without a name
+  EXPECT_EQ(t.a->child("a2"), t.a2);
+  EXPECT_EQ(t.a->child("a"), nullptr);
+  EXPECT_THROW(t.root->find("a/zz"), LayoutError);
+}
+
+// A copy has everything of its original, belongs to itself only, and is a new branch to every
+// lookup: a name found in the original is not remembered for the copy.
+TEST(Node, ACopyIsWholeAndItsOwn) {
+  Tree t;
+  t.a1->setText("hello");
+  t.a1->setSprite("ui/box");
+  t.a1->setFillColor({1, 2, 3, 4});
+  t.a1->setFontSize(44);
+  t.a1->setBinding("btnGo(2)");
+  t.a1->setPosition({5, 6});
+  t.a11->setComponent(std::make_unique<Tag>());
+  EXPECT_EQ(&t.a->named("a11"), t.a11);
+  std::unique_ptr<Node> copy = t.a->cloneTree();
+  ASSERT_EQ(copy->children().size(), 2u);
+  Node& c1 = *copy->children()[0];
+  EXPECT_EQ(c1.parent(), copy.get());
+  EXPECT_EQ(copy->children()[1]->parent(), copy.get());
+  EXPECT_EQ(c1.children()[0]->parent(), &c1);
+  EXPECT_EQ(c1.text(), "hello");
+  EXPECT_EQ(c1.sprite(), "ui/box");
+  EXPECT_EQ(c1.fillColor(), (Color{1, 2, 3, 4}));
+  EXPECT_EQ(c1.fontSize(), 44);
+  EXPECT_EQ(c1.binding(), "btnGo(2)");
+  EXPECT_EQ(c1.position().x, 5);
+  EXPECT_EQ(copy->children()[1]->tag(), "item");
+  EXPECT_NE(c1.children()[0]->componentAs<Tag>(), nullptr);
+  EXPECT_NE(c1.children()[0]->component(), t.a11->component());
+  EXPECT_NE(copy->structure(), t.a->structure());
+  EXPECT_EQ(&copy->named("a11"), c1.children()[0].get());
+  EXPECT_EQ(&copy->find("a1/a11"), c1.children()[0].get());
+  c1.setText("changed");
+  EXPECT_EQ(t.a1->text(), "hello");
+  // Placed in the tree, the copy counts as a change there and its branch as new shape.
+  const std::uint64_t revision = t.root->revision(), shape = t.root->structure();
+  Node* placed = t.root->addChild(std::move(copy));
+  EXPECT_GT(t.root->revision(), revision);
+  EXPECT_NE(t.root->structure(), shape);
+  placed->children()[0]->children()[0]->setText("deep");
+  EXPECT_GT(t.root->revision(), revision + 1);  // a change deep in the copy reaches the root
+}
+
+// Removing by tag keeps the others in their order and the removed stay readable until the
+// root collects them.
+TEST(Node, RemovedChildrenWaitForTheRoot) {
+  Tree t;
+  for (const char* name : {"x1", "x2", "x3", "x4"}) {
+    Node* n = t.b->addChild(std::make_unique<Node>(name));
+    if (name[1] == '2' || name[1] == '4') n->setTag("gone");
+  }
+  Node* x2 = t.b->child("x2");
+  const std::uint64_t revision = t.root->revision();
+  t.b->destroyChildrenWithTag("gone");
+  ASSERT_EQ(t.b->children().size(), 3u);
+  EXPECT_EQ(t.b->children()[0].get(), t.b1);
+  EXPECT_EQ(t.b->children()[1]->name(), "x1");
+  EXPECT_EQ(t.b->children()[2]->name(), "x3");
+  EXPECT_GT(t.root->revision(), revision);
+  EXPECT_EQ(x2->name(), "x2");
+  EXPECT_EQ(x2->parent(), nullptr);
+  const std::uint64_t after = t.root->revision(), shape = t.b->structure();
+  t.b->destroyChildrenWithTag("gone");  // none left: no change
+  EXPECT_EQ(t.root->revision(), after);
+  EXPECT_EQ(t.b->structure(), shape);
+  t.root->collectGarbage();
+  EXPECT_EQ(t.b->children().size(), 3u);
+}
+
+// Freed nodes' memory is used again for new ones: on the thread that freed them, beyond what a
+// thread keeps, and for nodes made on one thread and freed on another. No two live nodes ever
+// share memory and a new node starts as a new one.
+TEST(Node, FreedNodesMakeNewOnesSafely) {
+  constexpr int kMany = 3000;
+  std::vector<std::unique_ptr<Node>> made;
+  std::thread maker([&] {
+    for (int i = 0; i < kMany; ++i) {
+      made.push_back(std::make_unique<Node>("n" + std::to_string(i)));
+      made.back()->setText("old");
+      made.back()->setTag("t");
+    }
+  });
+  maker.join();
+  std::thread user([&] {
+    made.resize(kMany / 2);  // the rest freed here, on a thread that made none of them
+    std::set<const Node*> live;
+    for (auto& n : made) live.insert(n.get());
+    for (int i = 0; i < kMany; ++i) {
+      auto n = std::make_unique<Node>("new");
+      EXPECT_TRUE(live.insert(n.get()).second);
+      EXPECT_FALSE(n->hasText());
+      EXPECT_EQ(n->tag(), "");
+      EXPECT_EQ(n->parent(), nullptr);
+      made.push_back(std::move(n));
+    }
+    for (int i = 0; i < kMany / 2; ++i) EXPECT_EQ(made[i]->name(), "n" + std::to_string(i));
+    made.clear();
+  });
+  user.join();
 }
 
 }  // namespace
