@@ -1,9 +1,54 @@
 // The loading tasks: the tables one per file reply, checked as they arrive, then the game
 // starts; and a dialogue file when a conversation opens.
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "core/App.hpp"
 #include "core/table_schema.hpp"
 
 namespace dl {
+
+namespace {
+
+// Tables that passed their checks in this process, by address, with the text they were read
+// from: a game that gets the same text again takes a copy instead of parsing and checking it.
+class CheckedTables {
+ public:
+  bool take(const std::string& url, const std::string& text, DataTable& into) {
+    std::shared_ptr<const Checked> c;
+    {
+      std::lock_guard<std::mutex> l(lock_);
+      auto it = tables_.find(url);
+      if (it == tables_.end()) return false;
+      c = it->second;
+    }
+    if (c->text != text) return false;
+    into = c->table;
+    return true;
+  }
+  void keep(const std::string& url, const std::string& text, const DataTable& table) {
+    auto c = std::make_shared<const Checked>(Checked{text, table});
+    std::lock_guard<std::mutex> l(lock_);
+    if (tables_.size() >= 1024) tables_.clear();  // the folders of many tests: start again
+    tables_[url] = std::move(c);
+  }
+
+ private:
+  struct Checked {
+    std::string text;
+    DataTable table;
+  };
+  std::mutex lock_;
+  std::map<std::string, std::shared_ptr<const Checked>> tables_;
+};
+
+CheckedTables& checkedTables() {
+  static CheckedTables tables;
+  return tables;
+}
+
+}  // namespace
 
 void App::readCSV() {
   readCSV_path();
@@ -54,14 +99,19 @@ void App::readDataStep(const FileReply& reply) {
     return;
   }
   DataTable& table = tables[static_cast<std::size_t>(k)];
-  table.parse(reply.text);
+  const std::string url = filepath + schema.file;
+  const bool checked = checkedTables().take(url, reply.text, table);
+  if (!checked) table.parse(reply.text);
   if (k == 0) {
     services_.log->info("length1 = " + std::to_string(table.lineCount()));
     services_.log->info("length2 = " + std::to_string(table.columnCount()));
   }
-  if (auto error = checkTable(table, schema)) {
-    failLoading(*error);
-    return;
+  if (!checked) {
+    if (auto error = checkTable(table, schema)) {
+      failLoading(*error);
+      return;
+    }
+    checkedTables().keep(url, reply.text, table);
   }
   if (k < 15) {
     load_state_ = k + 1;
@@ -91,8 +141,12 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
   if (!reply.ok) {
     error = file + ": cannot be read (" + reply.error + ")";
   } else {
-    talk.parse(reply.text);
-    error = checkTalk(talk, file);
+    const std::string url = filepath + file;
+    if (!checkedTables().take(url, reply.text, talk)) {
+      talk.parse(reply.text);
+      error = checkTalk(talk, file);
+      if (!error) checkedTables().keep(url, reply.text, talk);
+    }
   }
   widget("ui_load").setActive(false);
   if (error) {

@@ -43,9 +43,9 @@ std::string findDataDir(const std::string& programPath) {
 
 Settings readSettings(const std::string& dataDir) {
   const std::string file = dataDir + "/settings.json";
-  std::string text;
-  if (!readWholeFile(file, text)) throw std::runtime_error("settings " + file + ": cannot be read");
-  return parseSettings(text, file);
+  auto text = readDataFile(file);
+  if (!text) throw std::runtime_error("settings " + file + ": cannot be read");
+  return parseSettings(*text, file);
 }
 
 std::unique_ptr<Node> loadScene(Layouts& layouts) {

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace dl {
 
 // The whole of a file, as bytes; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string& text);
+
+// A data file's whole text, kept for the process: read again only when its size or modification
+// time has changed, or when it was written so lately that an edit could still share that time.
+// The same text gives the same pointer, so a reader may compare pointers first. Null when the
+// file cannot be opened or read (errno tells why).
+std::shared_ptr<const std::string> readDataFile(const std::string& path);
 
 // Whether dataDir/sprites/name.svg is a file.
 bool spriteFileExists(const std::string& dataDir, const std::string& name);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "platform/common_services.hpp"
@@ -178,7 +179,8 @@ float eased(FeedbackPlayer::Actor::Ease e, float u) {
 
 }  // namespace
 
-void FeedbackPlayer::load(const std::string& jsonText, const std::string& origin) {
+std::shared_ptr<const FeedbackPlayer::Book> FeedbackPlayer::readBook(const std::string& jsonText,
+                                                                     const std::string& origin) {
   json j;
   try {
     j = json::parse(jsonText);
@@ -190,37 +192,76 @@ void FeedbackPlayer::load(const std::string& jsonText, const std::string& origin
     fail(origin, "must hold \"actions\" (action to clip) and \"clips\" (clips by name)");
   }
   onlyKeys(origin, "the file", j, {"actions", "clips"});
-  std::vector<Clip> clips;
+  auto book = std::make_shared<Book>();
   for (auto it = j.at("clips").begin(); it != j.at("clips").end(); ++it) {
     if (it.key() == "comment") continue;
-    clips.push_back(readClip(origin, it.key(), it.value()));
+    book->clips.push_back(readClip(origin, it.key(), it.value()));
   }
-  std::map<std::string, std::string> actions;
   for (auto it = j.at("actions").begin(); it != j.at("actions").end(); ++it) {
     if (it.key() == "comment") continue;
     if (!it.value().is_string()) fail(origin, "action " + it.key() + ": must name a clip");
     const std::string clip = it.value().get<std::string>();
-    if (std::none_of(clips.begin(), clips.end(), [&](const Clip& c) { return c.name == clip; })) {
+    if (std::none_of(book->clips.begin(), book->clips.end(), [&](const Clip& c) { return c.name == clip; })) {
       fail(origin, "action " + it.key() + ": no clip \"" + clip + "\"");
     }
-    actions[it.key()] = clip;
+    book->actions[it.key()] = clip;
   }
+  return book;
+}
+
+void FeedbackPlayer::use(std::shared_ptr<const Book> book, const std::string& origin) {
   clear();
-  clipList_ = std::move(clips);
-  actions_ = std::move(actions);
+  book_ = std::move(book);
   origin_ = origin;
 }
 
+void FeedbackPlayer::load(const std::string& jsonText, const std::string& origin) {
+  use(readBook(jsonText, origin), origin);
+}
+
+namespace {
+
+// The clips read from each file in this process, with the text they came from: the next game
+// of the simulator, or a restart, takes them again while the file reads the same.
+template <class Book>
+class ReadBooks {
+ public:
+  std::shared_ptr<const Book> find(const std::string& path, const std::shared_ptr<const std::string>& text) {
+    std::lock_guard<std::mutex> l(lock_);
+    auto it = books_.find(path);
+    if (it == books_.end() || (it->second.first != text && *it->second.first != *text)) return nullptr;
+    return it->second.second;
+  }
+  void keep(const std::string& path, std::shared_ptr<const std::string> text, std::shared_ptr<const Book> book) {
+    std::lock_guard<std::mutex> l(lock_);
+    if (books_.size() >= 512) books_.clear();  // the folders of many tests: start again
+    books_[path] = {std::move(text), std::move(book)};
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::pair<std::shared_ptr<const std::string>, std::shared_ptr<const Book>>> books_;
+};
+
+}  // namespace
+
 void FeedbackPlayer::loadFile(const std::string& path) {
-  std::string text;
-  if (!readWholeFile(path, text)) fail(path, "cannot be read");
-  load(text, path);
+  static ReadBooks<Book> read;
+  auto text = readDataFile(path);
+  if (!text) fail(path, "cannot be read");
+  auto book = read.find(path, text);
+  if (!book) {
+    book = readBook(*text, path);
+    read.keep(path, text, book);
+  }
+  use(std::move(book), path);
 }
 
 const FeedbackPlayer::Clip* FeedbackPlayer::clipFor(const std::string& action) const {
-  auto it = actions_.find(action);
-  if (it == actions_.end()) return nullptr;
-  for (const Clip& c : clipList_) {
+  if (!book_) return nullptr;
+  auto it = book_->actions.find(action);
+  if (it == book_->actions.end()) return nullptr;
+  for (const Clip& c : book_->clips) {
     if (c.name == it->second) return &c;
   }
   return nullptr;

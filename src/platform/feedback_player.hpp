@@ -81,9 +81,17 @@ class FeedbackPlayer : public Feedback {
   static void poseLine(const Clip& c, const Actor& a, int step, Node& n);
   void finish(Playing p);
 
+  // The clips and the actions that name them, as one file gave them; shared by the games of
+  // a process that read the same file, never changed once read.
+  struct Book {
+    std::vector<Clip> clips;
+    std::map<std::string, std::string> actions;
+  };
+  static std::shared_ptr<const Book> readBook(const std::string& jsonText, const std::string& origin);
+  void use(std::shared_ptr<const Book> book, const std::string& origin);
+
   std::string origin_ = "feedback";
-  std::vector<Clip> clipList_;
-  std::map<std::string, std::string> actions_;
+  std::shared_ptr<const Book> book_;
   std::vector<Playing> clips_;
   std::vector<Running> runs_;
   bool instant_ = false;

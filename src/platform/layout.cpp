@@ -244,9 +244,9 @@ void overwrittenBy(Node& n, const std::shared_ptr<const std::string>& label) {
 
 Layouts::Layouts(std::string sceneDir) : dir_(std::move(sceneDir)) {}
 
-std::string Layouts::readFile(const std::string& file) const {
-  std::string text;
-  if (!readWholeFile(dir_ + "/" + file, text)) throw LayoutError("layout " + file + ": cannot be read from " + dir_);
+std::shared_ptr<const std::string> Layouts::readFile(const std::string& file) const {
+  auto text = readDataFile(dir_ + "/" + file);
+  if (!text) throw LayoutError("layout " + file + ": cannot be read from " + dir_);
   return text;
 }
 
@@ -255,8 +255,15 @@ namespace {
 // Trees built from the layout files, shared by every game of the process: a game that starts
 // over (or the simulator's next game) copies the tree instead of parsing and checking the JSON
 // again. A tree is taken only when every file it came from still reads the same.
+using FileText = std::shared_ptr<const std::string>;
+
+// Kept texts of an unchanged file are the same pointer; other equal texts compare equal.
+bool sameText(const FileText& a, const FileText& b) {
+  return a == b || *a == *b;
+}
+
 struct Built {
-  std::vector<std::pair<std::string, std::string>> from;  // file, text: the file itself first
+  std::vector<std::pair<std::string, FileText>> from;  // file, text: the file itself first
   std::unique_ptr<const Node> tree;
 };
 
@@ -296,12 +303,12 @@ void ownOrigins(Node& n, std::map<const std::string*, std::shared_ptr<const std:
 
 }  // namespace
 
-std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const std::string& text) {
+std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const FileText& text) {
   std::shared_ptr<const Built> b = builtTrees().find(dir_ + "/" + file);
-  if (!b || b->from.front().second != text) return nullptr;
+  if (!b || !sameText(b->from.front().second, text)) return nullptr;
   for (std::size_t i = 1; i < b->from.size(); ++i) {
-    std::string now;
-    if (!readWholeFile(dir_ + "/" + b->from[i].first, now) || now != b->from[i].second) return nullptr;
+    FileText now = readDataFile(dir_ + "/" + b->from[i].first);
+    if (!now || !sameText(now, b->from[i].second)) return nullptr;
   }
   if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), b->from.begin(), b->from.end());
   std::unique_ptr<Node> copy = b->tree->cloneTree();
@@ -310,7 +317,7 @@ std::unique_ptr<Node> Layouts::builtBefore(const std::string& file, const std::s
   return copy;
 }
 
-void Layouts::keepBuilt(const std::string& file, const std::string& text, const Node& tree) {
+void Layouts::keepBuilt(const std::string& file, const FileText& text, const Node& tree) {
   auto b = std::make_shared<Built>();
   b->from.emplace_back(file, text);
   for (auto& read : readFor_.back()) {  // a file included many times is checked once
@@ -327,12 +334,12 @@ void Layouts::keepBuilt(const std::string& file, const std::string& text, const 
 }
 
 std::unique_ptr<Node> Layouts::load(const std::string& file) {
-  const std::string text = readFile(file);
+  const FileText text = readFile(file);
   if (auto copy = builtBefore(file, text)) return copy;
   readFor_.emplace_back();
   std::unique_ptr<Node> tree;
   try {
-    tree = parse(file, text);
+    tree = parse(file, *text);
   } catch (...) {
     readFor_.pop_back();
     throw;

@@ -34,12 +34,12 @@ class Layouts {
   // the file they name.
   void appendChildren(Node& n, const void* children, const std::shared_ptr<const std::string>& origin,
                       const std::string& path, int depth, const std::shared_ptr<const std::string>& own);
-  std::string readFile(const std::string& file) const;
+  std::shared_ptr<const std::string> readFile(const std::string& file) const;
   // An included file's tree; one included again is read only twice per Layouts.
   std::unique_ptr<Node> included(const std::string& file);
   // A tree built before from the same texts, copied; null when a text has changed since.
-  std::unique_ptr<Node> builtBefore(const std::string& file, const std::string& text);
-  void keepBuilt(const std::string& file, const std::string& text, const Node& tree);
+  std::unique_ptr<Node> builtBefore(const std::string& file, const std::shared_ptr<const std::string>& text);
+  void keepBuilt(const std::string& file, const std::shared_ptr<const std::string>& text, const Node& tree);
 
   std::string dir_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
@@ -47,7 +47,7 @@ class Layouts {
   std::set<std::string> includedOnce_;
   std::vector<std::string> loading_;  // the files being read, outermost first
   // For each file being read, the files (with their texts) its tree came from.
-  std::vector<std::vector<std::pair<std::string, std::string>>> readFor_;
+  std::vector<std::vector<std::pair<std::string, std::shared_ptr<const std::string>>>> readFor_;
 };
 
 // Splits "btnSet(1)" into the handler name and its argument; false when it is not of that form.

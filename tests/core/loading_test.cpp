@@ -2,8 +2,12 @@
 // broken or missing data file.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <random>
 
+#include "core/table_schema.hpp"
 #include "harness.hpp"
 
 namespace dl {
@@ -11,6 +15,7 @@ namespace {
 
 using test::DataCopy;
 using test::GameFixture;
+namespace fs = std::filesystem;
 
 struct Loading : GameFixture {};
 
@@ -144,6 +149,86 @@ TEST_F(Loading, AMissingFileIsNamed) {
   expectedErrors = 1;
   EXPECT_EQ(game.app().loadError().rfind("dig_data.csv: cannot be read", 0), 0u) << game.app().loadError();
   EXPECT_EQ(game.app().tables[12].columnCount(), 0);
+}
+
+// Every data file under dir written at the same time, long enough ago that its size and time
+// are all a reader would look at.
+void writtenLongAgo(const std::string& dir, fs::file_time_type when) {
+  for (auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), when);
+  }
+}
+
+const DataTable& tableFrom(Game& g, const std::string& file) {
+  const auto& schemas = tableSchemas();
+  for (std::size_t i = 0; i < schemas.size(); ++i) {
+    if (schemas[i].file == file) return g.app().tables[i];
+  }
+  throw std::runtime_error("no table " + file);
+}
+
+// A data author edits one file between two games of one process: the second game reads the
+// new text, also when the edit keeps the file's size and leaves a time long past (a copy over
+// it, a restored backup), not only when the file has just been written.
+TEST_F(Loading, AFileEditedBetweenTwoGamesOfOneProcessIsReadAgain) {
+  struct Edit {
+    const char* name;
+    const char* file;
+    std::string from, to;  // the same length in bytes
+    std::function<std::string(Game&)> read;
+    std::string before, after;  // what read gives in the first game and in the next
+  };
+  const Edit edits[] = {
+      {"a table cell", "task_data.csv", "要养蝈蝈", "要养蟋蟀",
+       [](Game& g) { return tableFrom(g, "task_data.csv").cell(1, 0); }, "儿子吵着要养蝈蝈，去小区花园捉5只蝈蝈给他吧",
+       "儿子吵着要养蟋蟀，去小区花园捉5只蝈蝈给他吧"},
+      {"a layout text", "scene/main.json", "\"大朗\"", "\"二朗\"", [](Game& g) { return g.text("txt_name"); }, "大朗",
+       "二朗"},
+      {"a feedback clip", "scene/feedback.json", "\"steps\": 52", "\"steps\": 57",
+       [](Game& g) { return std::to_string(g.feedback.clipFor("ui_fish.go")->steps); }, "52", "57"},
+  };
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  for (bool aged : {false, true}) {
+    for (const Edit& e : edits) {
+      const std::string label = std::string(e.name) + (aged ? ", written long ago" : ", just written");
+      DataCopy data;
+      if (aged) writtenLongAgo(data.dir(), past);
+      GameOptions o;
+      o.dataDir = data.dir();
+      Game& first = startWith({{"first_game", 1}}, o);
+      first.press("btn_main1");
+      EXPECT_EQ(e.read(first), e.before) << label;
+
+      std::string text = data.read(e.file);
+      ASSERT_NE(text.find(e.from), std::string::npos) << label;
+      text.replace(text.find(e.from), e.from.size(), e.to);
+      data.write(e.file, text);
+      if (aged) fs::last_write_time(data.dir() + "/" + e.file, past + std::chrono::seconds(1));
+
+      Game& next = startWith({{"first_game", 1}}, o);
+      EXPECT_EQ(e.read(next), e.after) << label;
+      TearDown();
+    }
+  }
+}
+
+// A table broken between two games of one process stops the next one with its message, even
+// when the breaking edit keeps the file's size and an old time.
+TEST_F(Loading, ATableBrokenAfterAGoodGameStopsTheNextOne) {
+  DataCopy data;
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  writtenLongAgo(data.dir(), past);
+  GameOptions o;
+  o.dataDir = data.dir();
+  const std::string good = tableFrom(start(o), "all_data.csv").cell(1, 26);
+  ASSERT_FALSE(good.empty());
+  const std::string bad(good.size(), 'x');
+  data.setCell("all_data.csv", 1, 26, bad);
+  fs::last_write_time(data.dir() + "/all_data.csv", past + std::chrono::seconds(1));
+  Game& next = start(o);
+  expectedErrors = 1;
+  EXPECT_EQ(next.app().loadError(), "all_data.csv, line 29, column 2: expected a whole number, found \"" + bad + "\"");
+  EXPECT_FALSE(next.shown("ui_cg"));
 }
 
 std::string slurp(const std::string& file) {
