@@ -29,6 +29,7 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
     bindButtons(*scene_, bindings_);
   } catch (...) {
     // A layout that does not fit leaves no controller behind.
+    listRoutes_.clear();
     panels_.clear();
     instance = nullptr;
     throw;
@@ -40,6 +41,7 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
 }
 
 App::~App() {
+  listRoutes_.clear();
   panels_.clear();
   if (instance == this) instance = nullptr;
 }
@@ -125,6 +127,7 @@ void App::makePanels() {
     }
   }
   for (const PanelSpec& spec : registry_) checkRoutes(spec);
+  for (const PanelSpec& spec : registry_) indexRoutes(spec);
   for (const PanelSpec& spec : registry_) {
     if (spec.fixedSteps) stepped_.push_back({&widget(spec.widget), panels_.at(spec.widget).get()});
   }
@@ -153,15 +156,15 @@ void App::checkRoutes(const PanelSpec& spec) {
   }
 }
 
+// The first registration of a kind takes its items, as a scan in registration order would.
+void App::indexRoutes(const PanelSpec& spec) {
+  Bindings& b = panels_.at(spec.widget)->bindings();
+  for (const ListRoute& r : spec.routes) listRoutes_.try_emplace(r.kind, b.find(r.handler));
+}
+
 void App::routeListItem(std::int32_t kind, std::int32_t index) {
-  for (const PanelSpec& spec : registry_) {
-    for (const ListRoute& r : spec.routes) {
-      if (r.kind == kind) {
-        (*panels_.at(spec.widget)->bindings().find(r.handler))(index);
-        return;
-      }
-    }
-  }
+  auto at = listRoutes_.find(kind);
+  if (at != listRoutes_.end()) (*at->second)(index);
 }
 
 void App::notifyDataChanged(const std::string& name) {

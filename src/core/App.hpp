@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_table.hpp"
@@ -205,9 +206,12 @@ class App : public AdsListener {
   // Tells a panel that data it shows may have changed; nothing when it does not listen.
   void notifyDataChanged(const std::string& name);
   const Services& services() const { return services_; }
-  // The picture of a fish, insect, good or mined thing by its data row in its table.
-  std::string thingIcon(const IconFamily& family, int dataRow) {
-    return icons_.pick(family, dataRow, *services_.platform, *services_.log);
+  // The picture of a fish, insect, good or mined thing by its data row in its table. The data
+  // folder's pictures stay as they are while the game runs, so each thing's pick is kept.
+  const std::string& thingIcon(const IconFamily& family, int dataRow) {
+    auto [at, fresh] = thingIcons_.try_emplace({family.prefix, dataRow});
+    if (fresh) at->second = icons_.pick(family, dataRow, *services_.platform, *services_.log);
+    return at->second;
   }
   const Settings& settings() const { return settings_; }
 
@@ -230,6 +234,7 @@ class App : public AdsListener {
   void makePanels();
   void makePanel(const PanelSpec& spec);
   void checkRoutes(const PanelSpec& spec);
+  void indexRoutes(const PanelSpec& spec);
   void hidePanelsAtStart();
   void resumePanels();
   void registerHandlers();
@@ -249,6 +254,8 @@ class App : public AdsListener {
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
+  // Each routed kind's handler, found once the panels are made.
+  std::map<std::int32_t, const Bindings::Handler*> listRoutes_;
   // The panels that take fixed steps while shown, in registration order, with their widgets.
   struct SteppedPanel {
     Node* node;
@@ -288,6 +295,8 @@ class App : public AdsListener {
   std::string load_error_;
   std::map<int, std::function<void()>> videoRewards_;
   IconPicker icons_;
+  // The pictures picked so far, by the family's prefix and the data row.
+  std::map<std::pair<const char*, int>, std::string> thingIcons_;
 
   // One live controller per thread: the simulator plays a game on each core, each its own App.
   static thread_local App* instance;

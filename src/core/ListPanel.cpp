@@ -106,6 +106,11 @@ bool restoreRow(Node& row, const Node& proto) {
   return true;
 }
 
+bool sameItem(const ListItem& a, const ListItem& b) {
+  return a.kind == b.kind && a.index == b.index && a.txt1Red == b.txt1Red && a.txt0 == b.txt0 && a.txt1 == b.txt1 &&
+         a.icons == b.icons;
+}
+
 // Removes the children from the given index on, in one pass.
 void dropChildrenFrom(Node& parent, std::size_t from) {
   if (from >= parent.children().size()) return;
@@ -143,6 +148,10 @@ void showIcons(Node& item, const Node* protoStrip, const std::vector<std::string
   dropChildrenFrom(*strip, own + icons.size());
 }
 
+float rowY(const ListShape& shape, std::size_t i) {
+  return shape.y0 - shape.pitch * static_cast<float>(i);
+}
+
 }  // namespace
 
 ListView::ListView(Node& panel, const std::string& layerName, const std::string& contentName)
@@ -170,11 +179,16 @@ Node& ListView::proto(const std::string& templ) {
   return App::share().layouts().instantiate(templ, *holder);
 }
 
+bool ListView::untouchedSinceFill(std::size_t at, const Node& row) const {
+  return at < filled_.size() && filled_[at].node == &row && filled_[at].revision == row.branchRevision() &&
+         filled_[at].structure == row.structure();
+}
+
 // The rows of the last list, when they are still the content's last children and each can be
 // brought back to its template: the first wanted of them stay, the others go. Otherwise every
-// row goes and the list is made anew.
-std::vector<Node*> ListView::keepRows(const std::string& templ, std::size_t wanted) {
-  std::vector<Node*> rows;
+// row goes and the list is made anew. A row untouched since its fill needs no bringing back.
+std::vector<ListView::KeptRow> ListView::keepRows(const std::string& templ, std::size_t wanted) {
+  std::vector<KeptRow> rows;
   const auto& kids = content.children();
   std::size_t first = kids.size();
   while (first > 0 && kids[first - 1]->tag() == kRowTag) --first;
@@ -183,12 +197,14 @@ std::vector<Node*> ListView::keepRows(const std::string& templ, std::size_t want
   if (fits) {
     const Node& p = proto(templ);
     for (std::size_t i = first; i < kids.size() && rows.size() < wanted && fits; ++i) {
-      fits = restoreRow(*kids[i], p);
-      rows.push_back(kids[i].get());
+      const bool untouched = untouchedSinceFill(rows.size(), *kids[i]);
+      fits = untouched || restoreRow(*kids[i], p);
+      rows.push_back({kids[i].get(), untouched});
     }
   }
   if (!fits) {
     content.destroyChildrenWithTag(kRowTag);
+    filled_.clear();
     return {};
   }
   dropChildrenFrom(content, first + rows.size());
@@ -206,7 +222,7 @@ Node& ListView::makeRow(const std::string& templ) {
 }
 
 void ListView::fillRow(Node& node, const ListShape& shape, std::size_t i, const ListItem& item, bool reused) {
-  node.setPosition({0, shape.y0 - shape.pitch * static_cast<float>(i)});
+  node.setPosition({0, rowY(shape, i)});
   BtnWork& work = *node.componentAs<BtnWork>();
   if (work.btn_type != item.kind || work.btn_index != item.index) node.touch();
   work.init(item.kind, item.index);
@@ -218,14 +234,25 @@ void ListView::fillRow(Node& node, const ListShape& shape, std::size_t i, const 
   showIcons(node, protoStrip, item.icons);
 }
 
+void ListView::remember(std::size_t at, Node& node, float y, const ListItem& item) {
+  if (filled_.size() <= at) filled_.resize(at + 1);
+  FilledRow& f = filled_[at];
+  f.node = &node;
+  f.revision = node.branchRevision();
+  f.structure = node.structure();
+  f.y = y;
+  if (!sameItem(f.item, item)) f.item = item;
+}
+
 void ListView::rebuild(int ui_step, const std::string& title, const ListShape& shape,
                        const std::vector<ListItem>& items, const std::string& emptyLine) {
   layer.setActive(true);
-  std::vector<Node*> kept;
+  std::vector<KeptRow> kept;
   if (ui_step == 0) {
     kept = keepRows(shape.templ, items.size());
   } else {
     content.destroyChildrenWithTag(kRowTag);
+    filled_.clear();
   }
   showEmptyLine(ui_step == 0 && items.empty(), emptyLine);
   if (ui_step != 0) return;
@@ -235,10 +262,14 @@ void ListView::rebuild(int ui_step, const std::string& title, const ListShape& s
   content.setSize(0, shape.height);
   content.setPosition({0, 0});
   rowsTempl_ = shape.templ;
+  filled_.resize(kept.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const bool reused = i < kept.size();
-    Node& node = reused ? *kept[i] : makeRow(shape.templ);
+    Node& node = reused ? *kept[i].node : makeRow(shape.templ);
+    const float y = rowY(shape, i);
+    if (reused && kept[i].untouched && filled_[i].y == y && sameItem(filled_[i].item, items[i])) continue;
     fillRow(node, shape, i, items[i], reused);
+    remember(i, node, y, items[i]);
   }
 }
 

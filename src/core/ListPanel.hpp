@@ -1,6 +1,7 @@
 // The list that most activity panels show: items from a template, one per place, level or good.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,15 +51,33 @@ class ListView {
   Node& bn_close;
 
  private:
+  // What a row was last filled with, and its branch revision and structure right after: while
+  // both hold, nothing has changed or renamed a part of the row since, and the same item needs
+  // no rewrite.
+  struct FilledRow {
+    Node* node = nullptr;
+    std::uint64_t revision = 0;
+    std::uint64_t structure = 0;
+    float y = 0;
+    ListItem item{};
+  };
+  struct KeptRow {
+    Node* node;
+    bool untouched;  // still exactly as its last fill left it
+  };
+
   void showEmptyLine(bool empty, const std::string& name);
   Node& proto(const std::string& templ);
-  std::vector<Node*> keepRows(const std::string& templ, std::size_t wanted);
+  bool untouchedSinceFill(std::size_t at, const Node& row) const;
+  std::vector<KeptRow> keepRows(const std::string& templ, std::size_t wanted);
   Node& makeRow(const std::string& templ);
   void fillRow(Node& node, const ListShape& shape, std::size_t i, const ListItem& item, bool reused);
+  void remember(std::size_t at, Node& node, float y, const ListItem& item);
 
   std::vector<Node*> empty_lines_;  // the layer's "txt_empty..." lines
   std::unique_ptr<Node> protos_;    // one untouched copy of each template the list has used
   std::string rowsTempl_;           // the template of the rows the list shows now
+  std::vector<FilledRow> filled_;   // the rows shown now, in order, as last filled
 };
 
 }  // namespace dl

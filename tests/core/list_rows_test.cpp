@@ -167,7 +167,18 @@ TEST_F(ListRows, AListShownAfterAnotherReadsAsIfShownOnFreshRows) {
        four,
        {{0, Mark::Scramble}, {1, Mark::Scramble}, {2, Mark::Scramble}, {3, Mark::Scramble}},
        true},
-      {"the same rows again after the scramble", &kLargeItems, four, {{1, Mark::ExtraChild}}, true},
+      {"the same rows again after the scramble", &kLargeItems, four, {}, true},
+      {"the same rows again, none touched", &kLargeItems, four, {{2, Mark::Grey}}, true},
+      {"the same rows again after one was greyed", &kLargeItems, four, {}, true},
+      {"one number, one colour and one picture changed, the rest untouched",
+       &kLargeItems,
+       {{WORK_JOB_WM, 0, "一", "1", true, {"a", "b", "c", "d"}},
+        {WORK_JOB_WM, 1, "二", "20", false, {"a"}},
+        {WORK_JOB_WM, 2, "三", "3", false, {}},
+        {WORK_JOB_WM, 3, "四", "4", false, {"b", "e"}}},
+       {{0, Mark::Centre}},
+       true},
+      {"back to the four after one was centred", &kLargeItems, four, {{1, Mark::ExtraChild}}, true},
       {"a row given a child", &kLargeItems, three, {{2, Mark::Rename}}, false},
       {"a row's part renamed", &kLargeItems, three, {}, false},
       {"another template",
@@ -243,6 +254,24 @@ TEST_F(ShopRows, EachOpeningShowsItsOwnRowsAndPressesReachTheirGoods) {
   close();
   openFromMenu(kBuy);
   EXPECT_EQ(shownList(), buy);
+}
+
+// A count that changes between two openings shows anew, on the rows the list keeps.
+TEST_F(ShopRows, ACountChangedBetweenOpeningsShowsTheNewCount) {
+  const std::string five = firstShown(kSell, {{"fish_num6", 5}});
+  const std::string two = firstShown(kSell, {});
+  startWith(prefs);
+  openFromMenu(kSell);
+  EXPECT_EQ(shownList(), two);
+  close();
+  g().app().state.fish_num[6] = 5;
+  openFromMenu(kSell);
+  EXPECT_EQ(shownList(), five);
+  EXPECT_EQ(g().text("ui_shop/ui_content/#0/txt0"), "石斑鱼x5");
+  close();
+  g().app().state.fish_num[6] = 2;
+  openFromMenu(kSell);
+  EXPECT_EQ(shownList(), two);
 }
 
 }  // namespace

@@ -158,8 +158,9 @@ std::vector<ListItem> UI_Shop::sellItems() {
   for (std::size_t i = 0; i < sell_list.size(); ++i) {
     const int pos = static_cast<int>(i);
     const Holding h = holdingOf(sellCode(pos));
-    items.push_back({WORK_SELL, pos, getSell_name(pos) + "x" + std::to_string(getSell_num(pos)),
-                     yuan(satMul(getSell_value(pos), getSell_num(pos))), false, iconOf(h)});
+    const std::int32_t count = h.count ? *h.count : 0;
+    items.push_back(
+        {WORK_SELL, pos, h.name + "x" + std::to_string(count), yuan(satMul(h.price, count)), false, iconOf(h)});
   }
   return items;
 }
