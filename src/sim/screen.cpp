@@ -220,22 +220,34 @@ void pathOf(const Node& n, std::string& out) {
   }
 }
 
-// Fills every field of c for the button n, reusing c's strings.
-void describe(Node& n, Choice& c) {
+thread_local std::uint64_t lastStamp = 0;  // outlives forgetLook, so no stamp comes back
+
+// Writes the path built in fresh into c, with a new stamp when it differs from c's; fresh is left
+// with c's old buffer for the next build.
+void settlePath(Choice& c, std::string& fresh) {
+  if (c.pathStamp != 0 && fresh == c.path) return;
+  c.path.swap(fresh);
+  c.pathStamp = ++lastStamp;
+}
+
+// Fills every field of c for the button n, reusing c's strings; fresh is room to build a path in.
+void describe(Node& n, Choice& c, std::string& fresh) {
   c.node = &n;
   if (auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr) {
     c.kind = w->btn_type;
     c.index = w->btn_index;
     const Node* area = n.parent();
     int seen = 0;
-    pathOf(*area, c.path);
-    c.path += "/#";
-    c.path += std::to_string(itemNumber(*area, n, seen));
+    pathOf(*area, fresh);
+    fresh += "/#";
+    fresh += std::to_string(itemNumber(*area, n, seen));
+    settlePath(c, fresh);
     childText(n, "txt0", c.label);
     childText(n, "txt1", c.detail);
   } else {
     c.kind = c.index = -1;
-    pathOf(n, c.path);
+    pathOf(n, fresh);
+    settlePath(c, fresh);
     if (n.hasText()) {
       c.label = n.text();
     } else {
@@ -255,6 +267,7 @@ struct Look {
   std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
   Kept kept;                  // what the root's branches added
   Walk walk;
+  std::string fresh;  // room to build a path in
 
   Choice& next(std::size_t count) {
     if (count < choices.size()) return choices[count];
@@ -288,7 +301,7 @@ const std::vector<Choice>& pressable(Game& game) {
   std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
-    describe(*c.node, look.next(count++));
+    describe(*c.node, look.next(count++), look.fresh);
   }
   look.keep(count);
   look.root = &root;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -65,8 +66,18 @@ std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice
 // The bot's one walk and the press rule agree on every button of every screen that a few hundred
 // random presses and list scrolls reach (lists cut by their viewport included); each choice's path
 // leads back to its button, a second look at an unchanged screen sees the same, and a look that
-// reuses the strings of the screen before reads as one made afresh.
+// reuses the strings of the screen before reads as one made afresh. A path stamp, kept or new, names
+// one path text across all the looks.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
+  std::map<std::uint64_t, std::string> stamped;
+  int stampsKept = 0;
+  auto checkStamps = [&](const std::vector<Choice>& cs) {
+    for (const Choice& c : cs) {
+      auto [at, added] = stamped.emplace(c.pathStamp, c.path);
+      ASSERT_EQ(at->second, c.path) << "stamp " << c.pathStamp;
+      if (!added) ++stampsKept;
+    }
+  };
   for (unsigned seed : {11u, 12u, 13u}) {
     GameOptions o;
     o.dataDir = DALANG_TEST_DATA;
@@ -91,9 +102,11 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
       for (const Choice& c : cs) seen.push_back(c.node);
       ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
       for (const Choice& c : cs) ASSERT_EQ(&g.node(c.path), c.node) << c.path;
+      ASSERT_NO_FATAL_FAILURE(checkStamps(cs));
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "seed " << seed << ", step " << i;
       forgetLook();
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "afresh: seed " << seed << ", step " << i;
+      ASSERT_NO_FATAL_FAILURE(checkStamps(pressable(g)));
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
@@ -115,6 +128,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
     EXPECT_GT(refused, 300);
     EXPECT_GT(scrolls, 5) << "seed " << seed;
   }
+  EXPECT_GT(stampsKept, 300);  // the stamps of unchanged paths are kept from look to look
 }
 
 std::vector<const Node*> ruleAllows(Game& g) {
