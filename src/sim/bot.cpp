@@ -158,7 +158,7 @@ PathFacts factsOf(std::string_view path) {
 class Look {
  public:
   const std::vector<Choice>& cs() const { return *cs_; }
-  // A choice whose path bears the stamp the same place bore on the last look has the same facts.
+  // A choice whose path bears a stamp seen before has the facts found for it then.
   void read(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
     facts_.resize(choices.size());
@@ -166,9 +166,7 @@ class Look {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       const Choice& c = choices[i];
       if (stamps_[i] != c.pathStamp || c.pathStamp == 0) {
-        auto it = known.find(c.path);
-        if (it == known.end()) it = known.emplace(c.path, factsOf(c.path)).first;
-        facts_[i] = &it->second;
+        facts_[i] = &factsFor(c, known);
         stamps_[i] = c.pathStamp;
       }
       for (std::uint32_t e = facts_[i]->ends; e; e &= e - 1) {
@@ -186,10 +184,21 @@ class Look {
   const PathFacts& facts(const Choice* c) const { return *facts_[static_cast<std::size_t>(c - cs().data())]; }
 
  private:
+  // A path seen under its stamp before is found by the stamp; else by its text, and the stamp noted.
+  const PathFacts& factsFor(const Choice& c, std::unordered_map<std::string, PathFacts>& known) {
+    if (auto at = byStamp_.find(c.pathStamp); at != byStamp_.end()) return *at->second;
+    auto it = known.find(c.path);
+    if (it == known.end()) it = known.emplace(c.path, factsOf(c.path)).first;
+    if (byStamp_.size() > 8192) byStamp_.clear();
+    byStamp_.emplace(c.pathStamp, &it->second);
+    return it->second;
+  }
+
   static inline const std::vector<Choice> kNone;
   const std::vector<Choice>* cs_ = &kNone;
   std::vector<const PathFacts*> facts_;
   std::vector<std::uint64_t> stamps_;  // the path stamp each place's facts were found for
+  std::unordered_map<std::uint64_t, const PathFacts*> byStamp_;
   std::array<int, kEndings> first_{};
 };
 

@@ -21,6 +21,7 @@ struct Choice {
   // Names the path text: choices of this thread's looks with the same stamp have the same path. A
   // place in the list keeps its stamp while its path reads the same and gets a new one otherwise.
   std::uint64_t pathStamp = 0;
+  std::uint64_t textStamp = 0;  // the same for the label and detail together
 };
 
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to

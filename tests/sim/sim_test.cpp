@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/BtnWork.hpp"
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
 #include "sim/screen.hpp"
@@ -235,6 +236,27 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          f.lid->setPosition({-100, 150});
        },
        [](Game&, Fixture& f, Node&) { f.row->setScrollOffset(150); }, 1, 0},
+      {"the row widens from its left edge and carries its anchored button under the lid",
+       [](Game&, Fixture& f) {
+         f.row->setPivot({0, 0.5f});
+         f.row->setSize(0, 100);
+         f.button->setAnchor({1, 0.5f});
+       },
+       [](Game&, Fixture& f, Node&) { f.row->setSize(200, 100); }, 1, 0},
+      {"an item is added to a group before a list item, which moves its place in the list",
+       [](Game&, Fixture& f) {
+         Node* area = addBox(*f.row, "test_area", {0, 0}, {400, 100});
+         addBox(*addBox(*area, "test_group", {0, 0}, {0, 0}), "test_a", {0, 0}, {0, 0})
+             ->setComponent(std::make_unique<BtnWork>());
+         Node* item = addBox(*area, "test_item", {0, 0}, {100, 50});
+         item->setComponent(std::make_unique<BtnWork>());
+         item->setBinding("test_item");
+         item->setOnClick([] {});
+       },
+       [](Game& g, Fixture&, Node&) {
+         addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
+             ->setComponent(std::make_unique<BtnWork>());
+       }},
       {"the panel clips the button away",
        [](Game&, Fixture& f) {
          f.button->setPosition({-300, 0});
