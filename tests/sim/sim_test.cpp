@@ -67,16 +67,18 @@ std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice
 // The bot's one walk and the press rule agree on every button of every screen that a few hundred
 // random presses and list scrolls reach (lists cut by their viewport included); each choice's path
 // leads back to its button, a second look at an unchanged screen sees the same, and a look that
-// reuses the strings of the screen before reads as one made afresh. A path stamp, kept or new, names
-// one path text across all the looks.
+// reuses the strings of the screen before reads as one made afresh. A path or text stamp, kept or new,
+// names one text across all the looks.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
-  std::map<std::uint64_t, std::string> stamped;
+  std::map<std::uint64_t, std::string> stamped, textStamped;
   int stampsKept = 0;
   auto checkStamps = [&](const std::vector<Choice>& cs) {
     for (const Choice& c : cs) {
       auto [at, added] = stamped.emplace(c.pathStamp, c.path);
       ASSERT_EQ(at->second, c.path) << "stamp " << c.pathStamp;
       if (!added) ++stampsKept;
+      const std::string texts = c.label + "|" + c.detail;
+      ASSERT_EQ(textStamped.emplace(c.textStamp, texts).first->second, texts) << c.path;
     }
   };
   for (unsigned seed : {11u, 12u, 13u}) {
