@@ -154,41 +154,51 @@ PathFacts factsOf(std::string_view path) {
 }
 
 // One look at the screen: the choices with their paths' facts and, for each ending, the first
-// choice that has it.
+// choice that has it. The choices are the screen's own, valid until the next look on this thread.
 class Look {
  public:
-  std::vector<Choice> cs;
-  // A button at the same place as on the last look, with the same path, has the same facts.
-  // The copy assigns over the last look's choices, so their strings keep their buffers.
+  const std::vector<Choice>& cs() const { return *cs_; }
+  // A choice whose path bears a stamp seen before has the facts found for it then.
   void read(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
-    next_.clear();
+    facts_.resize(choices.size());
+    stamps_.resize(choices.size(), 0);
     for (std::size_t i = 0; i < choices.size(); ++i) {
-      const std::string& path = choices[i].path;
-      const PathFacts* f = i < cs.size() && cs[i].path == path ? facts_[i] : nullptr;
-      if (!f) {
-        auto it = known.find(path);
-        if (it == known.end()) it = known.emplace(path, factsOf(path)).first;
-        f = &it->second;
+      const Choice& c = choices[i];
+      if (stamps_[i] != c.pathStamp || c.pathStamp == 0) {
+        facts_[i] = &factsFor(c, known);
+        stamps_[i] = c.pathStamp;
       }
-      next_.push_back(f);
-      for (std::uint32_t e = f->ends; e; e &= e - 1) {
+      for (std::uint32_t e = facts_[i]->ends; e; e &= e - 1) {
         auto& at = first_[static_cast<std::size_t>(__builtin_ctz(e))];
         if (at < 0) at = static_cast<int>(i);
       }
     }
-    cs = choices;
-    facts_.swap(next_);
+    cs_ = &choices;
   }
   const Choice* ending(Ending e) const {
     const int at = first_[e];
-    return at < 0 ? nullptr : &cs[static_cast<std::size_t>(at)];
+    return at < 0 ? nullptr : &cs()[static_cast<std::size_t>(at)];
   }
   const PathFacts& facts(std::size_t i) const { return *facts_[i]; }
-  const PathFacts& facts(const Choice* c) const { return *facts_[static_cast<std::size_t>(c - cs.data())]; }
+  const PathFacts& facts(const Choice* c) const { return *facts_[static_cast<std::size_t>(c - cs().data())]; }
 
  private:
-  std::vector<const PathFacts*> facts_, next_;
+  // A path seen under its stamp before is found by the stamp; else by its text, and the stamp noted.
+  const PathFacts& factsFor(const Choice& c, std::unordered_map<std::string, PathFacts>& known) {
+    if (auto at = byStamp_.find(c.pathStamp); at != byStamp_.end()) return *at->second;
+    auto it = known.find(c.path);
+    if (it == known.end()) it = known.emplace(c.path, factsOf(c.path)).first;
+    if (byStamp_.size() > 8192) byStamp_.clear();
+    byStamp_.emplace(c.pathStamp, &it->second);
+    return it->second;
+  }
+
+  static inline const std::vector<Choice> kNone;
+  const std::vector<Choice>* cs_ = &kNone;
+  std::vector<const PathFacts*> facts_;
+  std::vector<std::uint64_t> stamps_;  // the path stamp each place's facts were found for
+  std::unordered_map<std::uint64_t, const PathFacts*> byStamp_;
   std::array<int, kEndings> first_{};
 };
 
@@ -822,7 +832,7 @@ void Bot::checkInvariants() {
 void Bot::randomPress(const Look& look) {
   // Weighted toward ending a day, so a million days take hours, not weeks; otherwise any button.
   std::vector<const Choice*> pool;
-  for (const Choice& c : look.cs) {
+  for (const Choice& c : look.cs()) {
     pool.push_back(&c);
     if (c.path == "btn_main0" && s().power_num < 30) pool.insert(pool.end(), 6, &c);
     if (look.facts(&c).sleep) pool.insert(pool.end(), 6, &c);
@@ -893,7 +903,7 @@ void Bot::run() {
       look_.read(pressable(g_), paths_);
       lookedAt_ = acts_;
     }
-    const std::vector<Choice>& cs = look_.cs;
+    const std::vector<Choice>& cs = look_.cs();
     if (Node* end = fresh ? g_.tryNode("ui_end") : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
@@ -1002,8 +1012,8 @@ bool Bot::handleModal(const Look& look) {
   }
   // A panel's own dialog: its buttons all sit below one ui_info node.
   std::vector<const Choice*> dialog;
-  for (std::size_t i = 0; i < look.cs.size(); ++i) {
-    if (look.facts(i).dialog) dialog.push_back(&look.cs[i]);
+  for (std::size_t i = 0; i < look.cs().size(); ++i) {
+    if (look.facts(i).dialog) dialog.push_back(&look.cs()[i]);
   }
   if (dialog.empty()) return false;
   // the dialog's text, read only when a decision asks what it says
@@ -1109,7 +1119,7 @@ bool Bot::handleModal(const Look& look) {
 }
 
 void Bot::handleNavigation(const Look& look) {
-  const std::vector<Choice>& cs = look.cs;
+  const std::vector<Choice>& cs = look.cs();
   if (!hasErrand_) {
     if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
       for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
@@ -1199,7 +1209,7 @@ void Bot::plan() {
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
   // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
-  if (std::any_of(look_.cs.begin(), look_.cs.end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
+  if (std::any_of(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
     const bool takesMoney = kind == 2 || kind == 6;
     if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
         !(takesMoney && st.total_money - amount < reserve())) {

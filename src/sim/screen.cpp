@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 #include "core/BtnWork.hpp"
 #include "platform/press_rule.hpp"
@@ -220,29 +221,105 @@ void pathOf(const Node& n, std::string& out) {
   }
 }
 
-// Fills every field of c for the button n, reusing c's strings.
-void describe(Node& n, Choice& c) {
-  c.node = &n;
-  if (auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr) {
-    c.kind = w->btn_type;
-    c.index = w->btn_index;
+thread_local std::uint64_t lastStamp = 0;  // outlives forgetLook, so no stamp comes back
+
+// A button's path and texts as last read, with what they were read from. A path is the names from
+// the root down and, for a list item, its place among its area's items: every name lies in its
+// parent's children structure, the place in the area's structure, so while those all read the
+// same the path does too. The texts lie in the button's own branch and children.
+struct Described {
+  static constexpr std::size_t kDeep = 24;
+  const Node* node = nullptr;
+  std::uint64_t chain[kDeep]{};  // the parents' children structures, nearest first
+  std::size_t depth = 0;         // 0: nothing read yet, or too deep to remember
+  std::uint64_t area = 0;        // a list item's area structure
+  std::uint64_t revision = 0, kids = 0;
+  bool item = false;
+  std::string path, label, detail;
+  std::uint64_t pathStamp = 0, textStamp = 0;
+
+  bool samePath(const Node& n) const {
+    if (node != &n || depth == 0 || (item && area != n.parent()->structure())) return false;
+    std::size_t at = 0;
+    for (const Node* p = n.parent(); p; p = p->parent()) {
+      if (at == depth || chain[at++] != p->childrenStructure()) return false;
+    }
+    return at == depth;
+  }
+  void notePath(const Node& n, bool isItem) {
+    node = &n;
+    item = isItem;
+    area = isItem ? n.parent()->structure() : 0;
+    depth = 0;
+    for (const Node* p = n.parent(); p; p = p->parent()) {
+      if (depth == kDeep) {
+        depth = 0;
+        return;
+      }
+      chain[depth++] = p->childrenStructure();
+    }
+  }
+  bool sameTexts(const Node& n) const { return revision == n.branchRevision() && kids == n.childrenStructure(); }
+};
+
+// Reads the path of n into d, with a new stamp when it reads differently.
+void readPath(Node& n, bool item, Described& d, std::string& fresh) {
+  if (item) {
     const Node* area = n.parent();
     int seen = 0;
-    pathOf(*area, c.path);
-    c.path += "/#";
-    c.path += std::to_string(itemNumber(*area, n, seen));
-    childText(n, "txt0", c.label);
-    childText(n, "txt1", c.detail);
+    pathOf(*area, fresh);
+    fresh += "/#";
+    fresh += std::to_string(itemNumber(*area, n, seen));
   } else {
-    c.kind = c.index = -1;
-    pathOf(n, c.path);
+    pathOf(n, fresh);
+  }
+  if (d.pathStamp == 0 || fresh != d.path) {
+    d.path.swap(fresh);
+    d.pathStamp = ++lastStamp;
+  }
+  d.notePath(n, item);
+}
+
+// Reads the label (and a list item's detail) of n into d, with a new stamp.
+void readTexts(Node& n, bool item, Described& d) {
+  if (item) {
+    childText(n, "txt0", d.label);
+    childText(n, "txt1", d.detail);
+  } else {
     if (n.hasText()) {
-      c.label = n.text();
+      d.label = n.text();
     } else {
-      childText(n, "txt", c.label);
+      childText(n, "txt", d.label);
     }
-    if (c.label.empty()) childText(n, "txt0", c.label);
-    c.detail.clear();
+    if (d.label.empty()) childText(n, "txt0", d.label);
+    d.detail.clear();
+  }
+  d.revision = n.branchRevision();
+  d.kids = n.childrenStructure();
+  d.textStamp = ++lastStamp;
+}
+
+// Fills every field of c for the button n from what d remembers of it, reading afresh only what
+// changed, and copying strings into c only where c held others.
+void describe(Node& n, Choice& c, Described& d, std::string& fresh) {
+  c.node = &n;
+  auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr;
+  c.kind = w ? w->btn_type : -1;
+  c.index = w ? w->btn_index : -1;
+  if (!d.samePath(n) || d.item != (w != nullptr)) {
+    readPath(n, w != nullptr, d, fresh);
+    readTexts(n, w != nullptr, d);
+  } else if (!d.sameTexts(n)) {
+    readTexts(n, w != nullptr, d);
+  }
+  if (c.pathStamp != d.pathStamp) {
+    c.path = d.path;
+    c.pathStamp = d.pathStamp;
+  }
+  if (c.textStamp != d.textStamp) {
+    c.label = d.label;
+    c.detail = d.detail;
+    c.textStamp = d.textStamp;
   }
 }
 
@@ -255,6 +332,13 @@ struct Look {
   std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
   Kept kept;                  // what the root's branches added
   Walk walk;
+  std::string fresh;                                     // room to build a path in
+  std::unordered_map<const Node*, Described> described;  // by button, emptied when it grows large
+
+  Described& describedOf(const Node& n) {
+    if (described.size() > 4096) described.clear();
+    return described[&n];
+  }
 
   Choice& next(std::size_t count) {
     if (count < choices.size()) return choices[count];
@@ -288,7 +372,7 @@ const std::vector<Choice>& pressable(Game& game) {
   std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
-    describe(*c.node, look.next(count++));
+    describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh);
   }
   look.keep(count);
   look.root = &root;

@@ -1,6 +1,7 @@
 // What a bot sees: the buttons a player could press on the screen now, with their labels.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct Choice {
   int kind = -1;       // a list item's activity kind and index, as its label names them
   int index = -1;
   const Node* node = nullptr;
+  // Names the path text: choices of this thread's looks with the same stamp have the same path. A
+  // place in the list keeps its stamp while its path reads the same and gets a new one otherwise.
+  std::uint64_t pathStamp = 0;
+  std::uint64_t textStamp = 0;  // the same for the label and detail together
 };
 
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to

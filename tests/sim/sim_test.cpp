@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "core/BtnWork.hpp"
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
 #include "sim/screen.hpp"
@@ -65,8 +67,20 @@ std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice
 // The bot's one walk and the press rule agree on every button of every screen that a few hundred
 // random presses and list scrolls reach (lists cut by their viewport included); each choice's path
 // leads back to its button, a second look at an unchanged screen sees the same, and a look that
-// reuses the strings of the screen before reads as one made afresh.
+// reuses the strings of the screen before reads as one made afresh. A path or text stamp, kept or new,
+// names one text across all the looks.
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
+  std::map<std::uint64_t, std::string> stamped, textStamped;
+  int stampsKept = 0;
+  auto checkStamps = [&](const std::vector<Choice>& cs) {
+    for (const Choice& c : cs) {
+      auto [at, added] = stamped.emplace(c.pathStamp, c.path);
+      ASSERT_EQ(at->second, c.path) << "stamp " << c.pathStamp;
+      if (!added) ++stampsKept;
+      const std::string texts = c.label + "|" + c.detail;
+      ASSERT_EQ(textStamped.emplace(c.textStamp, texts).first->second, texts) << c.path;
+    }
+  };
   for (unsigned seed : {11u, 12u, 13u}) {
     GameOptions o;
     o.dataDir = DALANG_TEST_DATA;
@@ -91,9 +105,11 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
       for (const Choice& c : cs) seen.push_back(c.node);
       ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
       for (const Choice& c : cs) ASSERT_EQ(&g.node(c.path), c.node) << c.path;
+      ASSERT_NO_FATAL_FAILURE(checkStamps(cs));
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "seed " << seed << ", step " << i;
       forgetLook();
       ASSERT_EQ(seenOf(pressable(g)), seenOf(cs)) << "afresh: seed " << seed << ", step " << i;
+      ASSERT_NO_FATAL_FAILURE(checkStamps(pressable(g)));
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
@@ -115,6 +131,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
     EXPECT_GT(refused, 300);
     EXPECT_GT(scrolls, 5) << "seed " << seed;
   }
+  EXPECT_GT(stampsKept, 300);  // the stamps of unchanged paths are kept from look to look
 }
 
 std::vector<const Node*> ruleAllows(Game& g) {
@@ -221,6 +238,27 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          f.lid->setPosition({-100, 150});
        },
        [](Game&, Fixture& f, Node&) { f.row->setScrollOffset(150); }, 1, 0},
+      {"the row widens from its left edge and carries its anchored button under the lid",
+       [](Game&, Fixture& f) {
+         f.row->setPivot({0, 0.5f});
+         f.row->setSize(0, 100);
+         f.button->setAnchor({1, 0.5f});
+       },
+       [](Game&, Fixture& f, Node&) { f.row->setSize(200, 100); }, 1, 0},
+      {"an item is added to a group before a list item, which moves its place in the list",
+       [](Game&, Fixture& f) {
+         Node* area = addBox(*f.row, "test_area", {0, 0}, {400, 100});
+         addBox(*addBox(*area, "test_group", {0, 0}, {0, 0}), "test_a", {0, 0}, {0, 0})
+             ->setComponent(std::make_unique<BtnWork>());
+         Node* item = addBox(*area, "test_item", {0, 0}, {100, 50});
+         item->setComponent(std::make_unique<BtnWork>());
+         item->setBinding("test_item");
+         item->setOnClick([] {});
+       },
+       [](Game& g, Fixture&, Node&) {
+         addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
+             ->setComponent(std::make_unique<BtnWork>());
+       }},
       {"the panel clips the button away",
        [](Game&, Fixture& f) {
          f.button->setPosition({-300, 0});
