@@ -272,13 +272,17 @@ Node* Game::lookup(const std::string& path, std::string* why) {
     paths_.clear();
     pathsAt_ = root.childrenStructure();
   }
-  auto it = paths_.find(path);
-  if (it != paths_.end() && it->second.top->structure() == it->second.at) return it->second.node;
+  // One hash for the search and the remembering; an entry without a top is not resolved yet.
+  Resolved& r = paths_.try_emplace(path, Resolved{nullptr, 0, nullptr}).first->second;
+  if (r.top && r.top->structure() == r.at) return r.node;
   Node* n = resolvePath(root, path, why);
-  if (!n) return nullptr;
+  if (!n) {
+    r = {nullptr, 0, nullptr};
+    return nullptr;
+  }
   Node* top = n;
   while (top->parent() != &root) top = top->parent();
-  paths_[path] = {top, top->structure(), n};
+  r = {top, top->structure(), n};
   return n;
 }
 

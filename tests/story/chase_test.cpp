@@ -746,6 +746,67 @@ TEST(ChaseContacts, OverlapsGiveEnterAndExitWithTheOthersTagAndWorldPosition) {
   EXPECT_EQ(e[0].phase, ContactPhase::Enter);
 }
 
+// The layer's items are measured from the layer once per test: the answers must be those of
+// each item's own canvas box, under a moved, anchored and scrolled parent, and none while the
+// layer or an item is hidden.
+TEST(ChaseContacts, ItemsUnderAMovedScrolledLayerMeetTheBodyWhereTheirCanvasBoxesDo) {
+  Node root("root");
+  root.setSize(720, 1280);
+  root.setPivot({0, 0});
+  Node* street = root.addChild(std::make_unique<Node>("street"));
+  street->setSize(700, 1200);
+  street->setAnchor({0.5f, 0.25f});
+  street->setPosition({3.5f, -17.25f});
+  Node* layer = street->addChild(std::make_unique<Node>("layer"));
+  layer->setSize(600, 1000);
+  layer->setStretchX(true);
+  layer->setAnchor({0.5f, 0.5f});
+  layer->setPivot({0.25f, 0.75f});
+  layer->setPosition({-11, 29});
+  street->setScrollOffset(13.5f);
+  Node* body = street->addChild(std::make_unique<Node>("body"));
+  body->setSize(60, 80);
+  std::vector<Node*> items;
+  for (int i = 0; i < 12; ++i) {
+    auto n = std::make_unique<Node>("item" + std::to_string(i));
+    n->setTag(i % 3 == 2 ? "speed_up" : "zhui");
+    n->setPosition({static_cast<float>(i % 4) * 70 - 100, static_cast<float>(i / 4) * 90 - 60});
+    n->setSize(64, 48);
+    n->setAnchor({0.3f, 0.6f});
+    n->setActive(i != 5);
+    items.push_back(layer->addChild(std::move(n)));
+  }
+  Contacts contacts;
+  contacts.setTags({"zhui"}, {"speed_up"});
+  contacts.setLayer(*layer);
+  contacts.addBody(*body);
+  auto expectedBlocker = [&]() -> const Node* {
+    const Box b = contacts.bodyBox(*body);
+    for (Node* c : items) {
+      const Box o = canvasBox(*c);
+      if (c->activeInHierarchy() && c->tag() == "zhui" && o.centre().y > b.centre().y && overlaps(b, o)) return c;
+    }
+    return nullptr;
+  };
+  int blocked = 0, entered = 0;
+  for (int x = -400; x <= 400; x += 23) {
+    for (int y = -500; y <= 500; y += 19) {
+      body->setPosition({static_cast<float>(x), static_cast<float>(y)});
+      layer->setActive(y % 7 != 0);
+      ASSERT_EQ(contacts.blockerAhead(*body), expectedBlocker()) << x << " " << y;
+      blocked += expectedBlocker() != nullptr;
+      contacts.forget();
+      std::size_t touching = 0;
+      for (Node* c : items) touching += c->activeInHierarchy() && overlaps(contacts.bodyBox(*body), canvasBox(*c));
+      const std::vector<ContactEvent> e = contacts.test();
+      ASSERT_EQ(e.size(), touching) << x << " " << y;
+      entered += static_cast<int>(touching);
+    }
+  }
+  EXPECT_GT(blocked, 10);  // the table reaches the blocking and the touching cases
+  EXPECT_GT(entered, 30);
+}
+
 TEST(ChaseAnimations, ABadAnimationFileNamesTheEntry) {
   struct Case {
     const char* json;
