@@ -57,9 +57,10 @@ const Node* Contacts::blockerAhead(const Node& body) const {
   const float centre = b.centre().y;
   const Frame f = layerFrame();
   for (auto& c : layer_->children()) {
-    if (!c->active() || kindOf(*c) != 1) continue;
+    if (!c->active()) continue;
+    // The box is a few sums now: it goes first, and only an item it meets has its tag read.
     const Box o = itemBox(*c, f);
-    if (o.centre().y > centre && overlaps(b, o)) return c.get();
+    if (o.centre().y > centre && overlaps(b, o) && kindOf(*c) == 1) return c.get();
   }
   return nullptr;
 }
@@ -84,9 +85,9 @@ std::vector<ContactEvent> Contacts::test() {
       if (!body->activeInHierarchy()) continue;
       const Box b = bodyBox(*body);
       for (auto& c : layer_->children()) {
-        if (!c->active()) continue;
+        if (!c->active() || !overlaps(b, itemBox(*c, f))) continue;
         const int kind = kindOf(*c);
-        if (kind < 0 || !overlaps(b, itemBox(*c, f))) continue;
+        if (kind < 0) continue;
         now.push_back({body, c.get(), kind == 1, c->tag(), toWorld(canvasPivot(*c))});
       }
     }
