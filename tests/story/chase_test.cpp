@@ -250,6 +250,23 @@ TEST_F(Chase, SteeringIsClampedAtTheStreetSides) {
   }
 }
 
+// The runner's figures show where each step found him, across the street as well as along it,
+// while he steers both ways and stands still between.
+TEST_F(Chase, TheRunnersFiguresFollowHimAcrossTheStreet) {
+  boot();
+  runEmptyHeat();
+  sonSp().sp_speed = roleSp().sp_speed;  // keeps him out of reach
+  const int steering[] = {1, 1, 1, 0, 0, -1, -1, -1, -1, -1, 0, 1};
+  for (int index : steering) {
+    const Vec2 at = canvasPivot(role());  // on this canvas, the camera's view
+    const std::string x = std::to_string(static_cast<int>(at.x)), y = std::to_string(static_cast<int>(at.y));
+    roleSp().spMove(index);
+    g().fixedSteps(1);
+    clearItems();
+    EXPECT_EQ(g().text("ui_game/txt_role"), "x = " + x + "\ny = " + y) << "steered " << index;
+  }
+}
+
 // The son turns away from an obstacle he touches, whatever his draw; with no draw yet he runs straight.
 TEST_F(Chase, SonSteersAwayFromAnObstacleOnEitherSide) {
   struct Case {
