@@ -234,13 +234,33 @@ std::vector<Node*> listItemsBelow(Node& node) {
   return items;
 }
 
+namespace {
+
+// The list item of this index below a node, in the order listItemsBelow gives them; counts
+// down n on the way and stops at the one it names.
+Node* nthListItem(Node& node, int& n) {
+  for (auto& c : node.children()) {
+    if (c->component()) {
+      if (n-- == 0) return c.get();
+    } else if (Node* found = nthListItem(*c, n)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Name by name along the path's parts, each between two "/", in one reused buffer.
 Node* resolvePath(Node& root, const std::string& path, std::string* why) {
-  std::vector<std::string> parts = splitOn(path, "/");
   Node* at = nullptr;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& p = parts[i];
+  std::string p;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string::npos ? path.size() : slash;
+    p.assign(path, start, end - start);
     Node* next = nullptr;
-    if (i == 0) {
+    if (!at) {
       for (auto& c : root.children()) {
         if (c->name() == p) {
           next = c.get();
@@ -249,9 +269,8 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
       }
     } else if (!p.empty() && p[0] == '#') {
       auto n = parseInt(p.substr(1));
-      std::vector<Node*> items;
-      collectListItems(*at, items);
-      if (n && *n >= 0 && *n < static_cast<int>(items.size())) next = items[static_cast<std::size_t>(*n)];
+      int left = n ? *n : -1;
+      if (left >= 0) next = nthListItem(*at, left);
     } else {
       next = at->findDeep(p);
     }
@@ -260,8 +279,9 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
       return nullptr;
     }
     at = next;
+    if (slash == std::string::npos) return at;
+    start = slash + 1;
   }
-  return at;
 }
 
 // A path's first name is a child of the root and the rest lies in that child's branch: while
@@ -272,13 +292,17 @@ Node* Game::lookup(const std::string& path, std::string* why) {
     paths_.clear();
     pathsAt_ = root.childrenStructure();
   }
-  auto it = paths_.find(path);
-  if (it != paths_.end() && it->second.top->structure() == it->second.at) return it->second.node;
+  // One hash for the search and the remembering; an entry without a top is not resolved yet.
+  Resolved& r = paths_.try_emplace(path, Resolved{nullptr, 0, nullptr}).first->second;
+  if (r.top && r.top->structure() == r.at) return r.node;
   Node* n = resolvePath(root, path, why);
-  if (!n) return nullptr;
+  if (!n) {
+    r = {nullptr, 0, nullptr};
+    return nullptr;
+  }
   Node* top = n;
   while (top->parent() != &root) top = top->parent();
-  paths_[path] = {top, top->structure(), n};
+  r = {top, top->structure(), n};
   return n;
 }
 

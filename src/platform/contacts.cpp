@@ -52,26 +52,42 @@ bool Contacts::blockedAhead(const Node& body) const {
 }
 
 const Node* Contacts::blockerAhead(const Node& body) const {
-  if (!layer_) return nullptr;
+  if (!layer_ || !layer_->activeInHierarchy()) return nullptr;
   const Box b = bodyBox(body);
   const float centre = b.centre().y;
+  const Frame f = layerFrame();
   for (auto& c : layer_->children()) {
-    if (!c->activeInHierarchy() || kindOf(*c) != 1) continue;
-    const Box o = canvasBox(*c);
-    if (o.centre().y > centre && overlaps(b, o)) return c.get();
+    if (!c->active()) continue;
+    // The box is a few sums now: it goes first, and only an item it meets has its tag read.
+    const Box o = itemBox(*c, f);
+    if (o.centre().y > centre && overlaps(b, o) && kindOf(*c) == 1) return c.get();
   }
   return nullptr;
 }
 
+// The layer's origin and size, taken once for all its items: an item's box from them is the
+// same to the bit as canvasBox, which walks up the tree for each.
+Contacts::Frame Contacts::layerFrame() const {
+  return {layer_->canvasOrigin(), layer_->effectiveSize()};
+}
+
+Box Contacts::itemBox(const Node& item, const Frame& f) {
+  const Vec2 o = item.canvasOriginIn(f.origin, f.size);
+  const Vec2 s = item.effectiveSizeIn(f.size);
+  return {o.x, o.y, o.x + s.x, o.y + s.y};
+}
+
 std::vector<ContactEvent> Contacts::test() {
   std::vector<Touch> now;
-  if (layer_) {
+  if (layer_ && layer_->activeInHierarchy()) {
+    const Frame f = layerFrame();
     for (Node* body : bodies_) {
       if (!body->activeInHierarchy()) continue;
       const Box b = bodyBox(*body);
       for (auto& c : layer_->children()) {
+        if (!c->active() || !overlaps(b, itemBox(*c, f))) continue;
         const int kind = kindOf(*c);
-        if (kind < 0 || !c->activeInHierarchy() || !overlaps(b, canvasBox(*c))) continue;
+        if (kind < 0) continue;
         now.push_back({body, c.get(), kind == 1, c->tag(), toWorld(canvasPivot(*c))});
       }
     }

@@ -66,6 +66,11 @@ class Contacts {
   };
   // 1 solid, 0 trigger, -1 takes no part.
   int kindOf(const Node& other) const;
+  struct Frame {
+    Vec2 origin, size;
+  };
+  Frame layerFrame() const;
+  static Box itemBox(const Node& item, const Frame& f);
 
   Vec2 origin_{};
   std::vector<std::string> solid_, triggers_;

@@ -1,6 +1,7 @@
 // The step batching every store shares, the store kept in memory, and where saves live.
 #include "platform/prefs.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace dl {
@@ -70,12 +71,30 @@ std::map<std::string, std::int32_t> PrefStore::all() {
   return out;
 }
 
+namespace {
+
+// Only the last write of each key goes to disk, in key order: the writes sorted by key, stable so
+// a key's writes keep their order, and the last of each run of one key taken.
+std::vector<std::pair<std::string, std::int32_t>> lastWrites(
+    const std::vector<std::pair<std::string, std::int32_t>>& writes) {
+  std::vector<std::size_t> order(writes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return writes[a].first < writes[b].first; });
+  std::vector<std::pair<std::string, std::int32_t>> last;
+  last.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const bool overwritten = i + 1 < order.size() && writes[order[i + 1]].first == writes[order[i]].first;
+    if (!overwritten) last.push_back(writes[order[i]]);
+  }
+  return last;
+}
+
+}  // namespace
+
 void PrefStore::commit() {
   if (!waiting()) return;
-  // Only the last write of each key goes to disk.
-  std::map<std::string, std::int32_t> last;
-  for (auto& [k, v] : pending_) last[k] = v;
-  store(StoreBatch{{last.begin(), last.end()}, pendingHistory_, pendingClear_});
+  store(StoreBatch{lastWrites(pending_), pendingHistory_, pendingClear_});
   pending_.clear();
   pendingHistory_.clear();
   pendingClear_ = false;

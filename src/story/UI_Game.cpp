@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/App.hpp"
@@ -155,7 +156,13 @@ void UI_Game::addThing(int kind, Vec2 position) {
 
 void UI_Game::onFixedStep(float dt) {
   const Vec2 p = worldToCanvasPosition(canvasSize(), worldPosition(sp_role));
-  txt_role.setText("x = " + decimal(p.x) + "\ny = " + decimal(p.y));
+  std::uint32_t xBits = 0;  // the float's bits: -0 and 0 write differently
+  std::memcpy(&xBits, &p.x, sizeof xBits);
+  if (roleXText_.empty() || xBits != roleXBits_) {
+    roleXBits_ = xBits;
+    roleXText_ = "x = " + decimal(p.x) + "\ny = ";
+  }
+  txt_role.setText(roleXText_ + decimal(p.y));
   if (app().state.game_start_move >= 1) {
     if (p.y >= kScrollFromY) scroll(role().sp_speed);
     catchTest();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/Panel.hpp"
 #include "platform/contacts.hpp"
@@ -74,6 +75,9 @@ class UI_Game : public Panel {
   Node& txt_role;
   Node& img_hint;
   Contacts contacts_;
+  // The runner's across-the-street figure as last written: it changes only when he steers.
+  std::uint32_t roleXBits_ = 0;
+  std::string roleXText_;
   bool approaching_ = false;  // the final approach's tween moves the player's runner
   bool dragged_ = false;      // the player has steered by dragging in this chase
   Nudge roleNudge_, sonNudge_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -180,6 +181,45 @@ TEST(PrefStore, AStepsWritesWaitAreReadBackAndAreStoredTogetherOrNotAtAll) {
   }  // gone without a commit, as a killed game: neither key moved
   EXPECT_EQ(stored(file, "total_money"), 700);
   EXPECT_EQ(stored(file, "fish_num0"), 0);
+}
+
+// What a step's commit hands the store, as the store sees it.
+class BatchSeen : public MemoryPrefStore {
+ public:
+  std::vector<StoreBatch> batches;
+
+ protected:
+  void store(const StoreBatch& batch) override {
+    batches.push_back(batch);
+    MemoryPrefStore::store(batch);
+  }
+};
+
+// Each key once, in key order, with its last write of the step: over steps of many writes to a
+// few keys, a key written once and none at all.
+TEST(PrefStore, AStepsCommitStoresEachKeysLastWriteOnceInKeyOrder) {
+  std::mt19937 draw(5);
+  const std::vector<std::string> keys{"b", "a", "total_money", "fish_num0", "a_longer_key_than_a_buffer_holds"};
+  for (int writes : {0, 1, 2, 7, 40, 300}) {
+    BatchSeen p;
+    p.setSteps(true);
+    p.addHistory({1, 2, 3});  // the step stores something even when it wrote no key
+    std::map<std::string, std::int32_t> expected;
+    for (int i = 0; i < writes; ++i) {
+      const std::string& k = keys[draw() % keys.size()];
+      const auto v = static_cast<std::int32_t>(draw() % 1000);
+      p.set(k, v);
+      expected[k] = v;
+    }
+    p.commit();
+    ASSERT_EQ(p.batches.size(), 1u) << writes;
+    const std::vector<std::pair<std::string, std::int32_t>> want(expected.begin(), expected.end());
+    EXPECT_EQ(p.batches[0].values, want) << writes;
+    EXPECT_EQ(p.batches[0].history, (std::vector<HistoryRow>{{1, 2, 3}})) << writes;
+    for (auto& [k, v] : expected) EXPECT_EQ(p.values().at(k), v) << writes << " " << k;
+    p.commit();
+    EXPECT_EQ(p.batches.size(), 1u) << writes;  // nothing waits: nothing is stored
+  }
 }
 
 // Fills a save with enough keys to span several pages, then spoils a page in the middle.

@@ -250,6 +250,23 @@ TEST_F(Chase, SteeringIsClampedAtTheStreetSides) {
   }
 }
 
+// The runner's figures show where each step found him, across the street as well as along it,
+// while he steers both ways and stands still between.
+TEST_F(Chase, TheRunnersFiguresFollowHimAcrossTheStreet) {
+  boot();
+  runEmptyHeat();
+  sonSp().sp_speed = roleSp().sp_speed;  // keeps him out of reach
+  const int steering[] = {1, 1, 1, 0, 0, -1, -1, -1, -1, -1, 0, 1};
+  for (int index : steering) {
+    const Vec2 at = canvasPivot(role());  // on this canvas, the camera's view
+    const std::string x = std::to_string(static_cast<int>(at.x)), y = std::to_string(static_cast<int>(at.y));
+    roleSp().spMove(index);
+    g().fixedSteps(1);
+    clearItems();
+    EXPECT_EQ(g().text("ui_game/txt_role"), "x = " + x + "\ny = " + y) << "steered " << index;
+  }
+}
+
 // The son turns away from an obstacle he touches, whatever his draw; with no draw yet he runs straight.
 TEST_F(Chase, SonSteersAwayFromAnObstacleOnEitherSide) {
   struct Case {
@@ -744,6 +761,67 @@ TEST(ChaseContacts, OverlapsGiveEnterAndExitWithTheOthersTagAndWorldPosition) {
   e = contacts.test();
   ASSERT_EQ(e.size(), 1u);  // the speed-up again, as new
   EXPECT_EQ(e[0].phase, ContactPhase::Enter);
+}
+
+// The layer's items are measured from the layer once per test: the answers must be those of
+// each item's own canvas box, under a moved, anchored and scrolled parent, and none while the
+// layer or an item is hidden.
+TEST(ChaseContacts, ItemsUnderAMovedScrolledLayerMeetTheBodyWhereTheirCanvasBoxesDo) {
+  Node root("root");
+  root.setSize(720, 1280);
+  root.setPivot({0, 0});
+  Node* street = root.addChild(std::make_unique<Node>("street"));
+  street->setSize(700, 1200);
+  street->setAnchor({0.5f, 0.25f});
+  street->setPosition({3.5f, -17.25f});
+  Node* layer = street->addChild(std::make_unique<Node>("layer"));
+  layer->setSize(600, 1000);
+  layer->setStretchX(true);
+  layer->setAnchor({0.5f, 0.5f});
+  layer->setPivot({0.25f, 0.75f});
+  layer->setPosition({-11, 29});
+  street->setScrollOffset(13.5f);
+  Node* body = street->addChild(std::make_unique<Node>("body"));
+  body->setSize(60, 80);
+  std::vector<Node*> items;
+  for (int i = 0; i < 12; ++i) {
+    auto n = std::make_unique<Node>("item" + std::to_string(i));
+    n->setTag(i % 3 == 2 ? "speed_up" : "zhui");
+    n->setPosition({static_cast<float>(i % 4) * 70 - 100, static_cast<float>(i / 4) * 90 - 60});
+    n->setSize(64, 48);
+    n->setAnchor({0.3f, 0.6f});
+    n->setActive(i != 5);
+    items.push_back(layer->addChild(std::move(n)));
+  }
+  Contacts contacts;
+  contacts.setTags({"zhui"}, {"speed_up"});
+  contacts.setLayer(*layer);
+  contacts.addBody(*body);
+  auto expectedBlocker = [&]() -> const Node* {
+    const Box b = contacts.bodyBox(*body);
+    for (Node* c : items) {
+      const Box o = canvasBox(*c);
+      if (c->activeInHierarchy() && c->tag() == "zhui" && o.centre().y > b.centre().y && overlaps(b, o)) return c;
+    }
+    return nullptr;
+  };
+  int blocked = 0, entered = 0;
+  for (int x = -400; x <= 400; x += 23) {
+    for (int y = -500; y <= 500; y += 19) {
+      body->setPosition({static_cast<float>(x), static_cast<float>(y)});
+      layer->setActive(y % 7 != 0);
+      ASSERT_EQ(contacts.blockerAhead(*body), expectedBlocker()) << x << " " << y;
+      blocked += expectedBlocker() != nullptr;
+      contacts.forget();
+      std::size_t touching = 0;
+      for (Node* c : items) touching += c->activeInHierarchy() && overlaps(contacts.bodyBox(*body), canvasBox(*c));
+      const std::vector<ContactEvent> e = contacts.test();
+      ASSERT_EQ(e.size(), touching) << x << " " << y;
+      entered += static_cast<int>(touching);
+    }
+  }
+  EXPECT_GT(blocked, 10);  // the table reaches the blocking and the touching cases
+  EXPECT_GT(entered, 30);
 }
 
 TEST(ChaseAnimations, ABadAnimationFileNamesTheEntry) {

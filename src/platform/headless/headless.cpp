@@ -8,6 +8,11 @@
 namespace dl {
 
 void RecordingSound::play(const std::string& source) {
+  if (played.size() >= 2 * kKeptPlays) {
+    // The older half goes at once, so a play costs one move of a name on average.
+    played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kKeptPlays));
+    dropped += kKeptPlays;
+  }
   played.push_back(source);
   if (isMusic(source)) playing_.insert(source);
   if (forward) forward->play(source);
@@ -24,11 +29,13 @@ void RecordingSound::reset() {
   }
   playing_.clear();
   played.clear();
+  dropped = 0;
 }
 
 std::vector<std::string> RecordingSound::take() {
   std::vector<std::string> out;
   out.swap(played);
+  dropped = 0;
   return out;
 }
 

@@ -20,7 +20,11 @@ class RecordingSound : public Sound {
   bool isPlaying(const std::string& source) const override { return playing_.count(source) > 0; }
 
   static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
-  std::vector<std::string> played;  // every play since the last take()
+  // The plays since the last take(), in order. A game nobody takes from (the simulator's)
+  // keeps only its latest kKeptPlays or more: the older ones are counted in dropped.
+  std::vector<std::string> played;
+  std::size_t dropped = 0;
+  static constexpr std::size_t kKeptPlays = 4096;
   std::vector<std::string> take();
   void reset();              // as after quitting: nothing plays, nothing recorded
   Sound* forward = nullptr;  // a real player that also gets every call
