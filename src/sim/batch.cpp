@@ -307,7 +307,12 @@ std::string savingsChart(const Json& strategies) {
     o << "<line x1='" << L << "' x2='" << W - 20 << "' y1='" << Y(m) << "' y2='" << Y(m) << "' stroke='#ddd'/>";
     o << "<text x='" << L - 5 << "' y='" << Y(m) + 4 << "' text-anchor='end'>" << fmt(std::round(m)) << "</text>";
   }
-  o << "<text x='" << W / 2 << "' y='" << H - 8
+  const int step = maxDay <= 60 ? 10 : maxDay <= 150 ? 25 : 50;  // day ticks along the bottom
+  for (int d = 0; d <= maxDay; d += step) {
+    o << "<line x1='" << X(d) << "' x2='" << X(d) << "' y1='" << H - B << "' y2='" << H - B + 5
+      << "' stroke='#888'/><text x='" << X(d) << "' y='" << H - B + 17 << "' text-anchor='middle'>" << d << "</text>";
+  }
+  o << "<text x='" << W / 2 << "' y='" << H - 4
     << "' text-anchor='middle'>game day (savings at the start of the day, yuan; median and quartiles)</text>";
   int c = 0;
   for (const auto& [name, s] : strategies.items()) {

@@ -1095,7 +1095,10 @@ bool Bot::handleModal(const Look& look) {
     return true;
   }
   if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
-    press(c->path);
+    // refused for too little power from this dialog, which stays open: the player leaves it
+    const Choice* no = labelled({"算了", "取消", "关闭", "离开"});
+    const bool refused = !errand_.work.empty() && failedToday_.count(errand_.work);
+    press(refused && no ? no->path : c->path);
     return true;
   }
   if (look.facts(dialog.front()).hire) {  // hiring the employee

@@ -399,6 +399,15 @@ TEST(Simulator, AStreamerGrowsFansThenSellsLive) {
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
 }
 
+// A live contract signed with too little power brings the power prompt and leaves the contract
+// open; this game's streamer once signed again after every prompt, 3000 presses into its day 37.
+TEST(Simulator, AStreamerRefusedForPowerAtTheContractLeavesIt) {
+  const GameRecord r = playGame(*findStrategy("streamer+video"), 6090789584616538514ull, 40, DALANG_TEST_DATA);
+  EXPECT_EQ(r.days, 40);
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+  EXPECT_LT(r.presses, 40 * 200);
+}
+
 // The stall as the builder runs it between its works: cooking is worth the portions at the
 // stall's price less the ingredients (12 yuan a portion for 0.8 power), and a sale only turns
 // them into money less the fee, so the stall never reads more than 15 a point.
