@@ -9,6 +9,7 @@
 #include "core/BtnWork.hpp"
 #include "core/data_table.hpp"
 #include "platform/common_services.hpp"
+#include "platform/prefs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,27 @@ std::string readText(const std::string& file) {
   std::string text;
   if (!readWholeFile(file, text)) throw std::runtime_error("cannot read " + file);
   return text;
+}
+
+GameOptions inMemory(unsigned seed) {
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  o.seed = seed;
+  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
+  return o;
+}
+
+std::unique_ptr<Node> bareListPanel(const std::string& name) {
+  auto panel = std::make_unique<Node>(name);
+  auto frame = std::make_unique<Node>("img_frame");
+  for (const char* n : {"txt_name", "bn_back", "bn_close"}) frame->addChild(std::make_unique<Node>(n));
+  auto layer = std::make_unique<Node>("ui_step0");
+  auto content = std::make_unique<Node>("ui_content0");
+  content->setStretchX(true);
+  layer->addChild(std::move(content));
+  frame->addChild(std::move(layer));
+  panel->addChild(std::move(frame));
+  return panel;
 }
 
 std::string freshTempDir(const std::string& what) {

@@ -37,6 +37,13 @@ std::string readText(const std::string& file);
 // share one; named after what uses it.
 std::string freshTempDir(const std::string& what);
 
+// A game on the shipped data over an in-memory save, as the simulator plays it.
+GameOptions inMemory(unsigned seed = 1);
+
+// A bare list panel as the list panels' layouts give it: img_frame with its title and two
+// closes, and the list's layer ui_step0 holding ui_content0.
+std::unique_ptr<Node> bareListPanel(const std::string& name);
+
 // Lines joined with "\r\n", as the data files are written.
 std::string crlf(std::initializer_list<std::string> lines);
 

@@ -106,16 +106,7 @@ void apply(Mark mark, Node& row) {
 
 // A bare list panel under the root, as the list panels' layouts give it.
 ListView& demoList(Game& game, const std::string& name, std::vector<std::unique_ptr<ListView>>& keep) {
-  auto panel = std::make_unique<Node>(name);
-  auto frame = std::make_unique<Node>("img_frame");
-  for (const char* n : {"txt_name", "bn_back", "bn_close"}) frame->addChild(std::make_unique<Node>(n));
-  auto layer = std::make_unique<Node>("ui_step0");
-  auto content = std::make_unique<Node>("ui_content0");
-  content->setStretchX(true);
-  layer->addChild(std::move(content));
-  frame->addChild(std::move(layer));
-  panel->addChild(std::move(frame));
-  Node* demo = game.app().root().addChild(std::move(panel));
+  Node* demo = game.app().root().addChild(test::bareListPanel(name));
   keep.push_back(std::make_unique<ListView>(*demo, "ui_step0", "ui_content0"));
   return *keep.back();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/Game.hpp"
+#include "harness.hpp"
 #include "platform/prefs.hpp"
 
 namespace dl {
@@ -14,10 +15,7 @@ namespace {
 // A path that led nowhere is looked for again once its branch grows, and one that led to a
 // node leads nowhere once the node is gone.
 TEST(Lookup, AMissedPathIsFoundOnceItsBranchGrowsAndLostOnceItShrinks) {
-  GameOptions o;
-  o.dataDir = DALANG_TEST_DATA;
-  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-  Game g(o);
+  Game g(test::inMemory());
   ASSERT_TRUE(g.app().loaded());
   Node& top = *g.app().root().children().front();
   Node* deep = &top;
@@ -51,10 +49,7 @@ Node* listHolder(Game& g, Node& n) {
 // "#n" names the n-th list item below the path so far, in the order of listItemsBelow; an index
 // past the last or below the first names nothing, and says where it looked.
 TEST(Lookup, ANumberedPartNamesThatListItemAndNoneBeyond) {
-  GameOptions o;
-  o.dataDir = DALANG_TEST_DATA;
-  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-  Game g(o);
+  Game g(test::inMemory());
   Node* holder = listHolder(g, g.app().root());
   ASSERT_NE(holder, nullptr);
   const std::vector<Node*> items = listItemsBelow(*holder);

@@ -130,16 +130,7 @@ TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
 TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
   Game& game = boot();
   Node& root = game.app().root();
-  auto panel = std::make_unique<Node>("ui_demo");
-  auto frame = std::make_unique<Node>("img_frame");
-  for (const char* n : {"txt_name", "bn_back", "bn_close"}) frame->addChild(std::make_unique<Node>(n));
-  auto layer = std::make_unique<Node>("ui_step0");
-  auto content = std::make_unique<Node>("ui_content0");
-  content->setStretchX(true);
-  layer->addChild(std::move(content));
-  frame->addChild(std::move(layer));
-  panel->addChild(std::move(frame));
-  Node* demo = root.addChild(std::move(panel));
+  Node* demo = root.addChild(test::bareListPanel("ui_demo"));
   ListView list(*demo, "ui_step0", "ui_content0");
   std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true},
                                  {WORK_FISH, 1, "水库", "需要鱼竿", false}};

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/BtnWork.hpp"
+#include "harness.hpp"
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
 #include "sim/screen.hpp"
@@ -34,10 +35,7 @@ TEST(MemoryStore, KeepsCommittedStepsAndReadsItsOwnWrites) {
 }
 
 TEST(MemoryStore, APlayedGameLeavesNoSaveFolder) {
-  GameOptions o;
-  o.dataDir = DALANG_TEST_DATA;
-  o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-  Game g(o);
+  Game g(test::inMemory());
   EXPECT_TRUE(g.saveDir().empty());
   ASSERT_TRUE(g.app().loaded());
   g.setPref("total_money", 1234);
@@ -82,11 +80,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
     }
   };
   for (unsigned seed : {11u, 12u, 13u}) {
-    GameOptions o;
-    o.dataDir = DALANG_TEST_DATA;
-    o.seed = seed;
-    o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-    Game g(o);
+    Game g(test::inMemory(seed));
     ASSERT_TRUE(g.app().loaded());
     std::mt19937 rng(seed);
     int passed = 0, refused = 0, scrolls = 0;
@@ -281,11 +275,7 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
   };
   for (const Case& c : cases) {
     for (unsigned seed : {21u, 22u}) {
-      GameOptions o;
-      o.dataDir = DALANG_TEST_DATA;
-      o.seed = seed;
-      o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-      Game g(o);
+      Game g(test::inMemory(seed));
       ASSERT_TRUE(g.app().loaded());
       Node* deep = deepButton(g, seed);
       ASSERT_NE(deep, nullptr) << "seed " << seed;
@@ -509,11 +499,7 @@ std::vector<std::string> tableCells(App& a) {
 // for days by random presses ends with the tables as they were loaded.
 TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
   for (unsigned seed : {21u, 22u}) {
-    GameOptions o;
-    o.dataDir = DALANG_TEST_DATA;
-    o.seed = seed;
-    o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-    Game g(o);
+    Game g(test::inMemory(seed));
     ASSERT_TRUE(g.app().loaded());
     const std::vector<std::string> loaded = tableCells(g.app());
     ASSERT_GT(loaded.size(), 500u);
