@@ -10,6 +10,7 @@
 #include "core/data_table.hpp"
 #include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
+#include "sim/overrides.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,15 +76,13 @@ void DataCopy::remove(const std::string& file) {
 }
 
 void DataCopy::setCell(const std::string& file, int c, int r, const std::string& value) {
-  std::vector<std::string> lines = splitOn(read(file), "\r\n");
-  std::vector<std::string> cells = splitOn(lines.at(static_cast<std::size_t>(r + 2)), ",");
-  cells.at(static_cast<std::size_t>(c)) = value;
-  std::string joined;
-  for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "," : "") + cells[i];
-  lines[static_cast<std::size_t>(r + 2)] = joined;
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  write(file, text);
+  sim::CellOverride cell;
+  cell.file = file;
+  cell.column = c;
+  cell.row = r;
+  cell.value = value;
+  cell.text = file + ":" + std::to_string(c) + ":" + std::to_string(r) + "=" + value;
+  write(file, sim::overrideCell(read(file), cell));
 }
 
 std::string crlf(std::initializer_list<std::string> lines) {

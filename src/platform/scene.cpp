@@ -394,10 +394,7 @@ Vec2 Node::canvasOrigin() const {
 }
 
 void Node::setSprite(const std::string& s) {
-  if (sprite_ != s) {
-    sprite_ = s;
-    touch();
-  }
+  change(sprite_, s);
 }
 
 void Node::setFillColor(Color c) {
@@ -408,36 +405,24 @@ void Node::setFillColor(Color c) {
 }
 
 void Node::setFillAmount(float f) {
-  const float amount = std::clamp(f, 0.0f, 1.0f);
-  if (fillAmount_ == amount) return;
-  fillAmount_ = amount;
-  touch();
+  change(fillAmount_, std::clamp(f, 0.0f, 1.0f));
 }
 
 void Node::setText(const std::string& t) {
   hasText_ = true;
-  if (text_ != t) {
-    text_ = t;
-    touch();
-  }
+  change(text_, t);
 }
 
 void Node::setTextColor(Color c) {
-  if (textColor_ == c) return;
-  textColor_ = c;
-  touch();
+  change(textColor_, c);
 }
 
 void Node::setFontSize(int s) {
-  if (fontSize_ == s) return;
-  fontSize_ = s;
-  touch();
+  change(fontSize_, s);
 }
 
 void Node::setAlign(Align a) {
-  if (align_ == a) return;
-  align_ = a;
-  touch();
+  change(align_, a);
 }
 
 void Node::setTextScale(float s) {
@@ -455,16 +440,11 @@ void Node::setPoints(std::vector<Vec2> points) {
 }
 
 void Node::setLineWidth(float w) {
-  const float width = std::max(0.0f, w);
-  if (lineWidth_ == width) return;
-  lineWidth_ = width;
-  touch();
+  change(lineWidth_, std::max(0.0f, w));
 }
 
 void Node::setLineColor(Color c) {
-  if (lineColor_ == c) return;
-  lineColor_ = c;
-  touch();
+  change(lineColor_, c);
 }
 
 void Node::setInteractable(bool on) {

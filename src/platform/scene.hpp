@@ -217,6 +217,13 @@ class Node {
   std::uint64_t branchRevision() const { return branch_revision_; }
 
  private:
+  // Sets one of this node's looks and marks the change, unless it already holds the value.
+  template <class T>
+  void change(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    touch();
+  }
   struct CopyOf {};
   Node(CopyOf, const Node& from);  // one node of cloneTree
   const Node* root() const;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/data_table.hpp"
+
 namespace dl::sim {
 namespace fs = std::filesystem;
 
@@ -17,15 +19,6 @@ constexpr int kHeadingLines = 2;  // the column names and their descriptions
 bool parseIndex(std::string_view s, int& out) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= 0;
-}
-
-std::vector<std::string> splitOn(const std::string& s, const std::string& sep) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (std::size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + sep.size())
-    parts.push_back(s.substr(from, at - from));
-  parts.push_back(s.substr(from));
-  return parts;
 }
 
 std::string joinWith(const std::vector<std::string>& parts, const std::string& sep) {
