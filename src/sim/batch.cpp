@@ -104,6 +104,35 @@ double rounded(double v) {
   return std::round(v * 100) / 100;
 }
 
+// By phase and over all, the mornings' best work a player could do then against the night: the
+// share of mornings on which a day of it promised more than the night takes, and that day over
+// the night on average. A phase no game reached is left out.
+Json bestOpenWork(const std::vector<const GameRecord*>& gs) {
+  Json j;
+  auto entry = [](long beat, long mornings, double over) {
+    return Json{{"mornings", mornings},
+                {"beat_share", static_cast<double>(beat) / static_cast<double>(mornings)},
+                {"day_over_night", rounded(over / static_cast<double>(mornings))}};
+  };
+  long beat = 0, all = 0;
+  double over = 0;
+  for (std::size_t p = 0; p < 4; ++p) {
+    long b = 0, m = 0;
+    double r = 0;
+    for (const GameRecord* g : gs) {
+      b += g->bestBeatDays[p];
+      m += g->mornings[p];
+      r += g->bestOverNight[p];
+    }
+    if (m > 0) j[kPhases[p]] = entry(b, m, r);
+    beat += b;
+    all += m;
+    over += r;
+  }
+  if (all > 0) j["all"] = entry(beat, all, over);
+  return j;
+}
+
 }  // namespace
 
 std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing) {
@@ -159,6 +188,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
       j["days_per_second_per_core"] = sec > 0 ? rounded(static_cast<double>(days) / sec / r.threads) : 0;
     }
     j["work_beat_nightly_charges_share"] = counted ? static_cast<double>(beat) / static_cast<double>(counted) : 0;
+    j["best_open_work_against_the_night"] = bestOpenWork(gs);
     Json tasks = Json::array();
     for (std::size_t t = 0; t < 14; ++t) {
       std::vector<double> v;
@@ -250,6 +280,33 @@ std::string fmt(double v) {
   s.precision(6);
   s << v;
   return s.str();
+}
+
+// "share%, ×day over night" of one phase of the best open work, "-" for a phase no game reached.
+std::string bestOpenText(const Json& phase) {
+  if (!phase.is_object()) return "-";
+  return fmt(rounded(100 * phase["beat_share"].get<double>())) + "%, ×" + fmt(phase["day_over_night"].get<double>());
+}
+
+std::string bestOpenCell(const Json& st) {
+  const Json& b = st["best_open_work_against_the_night"];
+  return bestOpenText(b.contains("all") ? b["all"] : Json());
+}
+
+// Per strategy and phase: how often a day of the best work open that morning beat the night.
+std::string bestOpenTable(const Json& s) {
+  std::ostringstream o;
+  o << "<table><tr><th>strategy</th>";
+  for (const char* p : kPhases) o << "<th>" << p << "</th>";
+  o << "</tr>";
+  for (const auto& [name, st] : s.items()) {
+    const Json& b = st["best_open_work_against_the_night"];
+    o << "<tr><td>" << name << "</td>";
+    for (const char* p : kPhases) o << "<td>" << bestOpenText(b.contains(p) ? b[p] : Json()) << "</td>";
+    o << "</tr>";
+  }
+  o << "</table>";
+  return o.str();
 }
 
 std::string htmlText(const std::string& t) {
@@ -411,18 +468,25 @@ std::string reportHtml(const std::string& json) {
     << j["games_per_strategy"] << " games per strategy, up to " << j["days"] << " days, "
     << j["store"].get<std::string>() << " store" << overridesLine(j)
     << "</p><table><tr><th>strategy</th><th>games</th><th>won</th><th>lost</th><th>lost on day (median)</th>"
-    << "<th>final target reached</th><th>work beat the night</th><th>days/s</th></tr>";
+    << "<th>final target reached</th><th>work beat the night</th><th>best open work beat the night</th>"
+    << "<th>days/s</th></tr>";
   for (const auto& [name, st] : s.items()) {
     o << "<tr><td>" << name << "</td><td>" << st["games"] << "</td><td>"
       << fmt(rounded(100 * st["win_rate"].get<double>())) << "%</td><td>"
       << fmt(rounded(100 * st["lose_rate"].get<double>())) << "%</td><td>"
       << (st["lose_day"].contains("median") ? fmt(st["lose_day"]["median"].get<double>()) : "-") << "</td><td>"
       << fmt(rounded(100 * st.value("target_reached_rate", 0.0))) << "%</td><td>"
-      << fmt(rounded(100 * st["work_beat_nightly_charges_share"].get<double>())) << "%</td><td>"
-      << (st.contains("days_per_second") ? fmt(st["days_per_second"].get<double>()) : "-") << "</td></tr>";
+      << fmt(rounded(100 * st["work_beat_nightly_charges_share"].get<double>())) << "%</td><td>" << bestOpenCell(st)
+      << "</td><td>" << (st.contains("days_per_second") ? fmt(st["days_per_second"].get<double>()) : "-")
+      << "</td></tr>";
   }
-  o << "</table><h2>Savings over the days</h2>" << savingsChart(s) << "<h2>Days to each task</h2>" << taskChart(s)
-    << "<h2>Income per power point</h2>" << activityChart(s) << "</body></html>\n";
+  o << "</table><h2>The best open work against the night</h2><p>Each morning, the best work a player could do "
+    << "then (its level open, its fans enough, its tool held or within the savings less the coming night), at what it "
+    << "promised per power point: the share of mornings on which a day of full power at it beat the night's charges, "
+       "and that day over "
+    << "the charges on average.</p>" << bestOpenTable(s) << "<h2>Savings over the days</h2>" << savingsChart(s)
+    << "<h2>Days to each task</h2>" << taskChart(s) << "<h2>Income per power point</h2>" << activityChart(s)
+    << "</body></html>\n";
   return o.str();
 }
 

@@ -375,6 +375,9 @@ class Bot {
   bool wantsPowerOffer();
   void checkInvariants();
   const Work* bestWork();
+  double workValue(const Work& w) const;
+  bool openToday(const Work& w) const;
+  void noteBestOpenWork();
   bool wantBuy(std::int64_t price);
   void noteAsset(const std::string& name, std::int64_t price);
   void credit(const std::string& activity, double money, double power);
@@ -766,6 +769,17 @@ void Bot::settleWork() {
   }
 }
 
+// What the bot expects of a work per power point: a short video by its channel, live selling by
+// the fans, any other work by what it measured weighed against what the tables promise (with the
+// video's bonus for a player who watches).
+double Bot::workValue(const Work& w) const {
+  if (w.channel) return channelValue(w.channel);
+  if (w.live) return liveValue(w.live);
+  const Tally& l = *w.learned;
+  const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
+  return (l.money + prior * kPriorPower) / (l.power + kPriorPower);
+}
+
 const Work* Bot::bestWork() {
   const Work* best = nullptr;
   double bestValue = -1e18;
@@ -774,19 +788,57 @@ const Work* Bot::bestWork() {
     if (failedToday_.count(w.id)) continue;
     if (st_.cheapOnly && !w.cheap) continue;
     if (money < wanted(w.id)) continue;
-    const Tally& l = *w.learned;
-    // a player who watches videos expects the bonus on a share of the results before trying
-    // what it has seen weighs more the more it tried, against what the tables promised
-    const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
-    const double value = w.channel ? (growsFans() && w.channel == fanVideo_ ? 1e6 : channelValue(w.channel))
-                         : w.live  ? liveValue(w.live)
-                                   : (l.money + prior * kPriorPower) / (l.power + kPriorPower);
+    const double value = w.channel && growsFans() && w.channel == fanVideo_ ? 1e6 : workValue(w);
     if (value > bestValue) {
       bestValue = value;
       best = &w;
     }
   }
   return best;
+}
+
+// Whether a player could do the work this morning whatever his strategy: its level opened, its
+// fans enough, its tool or vehicle at hand or within the savings less the coming night.
+bool Bot::openToday(const Work& w) const {
+  const GameState& st = s0();
+  App& a = g_.app();
+  struct Level {
+    const char* activity;
+    std::size_t below;  // job_count entry of the level below
+    int column, row;    // job_data cell of the jobs that open it
+  };
+  static constexpr Level kLevels[] = {{"delivery intermediate", 0, 2, 0},
+                                      {"delivery senior", 1, 3, 0},
+                                      {"bricks intermediate", 3, 2, 8},
+                                      {"bricks senior", 4, 3, 8}};
+  for (const Level& l : kLevels) {
+    if (w.activity == l.activity) return st.job_count[l.below] >= a.job_data().cellInt(l.column, l.row);
+  }
+  if (w.live) return st.total_video_fans >= lives_[static_cast<std::size_t>(w.live)].fans;
+  if (w.asset.empty()) return true;
+  const std::int64_t spare = st.total_money - (st.total_loan_num > 0 ? 600 : 100);
+  const auto within = [&](std::int64_t price) { return spare >= price; };
+  if (w.asset == "car") return st.car_state == 1 || (st.car_state == 0 && within(a.general(gen::car_price)));
+  if (w.asset == "truck") return st.truck_state == 1 || (st.truck_state == 0 && within(a.general(gen::truck_price)));
+  if (w.asset == "permit") return st.dig_permit != 0 || within(a.dig_data().cellInt(1, 0));
+  const std::size_t place = static_cast<std::size_t>(w.asset.back() - '0');
+  const bool rod = startsWith(w.asset, "rod");
+  if ((rod ? st.fish_open : st.catch_open)[place] != 0) return true;
+  return within((rod ? a.fish_data() : a.catch_data()).cellInt(static_cast<int>(place) + 1, 2));
+}
+
+// The morning's question for the report: does a full day of the best work a player could do now
+// promise more than the night takes?
+void Bot::noteBestOpenWork() {
+  double best = 0;
+  for (const Work& w : works_) {
+    if (openToday(w)) best = std::max(best, workValue(w));
+  }
+  const std::size_t phase = static_cast<std::size_t>(phaseOf(day_));
+  const double day = best * g_.app().maxPower(), night = s().total_loan_num > 0 ? 600 : 100;
+  ++rec_.mornings[phase];
+  if (day > night) ++rec_.bestBeatDays[phase];
+  rec_.bestOverNight[phase] += day / night;
 }
 
 void Bot::newDay() {
@@ -804,6 +856,7 @@ void Bot::newDay() {
   dayWork_ = 0;
   if (!newGame_) rec_.savings.push_back(s().total_money);
   ++rec_.days;
+  if (!newGame_) noteBestOpenWork();
 }
 
 void Bot::checkInvariants() {

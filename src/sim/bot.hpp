@@ -61,6 +61,10 @@ struct GameRecord {
   std::map<std::string, std::array<Tally, 4>> activities;  // by activity, by phase
   int beatDays = 0;                                        // days whose work brought more than the night took
   int countedDays = 0;
+  // by phase: mornings on which a day of the best work open and affordable then promised more
+  // than the night takes, of the mornings counted, and the sum of that day over the night
+  std::array<int, 4> bestBeatDays{}, mornings{};
+  std::array<double, 4> bestOverNight{};
   std::vector<AssetRecord> assets;
   std::int64_t presses = 0;
   int videos = 0;                       // rewarded videos watched to their end

@@ -14,6 +14,7 @@
 #include "harness.hpp"
 #include "platform/press_rule.hpp"
 #include "sim/batch.hpp"
+#include "sim/overrides.hpp"
 #include "sim/screen.hpp"
 
 namespace dl::sim {
@@ -332,6 +333,27 @@ TEST(Simulator, BotsPlayDaysThroughThePresses) {
   EXPECT_EQ(r.savings.front(), 10000);
   EXPECT_FALSE(r.activities.empty());
   EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
+// Each morning the report weighs a day of the best work a player could do then against the night.
+// Shipped, the first days' works beat the 600 by a little; a power limit of 30 leaves every day
+// short; a dear tool priced within the savings opens its dearer place and lifts the best day.
+TEST(Simulator, TheMorningsBestOpenWorkIsWeighedAgainstTheNight) {
+  struct Case {
+    const char* cell;
+    int beatMornings;
+    double least, most;  // a day of it over the night, on average
+  };
+  for (const Case& c : {Case{"power_data.csv:1:0=100", 6, 1.5, 4.5}, Case{"power_data.csv:1:0=30", 0, 0.3, 1.0},
+                        Case{"catch_data.csv:2:2=100", 6, 5.0, 7.0}}) {
+    OverriddenData data(DALANG_TEST_DATA, {parseOverride(c.cell)});
+    const GameRecord r = playGame(*findStrategy("cautious"), gameSeed(3, 0), 6, data.path());
+    ASSERT_EQ(r.mornings[0], 6) << c.cell;
+    EXPECT_EQ(r.bestBeatDays[0], c.beatMornings) << c.cell;
+    const double mean = r.bestOverNight[0] / r.mornings[0];
+    EXPECT_GT(mean, c.least) << c.cell;
+    EXPECT_LT(mean, c.most) << c.cell;
+  }
 }
 
 // A work is credited what it makes when it makes it: garbage, the catch and cooking are worth
