@@ -364,8 +364,8 @@ class Bot {
   bool handleModal(const Look& look);
   void handleNavigation(const Look& look);
   void plan();
-  void press(const std::string& path);
-  void pressVideo(const std::string& path);
+  void press(const Choice& c);
+  void pressVideo(const Choice& c);
   void settleWork();
   void newDay();
   void startWork();
@@ -674,17 +674,17 @@ std::string Bot::dialogText(const Choice& c) {
   return out;
 }
 
-void Bot::press(const std::string& path) {
+void Bot::press(const Choice& c) {
   ++acts_;
   ++rec_.presses;
   if (trace())
-    std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, path.c_str());
-  g_.press(path);
+    std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, c.path.c_str());
+  sim::press(g_, c);
 }
 
-void Bot::pressVideo(const std::string& path) {
+void Bot::pressVideo(const Choice& c) {
   const std::size_t shows = g_.ads.shows.size();
-  press(path);
+  press(c);
   if (g_.ads.shows.size() > shows) {
     g_.ads.reportShowEnd(AdCompletion::Completed);
     g_.endStep();
@@ -839,9 +839,9 @@ void Bot::randomPress(const Look& look) {
   }
   const Choice& c = *pool[rng_() % pool.size()];
   if (look.facts(&c).video) {
-    pressVideo(c.path);
+    pressVideo(c);
   } else {
-    press(c.path);
+    press(c);
   }
 }
 
@@ -958,7 +958,7 @@ bool Bot::handleModal(const Look& look) {
   if (auto* c = pick(kResult)) {
     const std::string before = g_.text("ui_result/txt_info");
     const std::int32_t m = s().total_money;
-    press(c->path);
+    press(*c);
     const std::string after = g_.tryNode("ui_result/txt_info") ? g_.text("ui_result/txt_info") : "";
     const double dm = static_cast<double>(s().total_money) - m;
     for (const std::string* t : {&after, &before}) {
@@ -978,36 +978,36 @@ bool Bot::handleModal(const Look& look) {
   for (Ending p : {kCg, kTalk, kTs, kTsEx, kPowerNo}) {
     if (auto* c = pick(p)) {
       if (p == kPowerNo && !errand_.work.empty()) failedToday_.insert(errand_.work);
-      press(c->path);
+      press(*c);
       return true;
     }
   }
   if (auto* c = pick(kMoneyVideo)) {
     if (st_.videos) {
-      pressVideo(c->path);
+      pressVideo(*c);
     } else {
-      press(pick(kMoneyClose)->path);
+      press(*pick(kMoneyClose));
     }
     return true;
   }
   if (auto* c = pick(kPowerVideo)) {
     if (st_.videos) {
-      pressVideo(c->path);
+      pressVideo(*c);
     } else if (auto* x = pick(kPowerVideoNo)) {
-      press(x->path);
+      press(*x);
     }
     return true;
   }
   if (auto* y = pick(kConfirmYes)) {
-    press(errand_.confirmYes ? y->path : pick(kConfirmNo)->path);
+    press(errand_.confirmYes ? *y : *pick(kConfirmNo));
     return true;
   }
   if (auto* y = pick(kRepayOk)) {
-    press(errand_.confirmYes ? y->path : pick(kRepayNo)->path);
+    press(errand_.confirmYes ? *y : *pick(kRepayNo));
     return true;
   }
   if (auto* y = pick(kSleep)) {
-    press(y->path);
+    press(*y);
     return true;
   }
   // A panel's own dialog: its buttons all sit below one ui_info node.
@@ -1037,13 +1037,13 @@ bool Bot::handleModal(const Look& look) {
     if (look.facts(c).video) video = c;
   }
   if (video && st_.videos) {
-    pressVideo(video->path);
+    pressVideo(*video);
     return true;
   }
   if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
     for (const Choice* c : dialog) {
       if (look.facts(c).corner) {
-        press(c->path);
+        press(*c);
         return true;
       }
     }
@@ -1070,7 +1070,7 @@ bool Bot::handleModal(const Look& look) {
         name += std::to_string(place);
       }
       const std::int32_t before = s().total_money;
-      press(buy->path);
+      press(*buy);
       if (s().total_money < before) {
         noteAsset(name, before - s().total_money);
         if (errand_.work == loanFor_) loanFor_.clear();
@@ -1084,40 +1084,40 @@ bool Bot::handleModal(const Look& look) {
         failedToday_.insert(errand_.work);
       }
       if (const Choice* no = labelled({"算了", "取消", "关闭"}))
-        press(no->path);
+        press(*no);
       else
-        press(dialog.back()->path);
+        press(*dialog.back());
     }
     return true;
   }
   if (const Choice* leave = labelled({"离开"}); leave && powerCost(text()) > s().power_num) {
-    press(leave->path);  // the mine with too little power for a dig
+    press(*leave);  // the mine with too little power for a dig
     return true;
   }
   if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
     // refused for too little power from this dialog, which stays open: the player leaves it
     const Choice* no = labelled({"算了", "取消", "关闭", "离开"});
     const bool refused = !errand_.work.empty() && failedToday_.count(errand_.work);
-    press(refused && no ? no->path : c->path);
+    press(refused && no ? *no : *c);
     return true;
   }
   if (look.facts(dialog.front()).hire) {  // hiring the employee
     const Choice* ok = labelled({"确定"});
     if (ok && st_.buysAssets && wantBuy(askedSum(text()))) {
       const std::int32_t before = s().total_money;
-      press(ok->path);
+      press(*ok);
       if (s().total_money < before) noteAsset("employee", before - s().total_money);
     } else if (const Choice* no = labelled({"算了"})) {
-      press(no->path);
+      press(*no);
     }
     return true;
   }
   if (const Choice* c =
           labelled({"收下", "好的", "知道了", "领取", "确定", "全部卖掉", "算了", "关闭", "不去", "取消"})) {
-    press(c->path);
+    press(*c);
     return true;
   }
-  press(dialog.front()->path);
+  press(*dialog.front());
   return true;
 }
 
@@ -1127,11 +1127,11 @@ void Bot::handleNavigation(const Look& look) {
     if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
       for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
         if (auto* c = look.ending(p)) {
-          press(c->path);
+          press(*c);
           return;
         }
       }
-      press(cs.front().path);
+      press(cs.front());
       return;
     }
     plan();
@@ -1151,7 +1151,7 @@ void Bot::handleNavigation(const Look& look) {
       startWork();
       ++e.times;
     }
-    press(c->path);
+    press(*c);
     if (e.stage == routeLen && e.items.empty()) hasErrand_ = false;
     return;
   }
@@ -1174,7 +1174,7 @@ void Bot::handleNavigation(const Look& look) {
   // that raise the power limit
   if (item && last && cost > s().power_num && wantsPowerOffer()) {
     ++powerAsks_;
-    press(item->path);
+    press(*item);
     return;
   }
   if (!item || (last && e.times >= e.maxTimes) || (last && e.times > 0 && !e.repeat) ||
@@ -1190,7 +1190,7 @@ void Bot::handleNavigation(const Look& look) {
   } else {
     ++e.stage;
   }
-  press(item->path);
+  press(*item);
 }
 
 // At the clear main screen: what to do next, in the strategy's order.
@@ -1212,11 +1212,13 @@ void Bot::plan() {
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
   // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
-  if (std::any_of(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
+  const auto banner =
+      std::find_if(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; });
+  if (banner != look_.cs().end()) {
     const bool takesMoney = kind == 2 || kind == 6;
     if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
         !(takesMoney && st.total_money - amount < reserve())) {
-      press("img_task/btn_ok");
+      press(*banner);
       return;
     }
   }

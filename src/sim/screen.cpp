@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -379,6 +380,17 @@ const std::vector<Choice>& pressable(Game& game) {
   look.structure = root.structure();
   look.revision = root.revision();
   return look.choices;
+}
+
+void press(Game& game, const Choice& choice, bool held) {
+  const std::vector<Choice>& cs = look.choices;
+  const std::less<const Choice*> before;
+  const bool ours = look.root && !before(&choice, cs.data()) && before(&choice, cs.data() + cs.size());
+  if (!ours) {
+    game.press(choice.path, held);
+    return;
+  }
+  game.pressSeen(*choice.node, choice.path, {look.root, look.structure, look.revision}, held);
 }
 
 void forgetLook() {

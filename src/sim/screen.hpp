@@ -17,7 +17,7 @@ struct Choice {
   std::string detail;  // a list item's "txt1" (its cost or requirement)
   int kind = -1;       // a list item's activity kind and index, as its label names them
   int index = -1;
-  const Node* node = nullptr;
+  Node* node = nullptr;
   // Names the path text: choices of this thread's looks with the same stamp have the same path. A
   // place in the list keeps its stamp while its path reads the same and gets a new one otherwise.
   std::uint64_t pathStamp = 0;
@@ -27,6 +27,11 @@ struct Choice {
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to
 // this thread's look and holds until the next look on the thread: copy it to keep it longer.
 const std::vector<Choice>& pressable(Game& game);
+
+// Presses a choice as a player would. A choice of this thread's last look, pressed while the tree
+// still stands as it did then, is let through on that look's answer; any other goes by its path
+// through the press rule (Game::press).
+void press(Game& game, const Choice& choice, bool held = false);
 
 // Drops the look kept between calls, so the next one walks the screen afresh into new strings.
 void forgetLook();
