@@ -104,12 +104,16 @@ struct Walk {
   // it nor where it stands has changed, and walked and kept otherwise.
   void visitChildren(Node& n, Vec2 o, Vec2 s, const Box& clip, std::vector<Kept>& kept) {
     const auto& kids = n.children();
-    if (kept.size() != kids.size()) kept.resize(kids.size());
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-      Node& k = *kids[i];
+    const std::size_t count = kids.size();
+    if (kept.size() != count) kept.resize(count);
+    // read once: the records the walk adds cannot move the children or their kept branches
+    const std::unique_ptr<Node>* kid = kids.data();
+    Kept* keptOf = kept.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      Node& k = *kid[i];
       if (!k.active()) continue;
       const Vec2 ko = k.canvasOriginIn(o, s), ks = k.effectiveSizeIn(s);
-      Kept& mine = kept[i];
+      Kept& mine = keptOf[i];
       if (k.children().empty()) {
         visitLeaf(k, ko, ks, clip);
       } else if (mine.holds(k, ko, ks, clip)) {
@@ -169,9 +173,10 @@ struct Walk {
   // What the press rule says of a candidate: the topmost taker at its middle lies within its own
   // branch. A screen-wide taker above the branch that holds the middle settles it at once.
   bool passes(const Candidate& c) const {
-    if (cover > c.end && takers[cover - 1].holds(c.point)) return false;
+    const Box* t = takers.data();
+    if (cover > c.end && t[cover - 1].holds(c.point)) return false;
     for (std::size_t i = takers.size(); i-- > c.at;) {
-      if (takers[i].holds(c.point)) return i < c.end;
+      if (t[i].holds(c.point)) return i < c.end;
     }
     return false;
   }
@@ -227,7 +232,8 @@ thread_local std::uint64_t lastStamp = 0;  // outlives forgetLook, so no stamp c
 // A button's path and texts as last read, with what they were read from. A path is the names from
 // the root down and, for a list item, its place among its area's items: every name lies in its
 // parent's children structure, the place in the area's structure, so while those all read the
-// same the path does too. The texts lie in the button's own branch and children.
+// same the path does too; while the root's structure reads the same, nothing anywhere was added,
+// removed or renamed, so none of them is read. The texts lie in the button's own branch and children.
 struct Described {
   static constexpr std::size_t kDeep = 24;
   const Node* node = nullptr;
@@ -235,20 +241,26 @@ struct Described {
   std::size_t depth = 0;         // 0: nothing read yet, or too deep to remember
   std::uint64_t area = 0;        // a list item's area structure
   std::uint64_t revision = 0, kids = 0;
+  std::uint64_t tree = 0;  // the root's structure when the path last read the same
   bool item = false;
   std::string path, label, detail;
   std::uint64_t pathStamp = 0, textStamp = 0;
 
-  bool samePath(const Node& n) const {
-    if (node != &n || depth == 0 || (item && area != n.parent()->structure())) return false;
+  bool samePath(const Node& n, std::uint64_t rootStructure) {
+    if (node != &n || depth == 0) return false;
+    if (tree == rootStructure) return true;
+    if (item && area != n.parent()->structure()) return false;
     std::size_t at = 0;
     for (const Node* p = n.parent(); p; p = p->parent()) {
       if (at == depth || chain[at++] != p->childrenStructure()) return false;
     }
-    return at == depth;
+    if (at != depth) return false;
+    tree = rootStructure;
+    return true;
   }
-  void notePath(const Node& n, bool isItem) {
+  void notePath(const Node& n, bool isItem, std::uint64_t rootStructure) {
     node = &n;
+    tree = rootStructure;
     item = isItem;
     area = isItem ? n.parent()->structure() : 0;
     depth = 0;
@@ -264,7 +276,7 @@ struct Described {
 };
 
 // Reads the path of n into d, with a new stamp when it reads differently.
-void readPath(Node& n, bool item, Described& d, std::string& fresh) {
+void readPath(Node& n, bool item, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   if (item) {
     const Node* area = n.parent();
     int seen = 0;
@@ -278,7 +290,7 @@ void readPath(Node& n, bool item, Described& d, std::string& fresh) {
     d.path.swap(fresh);
     d.pathStamp = ++lastStamp;
   }
-  d.notePath(n, item);
+  d.notePath(n, item, rootStructure);
 }
 
 // Reads the label (and a list item's detail) of n into d, with a new stamp.
@@ -302,13 +314,13 @@ void readTexts(Node& n, bool item, Described& d) {
 
 // Fills every field of c for the button n from what d remembers of it, reading afresh only what
 // changed, and copying strings into c only where c held others.
-void describe(Node& n, Choice& c, Described& d, std::string& fresh) {
+void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   c.node = &n;
   auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr;
   c.kind = w ? w->btn_type : -1;
   c.index = w ? w->btn_index : -1;
-  if (!d.samePath(n) || d.item != (w != nullptr)) {
-    readPath(n, w != nullptr, d, fresh);
+  if (!d.samePath(n, rootStructure) || d.item != (w != nullptr)) {
+    readPath(n, w != nullptr, d, fresh, rootStructure);
     readTexts(n, w != nullptr, d);
   } else if (!d.sameTexts(n)) {
     readTexts(n, w != nullptr, d);
@@ -373,7 +385,7 @@ const std::vector<Choice>& pressable(Game& game) {
   std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
-    describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh);
+    describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh, root.structure());
   }
   look.keep(count);
   look.root = &root;
