@@ -380,6 +380,7 @@ class Bot {
   void credit(const std::string& activity, double money, double power);
   std::string dialogText(const Choice& c);
   void randomPress(const Look& look);
+  Node* endScreen();
   void playHeat(PointerHandler& touch);
 
   Game& g_;
@@ -394,6 +395,9 @@ class Bot {
   // last look still holds.
   Look look_;
   std::uint64_t acts_ = 0, lookedAt_ = ~0ull;
+  // the end screen as found while the root's children read the same (a restart makes them anew)
+  Node* end_ = nullptr;
+  std::uint64_t endAt_ = 0;
   bool lookEveryTime_ = false;  // look again before every decision all the same (to check the above)
   NameSet failedToday_;
   std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
@@ -845,22 +849,42 @@ void Bot::randomPress(const Look& look) {
   }
 }
 
+Node* Bot::endScreen() {
+  const std::uint64_t now = g_.root().childrenStructure();
+  if (endAt_ != now) {
+    end_ = g_.tryNode("ui_end");
+    endAt_ = now;
+  }
+  return end_;
+}
+
 // A finger on the street that steers toward the clearest lane ahead, as a player would.
 void Bot::playHeat(PointerHandler& touch) {
   ++acts_;
   Node& role = g_.node("ui_game/sp_role");
   Node& items = g_.node("ui_game/item_layer");
-  auto clear = [&](float lane, float y) {
+  // what blocks a lane, read once a step for all the lanes weighed in it
+  struct Blocker {
+    float x, y, reach;
+  };
+  std::vector<Blocker> blockers;
+  auto readBlockers = [&] {
+    blockers.clear();
     for (const auto& it : items.children()) {
-      const float dy = it->position().y - y;
-      if (it->tag() != "speed_up" && dy > -90 && dy < 460 && std::fabs(it->position().x - lane) < 36 + it->size().x / 2)
-        return false;
+      if (it->tag() != "speed_up") blockers.push_back({it->position().x, it->position().y, 36 + it->size().x / 2});
+    }
+  };
+  auto clear = [&](float lane, float y) {
+    for (const Blocker& b : blockers) {
+      const float dy = b.y - y;
+      if (dy > -90 && dy < 460 && std::fabs(b.x - lane) < b.reach) return false;
     }
     return true;
   };
   float finger = 360;
   touch.onPointerDown({finger, 400});
   for (int i = 0; i < 20000 && s().game_start_move == 1; ++i) {
+    readBlockers();
     const float x = role.position().x, y = role.position().y;
     float best = x, bestScore = clear(x, y) ? 0 : 1e9f;
     for (float lane : {-260.0f, -130.0f, 0.0f, 130.0f, 260.0f}) {
@@ -904,7 +928,7 @@ void Bot::run() {
       lookedAt_ = acts_;
     }
     const std::vector<Choice>& cs = look_.cs();
-    if (Node* end = fresh ? g_.tryNode("ui_end") : nullptr; end && end->activeInHierarchy()) {
+    if (Node* end = fresh ? endScreen() : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
