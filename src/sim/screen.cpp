@@ -241,7 +241,9 @@ struct Described {
   std::size_t depth = 0;         // 0: nothing read yet, or too deep to remember
   std::uint64_t area = 0;        // a list item's area structure
   std::uint64_t revision = 0, kids = 0;
-  std::uint64_t tree = 0;  // the root's structure when the path last read the same
+  std::uint64_t tree = 0;         // the root's structure when the path last read the same
+  const BtnWork* work = nullptr;  // its list item's component, as found at the root's structure workAt
+  std::uint64_t workAt = 0;
   bool item = false;
   std::string path, label, detail;
   std::uint64_t pathStamp = 0, textStamp = 0;
@@ -316,7 +318,11 @@ void readTexts(Node& n, bool item, Described& d) {
 // changed, and copying strings into c only where c held others.
 void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   c.node = &n;
-  auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr;
+  if (d.node != &n || d.workAt != rootStructure) {  // a component is given only with a new structure
+    d.work = n.component() ? n.componentAs<BtnWork>() : nullptr;
+    d.workAt = rootStructure;
+  }
+  const BtnWork* w = d.work;
   c.kind = w ? w->btn_type : -1;
   c.index = w ? w->btn_index : -1;
   if (!d.samePath(n, rootStructure) || d.item != (w != nullptr)) {
