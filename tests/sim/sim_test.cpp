@@ -253,6 +253,21 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
              ->setComponent(std::make_unique<BtnWork>());
        }},
+      {"a list item is given another kind",
+       [](Game&, Fixture& f) {
+         Node* item = addBox(*addBox(*f.row, "test_area", {0, 0}, {400, 100}), "test_item", {0, 0}, {100, 50});
+         item->setComponent(std::make_unique<BtnWork>());
+         item->setBinding("test_item");
+         item->setOnClick([] {});
+       },
+       [](Game& g, Fixture&, Node&) {
+         auto other = std::make_unique<BtnWork>();
+         other->init(7, 3);
+         g.node("test_panel/test_row/test_area/test_item").setComponent(std::move(other));
+         const Choice* item = findEnding(pressable(g), "test_area/#0");
+         ASSERT_NE(item, nullptr);
+         EXPECT_EQ(item->kind * 10 + item->index, 73);
+       }},
       {"the panel clips the button away",
        [](Game&, Fixture& f) {
          f.button->setPosition({-300, 0});
