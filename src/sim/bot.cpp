@@ -157,9 +157,9 @@ PathFacts factsOf(std::string_view path) {
 // choice that has it. The choices are the screen's own, valid until the next look on this thread.
 class Look {
  public:
-  const std::vector<Choice>& cs() const { return *cs_; }
+  const Choices& cs() const { return cs_; }
   // A choice whose path bears a stamp seen before has the facts found for it then.
-  void read(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) {
+  void read(const Choices& choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
     facts_.resize(choices.size());
     stamps_.resize(choices.size(), 0);
@@ -174,7 +174,7 @@ class Look {
         if (at < 0) at = static_cast<int>(i);
       }
     }
-    cs_ = &choices;
+    cs_ = choices;
   }
   const Choice* ending(Ending e) const {
     const int at = first_[e];
@@ -194,8 +194,7 @@ class Look {
     return it->second;
   }
 
-  static inline const std::vector<Choice> kNone;
-  const std::vector<Choice>* cs_ = &kNone;
+  Choices cs_;
   std::vector<const PathFacts*> facts_;
   std::vector<std::uint64_t> stamps_;  // the path stamp each place's facts were found for
   std::unordered_map<std::uint64_t, const PathFacts*> byStamp_;
@@ -927,7 +926,7 @@ void Bot::run() {
       look_.read(pressable(g_), paths_);
       lookedAt_ = acts_;
     }
-    const std::vector<Choice>& cs = look_.cs();
+    const Choices& cs = look_.cs();
     if (Node* end = fresh ? endScreen() : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
@@ -1146,7 +1145,7 @@ bool Bot::handleModal(const Look& look) {
 }
 
 void Bot::handleNavigation(const Look& look) {
-  const std::vector<Choice>& cs = look.cs();
+  const Choices& cs = look.cs();
   if (!hasErrand_) {
     if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
       for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {

@@ -343,13 +343,14 @@ void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_
 }
 
 // The last look on this thread: while its tree has neither changed its shape nor anything else,
-// the same buttons pass with the same texts. The vectors keep their room from look to look.
+// the same buttons pass with the same texts. The vectors keep their room from look to look, and the
+// choices their strings: a look fills the first places, those past it wait for a longer one.
 struct Look {
   const Node* root = nullptr;
   std::uint64_t structure = 0, revision = 0;
-  std::vector<Choice> choices;
-  std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
-  Kept kept;                  // what the root's branches added
+  std::vector<Choice> places;
+  std::size_t count = 0;  // the places this look filled
+  Kept kept;              // what the root's branches added
   Walk walk;
   std::string fresh;                                     // room to build a path in
   std::unordered_map<const Node*, Described> described;  // by button, emptied when it grows large
@@ -359,25 +360,18 @@ struct Look {
     return described[&n];
   }
 
-  Choice& next(std::size_t count) {
-    if (count < choices.size()) return choices[count];
-    if (spare.empty()) return choices.emplace_back();
-    choices.push_back(std::move(spare.back()));
-    spare.pop_back();
-    return choices.back();
-  }
-  void keep(std::size_t count) {
-    for (; choices.size() > count; choices.pop_back()) spare.push_back(std::move(choices.back()));
-  }
+  Choice& next(std::size_t at) { return at < places.size() ? places[at] : places.emplace_back(); }
+  Choices choices() const { return {places.data(), count}; }
 };
 
 thread_local Look look;
 
 }  // namespace
 
-const std::vector<Choice>& pressable(Game& game) {
+Choices pressable(Game& game) {
   Node& root = game.root();
-  if (look.root == &root && look.structure == root.structure() && look.revision == root.revision()) return look.choices;
+  if (look.root == &root && look.structure == root.structure() && look.revision == root.revision())
+    return look.choices();
   look.root = nullptr;
   Walk& walk = look.walk;
   walk.takers.clear();
@@ -393,17 +387,17 @@ const std::vector<Choice>& pressable(Game& game) {
     if (!walk.passes(c)) continue;
     describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh, root.structure());
   }
-  look.keep(count);
+  look.count = count;
   look.root = &root;
   look.structure = root.structure();
   look.revision = root.revision();
-  return look.choices;
+  return look.choices();
 }
 
 void press(Game& game, const Choice& choice, bool held) {
-  const std::vector<Choice>& cs = look.choices;
+  const Choices cs = look.choices();
   const std::less<const Choice*> before;
-  const bool ours = look.root && !before(&choice, cs.data()) && before(&choice, cs.data() + cs.size());
+  const bool ours = look.root && !before(&choice, cs.begin()) && before(&choice, cs.end());
   if (!ours) {
     game.press(choice.path, held);
     return;
@@ -415,7 +409,7 @@ void forgetLook() {
   look = Look{};
 }
 
-const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
+const Choice* findEnding(const Choices& choices, std::string_view suffix) {
   if (suffix.empty()) return choices.empty() ? nullptr : &choices.front();
   for (const Choice& c : choices) {  // the last letters differ first
     if (!c.path.empty() && c.path.back() == suffix.back() && std::string_view(c.path).ends_with(suffix)) return &c;

@@ -365,7 +365,7 @@ TEST(Simulator, APressOnALookedAtChoiceIsCheckedAgainWhenTheScreenChanged) {
     Fixture f = addFixture(g);
     int clicks = 0;
     f.button->setOnClick([&] { ++clicks; });
-    const std::vector<Choice>& cs = pressable(g);
+    const Choices cs = pressable(g);
     const Choice* mine = findEnding(cs, "test_panel/test_row/test_button");
     ASSERT_NE(mine, nullptr) << c.what;
     const std::string path = mine->path;
