@@ -334,7 +334,7 @@ TEST(Simulator, APressOnALookedAtChoiceIsCheckedAgainWhenTheScreenChanged) {
   struct Case {
     const char* what;
     std::function<void(Game&, Fixture&)> change;  // made after the look
-    const char* refused;                          // a part of the refusal, "" when it passes
+    const char* refused;                          // words of the refusal, "" when it passes
   };
   const std::vector<Case> cases = {
       {"nothing changes", [](Game&, Fixture&) {}, ""},
