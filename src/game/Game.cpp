@@ -322,6 +322,27 @@ void Game::press(const std::string& path, bool held) {
   Node& n = node(path);
   std::string refusal = pressRefusal(app().root(), n);
   if (!refusal.empty()) throw ScenarioError("cannot press " + path + ": " + refusal);
+  click(n, path, held);
+}
+
+void Game::pressSeen(Node& n, const std::string& path, const TreeMark& seen, bool held) {
+  settle();
+  if (mark() != seen) {
+    press(path, held);
+    return;
+  }
+  // the same structure holds the same nodes, so n is still where the walk found it; the checks
+  // that cost nothing are made again all the same
+  if (std::string why = pressRefusal(n); !why.empty()) throw ScenarioError("cannot press " + path + ": " + why);
+  const Node* top = &n;
+  while (top->parent()) top = top->parent();
+  if (top != &root()) throw ScenarioError("cannot press " + path + ": it is not on the screen");
+  click(n, path, held);
+}
+
+// The press itself, once the press rule let it through: the handler runs with its feedback ended
+// at once (unless held), and the step is stored.
+void Game::click(Node& n, const std::string& path, bool held) {
   if (recorder_) recorder_->begin((held ? "press-hold " : "press ") + path);
   struct Instant {
     FeedbackPlayer& f;

@@ -54,6 +54,13 @@ struct GameOptions {
   bool flightRecorder = false;
 };
 
+// Where the scene tree stands: while none of these moved, nothing the press rule reads has changed.
+struct TreeMark {
+  const Node* root = nullptr;
+  std::uint64_t structure = 0, revision = 0;
+  bool operator==(const TreeMark&) const = default;
+};
+
 class Game : public DrivenGame {
  public:
   explicit Game(GameOptions options = {});
@@ -70,6 +77,12 @@ class Game : public DrivenGame {
   // Waits out a running feedback first, as a player would, and ends the press's own at
   // once, so the result stands when press returns; held: it plays on over fixed steps.
   void press(const std::string& path, bool held = false);
+  // The same for a button that a walk of the tree standing at seen found the press rule lets
+  // through (the simulator's look). While the tree still stands there once a running feedback has
+  // settled, that answer holds and only the hidden parents are checked again; otherwise the path
+  // is resolved and the press rule asked afresh, as press(path) does.
+  void pressSeen(Node& n, const std::string& path, const TreeMark& seen, bool held = false);
+  TreeMark mark() { return {&root(), root().structure(), root().revision()}; }
   // A running feedback ends now, as after its last step.
   void settle() override;
   // Why a player could not press it now (hidden, disabled, out of view, covered); empty when
@@ -144,6 +157,7 @@ class Game : public DrivenGame {
   std::unique_ptr<PrefStore> openSave();
   void startRecorder();
   void endBoot();
+  void click(Node& n, const std::string& path, bool held);
   GameOptions options_;
   std::unique_ptr<Recorder> recorder_;
   ReportingRandom reportingRandom_;

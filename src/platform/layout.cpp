@@ -453,12 +453,22 @@ std::unique_ptr<Node> Layouts::include(const void* raw, const std::shared_ptr<co
 
 // A file included a second time is kept and copied for every later include (a template), so that
 // a file included once is never held twice. It cannot lead back to a file being read now: that
-// loop would have stopped its first reading.
+// loop would have stopped its first reading. Each copy adds the files the tree came from to those
+// of the file including it, as a reading would, so an edit of the template between two games
+// reaches every file that includes it.
 std::unique_ptr<Node> Layouts::included(const std::string& file) {
   auto it = included_.find(file);
-  if (it != included_.end()) return it->second->cloneTree();
-  if (includedOnce_.insert(file).second) return load(file);
-  return included_.emplace(file, load(file)).first->second->cloneTree();
+  if (it == included_.end()) {
+    if (includedOnce_.insert(file).second) return load(file);
+    const std::size_t from = readFor_.empty() ? 0 : readFor_.back().size();
+    std::unique_ptr<Node> tree = load(file);
+    Sources sources;
+    if (!readFor_.empty())
+      sources.assign(readFor_.back().begin() + static_cast<std::ptrdiff_t>(from), readFor_.back().end());
+    return included_.emplace(file, Included{std::move(tree), std::move(sources)}).first->second.tree->cloneTree();
+  }
+  if (!readFor_.empty()) readFor_.back().insert(readFor_.back().end(), it->second.from.begin(), it->second.from.end());
+  return it->second.tree->cloneTree();
 }
 
 Node& Layouts::instantiate(const std::string& templ, Node& parent) {

@@ -43,11 +43,18 @@ class Layouts {
 
   std::string dir_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
-  std::map<std::string, std::unique_ptr<Node>> included_;
+  using Sources = std::vector<std::pair<std::string, std::shared_ptr<const std::string>>>;
+  // A file included again, with the files (and their texts) its tree came from: every later
+  // include copies the tree and counts those files among the including file's.
+  struct Included {
+    std::unique_ptr<Node> tree;
+    Sources from;
+  };
+  std::map<std::string, Included> included_;
   std::set<std::string> includedOnce_;
   std::vector<std::string> loading_;  // the files being read, outermost first
   // For each file being read, the files (with their texts) its tree came from.
-  std::vector<std::vector<std::pair<std::string, std::shared_ptr<const std::string>>>> readFor_;
+  std::vector<Sources> readFor_;
 };
 
 // Splits "btnSet(1)" into the handler name and its argument; false when it is not of that form.

@@ -73,21 +73,38 @@ std::map<std::string, std::int32_t> PrefStore::all() {
 
 namespace {
 
+using Writes = std::vector<std::pair<std::string, std::int32_t>>;
+
+// The last of each run of one key, in the order given.
+Writes lastOfEachKey(const Writes& writes, const std::size_t* order, std::size_t count) {
+  Writes last;
+  last.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool overwritten = i + 1 < count && writes[order[i + 1]].first == writes[order[i]].first;
+    if (!overwritten) last.push_back(writes[order[i]]);
+  }
+  return last;
+}
+
 // Only the last write of each key goes to disk, in key order: the writes sorted by key, stable so
-// a key's writes keep their order, and the last of each run of one key taken.
-std::vector<std::pair<std::string, std::int32_t>> lastWrites(
-    const std::vector<std::pair<std::string, std::int32_t>>& writes) {
+// a key's writes keep their order, and the last of each run of one key taken. A step's few writes
+// are sorted in place on the stack, the many of a setMany with the library's stable sort.
+Writes lastWrites(const Writes& writes) {
+  constexpr std::size_t kFew = 32;
+  if (writes.size() <= kFew) {
+    std::size_t order[kFew];
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      std::size_t at = i;
+      for (; at > 0 && writes[i].first < writes[order[at - 1]].first; --at) order[at] = order[at - 1];
+      order[at] = i;
+    }
+    return lastOfEachKey(writes, order, writes.size());
+  }
   std::vector<std::size_t> order(writes.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return writes[a].first < writes[b].first; });
-  std::vector<std::pair<std::string, std::int32_t>> last;
-  last.reserve(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const bool overwritten = i + 1 < order.size() && writes[order[i + 1]].first == writes[order[i]].first;
-    if (!overwritten) last.push_back(writes[order[i]]);
-  }
-  return last;
+  return lastOfEachKey(writes, order.data(), order.size());
 }
 
 }  // namespace

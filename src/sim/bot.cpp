@@ -157,9 +157,9 @@ PathFacts factsOf(std::string_view path) {
 // choice that has it. The choices are the screen's own, valid until the next look on this thread.
 class Look {
  public:
-  const std::vector<Choice>& cs() const { return *cs_; }
+  const Choices& cs() const { return cs_; }
   // A choice whose path bears a stamp seen before has the facts found for it then.
-  void read(const std::vector<Choice>& choices, std::unordered_map<std::string, PathFacts>& known) {
+  void read(const Choices& choices, std::unordered_map<std::string, PathFacts>& known) {
     first_.fill(-1);
     facts_.resize(choices.size());
     stamps_.resize(choices.size(), 0);
@@ -174,7 +174,7 @@ class Look {
         if (at < 0) at = static_cast<int>(i);
       }
     }
-    cs_ = &choices;
+    cs_ = choices;
   }
   const Choice* ending(Ending e) const {
     const int at = first_[e];
@@ -194,8 +194,7 @@ class Look {
     return it->second;
   }
 
-  static inline const std::vector<Choice> kNone;
-  const std::vector<Choice>* cs_ = &kNone;
+  Choices cs_;
   std::vector<const PathFacts*> facts_;
   std::vector<std::uint64_t> stamps_;  // the path stamp each place's facts were found for
   std::unordered_map<std::uint64_t, const PathFacts*> byStamp_;
@@ -364,8 +363,8 @@ class Bot {
   bool handleModal(const Look& look);
   void handleNavigation(const Look& look);
   void plan();
-  void press(const std::string& path);
-  void pressVideo(const std::string& path);
+  void press(const Choice& c);
+  void pressVideo(const Choice& c);
   void settleWork();
   void newDay();
   void startWork();
@@ -383,6 +382,7 @@ class Bot {
   void credit(const std::string& activity, double money, double power);
   std::string dialogText(const Choice& c);
   void randomPress(const Look& look);
+  Node* endScreen();
   void playHeat(PointerHandler& touch);
 
   Game& g_;
@@ -397,6 +397,9 @@ class Bot {
   // last look still holds.
   Look look_;
   std::uint64_t acts_ = 0, lookedAt_ = ~0ull;
+  // the end screen as found while the root's children read the same (a restart makes them anew)
+  Node* end_ = nullptr;
+  std::uint64_t endAt_ = 0;
   bool lookEveryTime_ = false;  // look again before every decision all the same (to check the above)
   NameSet failedToday_;
   std::map<std::string, std::int64_t> wantsMoney_;  // a work declined for its price until savings allow
@@ -677,17 +680,17 @@ std::string Bot::dialogText(const Choice& c) {
   return out;
 }
 
-void Bot::press(const std::string& path) {
+void Bot::press(const Choice& c) {
   ++acts_;
   ++rec_.presses;
   if (trace())
-    std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, path.c_str());
-  g_.press(path);
+    std::fprintf(stderr, "day %d money %d power %d press %s\n", day_, s().total_money, s().power_num, c.path.c_str());
+  sim::press(g_, c);
 }
 
-void Bot::pressVideo(const std::string& path) {
+void Bot::pressVideo(const Choice& c) {
   const std::size_t shows = g_.ads.shows.size();
-  press(path);
+  press(c);
   if (g_.ads.shows.size() > shows) {
     g_.ads.reportShowEnd(AdCompletion::Completed);
     g_.endStep();
@@ -892,10 +895,19 @@ void Bot::randomPress(const Look& look) {
   }
   const Choice& c = *pool[rng_() % pool.size()];
   if (look.facts(&c).video) {
-    pressVideo(c.path);
+    pressVideo(c);
   } else {
-    press(c.path);
+    press(c);
   }
+}
+
+Node* Bot::endScreen() {
+  const std::uint64_t now = g_.root().childrenStructure();
+  if (endAt_ != now) {
+    end_ = g_.tryNode("ui_end");
+    endAt_ = now;
+  }
+  return end_;
 }
 
 // A finger on the street that steers toward the clearest lane ahead, as a player would.
@@ -903,17 +915,28 @@ void Bot::playHeat(PointerHandler& touch) {
   ++acts_;
   Node& role = g_.node("ui_game/sp_role");
   Node& items = g_.node("ui_game/item_layer");
-  auto clear = [&](float lane, float y) {
+  // what blocks a lane, read once a step for all the lanes weighed in it
+  struct Blocker {
+    float x, y, reach;
+  };
+  std::vector<Blocker> blockers;
+  auto readBlockers = [&] {
+    blockers.clear();
     for (const auto& it : items.children()) {
-      const float dy = it->position().y - y;
-      if (it->tag() != "speed_up" && dy > -90 && dy < 460 && std::fabs(it->position().x - lane) < 36 + it->size().x / 2)
-        return false;
+      if (it->tag() != "speed_up") blockers.push_back({it->position().x, it->position().y, 36 + it->size().x / 2});
+    }
+  };
+  auto clear = [&](float lane, float y) {
+    for (const Blocker& b : blockers) {
+      const float dy = b.y - y;
+      if (dy > -90 && dy < 460 && std::fabs(b.x - lane) < b.reach) return false;
     }
     return true;
   };
   float finger = 360;
   touch.onPointerDown({finger, 400});
   for (int i = 0; i < 20000 && s().game_start_move == 1; ++i) {
+    readBlockers();
     const float x = role.position().x, y = role.position().y;
     float best = x, bestScore = clear(x, y) ? 0 : 1e9f;
     for (float lane : {-260.0f, -130.0f, 0.0f, 130.0f, 260.0f}) {
@@ -956,8 +979,8 @@ void Bot::run() {
       look_.read(pressable(g_), paths_);
       lookedAt_ = acts_;
     }
-    const std::vector<Choice>& cs = look_.cs();
-    if (Node* end = fresh ? g_.tryNode("ui_end") : nullptr; end && end->activeInHierarchy()) {
+    const Choices& cs = look_.cs();
+    if (Node* end = fresh ? endScreen() : nullptr; end && end->activeInHierarchy()) {
       const bool won = g_.node("ui_end/img_win").active();
       if (rec_.outcome == 0 && !newGame_) {
         rec_.outcome = won ? 1 : 2;
@@ -1011,7 +1034,7 @@ bool Bot::handleModal(const Look& look) {
   if (auto* c = pick(kResult)) {
     const std::string before = g_.text("ui_result/txt_info");
     const std::int32_t m = s().total_money;
-    press(c->path);
+    press(*c);
     const std::string after = g_.tryNode("ui_result/txt_info") ? g_.text("ui_result/txt_info") : "";
     const double dm = static_cast<double>(s().total_money) - m;
     for (const std::string* t : {&after, &before}) {
@@ -1031,36 +1054,36 @@ bool Bot::handleModal(const Look& look) {
   for (Ending p : {kCg, kTalk, kTs, kTsEx, kPowerNo}) {
     if (auto* c = pick(p)) {
       if (p == kPowerNo && !errand_.work.empty()) failedToday_.insert(errand_.work);
-      press(c->path);
+      press(*c);
       return true;
     }
   }
   if (auto* c = pick(kMoneyVideo)) {
     if (st_.videos) {
-      pressVideo(c->path);
+      pressVideo(*c);
     } else {
-      press(pick(kMoneyClose)->path);
+      press(*pick(kMoneyClose));
     }
     return true;
   }
   if (auto* c = pick(kPowerVideo)) {
     if (st_.videos) {
-      pressVideo(c->path);
+      pressVideo(*c);
     } else if (auto* x = pick(kPowerVideoNo)) {
-      press(x->path);
+      press(*x);
     }
     return true;
   }
   if (auto* y = pick(kConfirmYes)) {
-    press(errand_.confirmYes ? y->path : pick(kConfirmNo)->path);
+    press(errand_.confirmYes ? *y : *pick(kConfirmNo));
     return true;
   }
   if (auto* y = pick(kRepayOk)) {
-    press(errand_.confirmYes ? y->path : pick(kRepayNo)->path);
+    press(errand_.confirmYes ? *y : *pick(kRepayNo));
     return true;
   }
   if (auto* y = pick(kSleep)) {
-    press(y->path);
+    press(*y);
     return true;
   }
   // A panel's own dialog: its buttons all sit below one ui_info node.
@@ -1090,13 +1113,13 @@ bool Bot::handleModal(const Look& look) {
     if (look.facts(c).video) video = c;
   }
   if (video && st_.videos) {
-    pressVideo(video->path);
+    pressVideo(*video);
     return true;
   }
   if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
     for (const Choice* c : dialog) {
       if (look.facts(c).corner) {
-        press(c->path);
+        press(*c);
         return true;
       }
     }
@@ -1123,7 +1146,7 @@ bool Bot::handleModal(const Look& look) {
         name += std::to_string(place);
       }
       const std::int32_t before = s().total_money;
-      press(buy->path);
+      press(*buy);
       if (s().total_money < before) {
         noteAsset(name, before - s().total_money);
         if (errand_.work == loanFor_) loanFor_.clear();
@@ -1137,54 +1160,54 @@ bool Bot::handleModal(const Look& look) {
         failedToday_.insert(errand_.work);
       }
       if (const Choice* no = labelled({"算了", "取消", "关闭"}))
-        press(no->path);
+        press(*no);
       else
-        press(dialog.back()->path);
+        press(*dialog.back());
     }
     return true;
   }
   if (const Choice* leave = labelled({"离开"}); leave && powerCost(text()) > s().power_num) {
-    press(leave->path);  // the mine with too little power for a dig
+    press(*leave);  // the mine with too little power for a dig
     return true;
   }
   if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
     // refused for too little power from this dialog, which stays open: the player leaves it
     const Choice* no = labelled({"算了", "取消", "关闭", "离开"});
     const bool refused = !errand_.work.empty() && failedToday_.count(errand_.work);
-    press(refused && no ? no->path : c->path);
+    press(refused && no ? *no : *c);
     return true;
   }
   if (look.facts(dialog.front()).hire) {  // hiring the employee
     const Choice* ok = labelled({"确定"});
     if (ok && st_.buysAssets && wantBuy(askedSum(text()))) {
       const std::int32_t before = s().total_money;
-      press(ok->path);
+      press(*ok);
       if (s().total_money < before) noteAsset("employee", before - s().total_money);
     } else if (const Choice* no = labelled({"算了"})) {
-      press(no->path);
+      press(*no);
     }
     return true;
   }
   if (const Choice* c =
           labelled({"收下", "好的", "知道了", "领取", "确定", "全部卖掉", "算了", "关闭", "不去", "取消"})) {
-    press(c->path);
+    press(*c);
     return true;
   }
-  press(dialog.front()->path);
+  press(*dialog.front());
   return true;
 }
 
 void Bot::handleNavigation(const Look& look) {
-  const std::vector<Choice>& cs = look.cs();
+  const Choices& cs = look.cs();
   if (!hasErrand_) {
     if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
       for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
         if (auto* c = look.ending(p)) {
-          press(c->path);
+          press(*c);
           return;
         }
       }
-      press(cs.front().path);
+      press(cs.front());
       return;
     }
     plan();
@@ -1204,7 +1227,7 @@ void Bot::handleNavigation(const Look& look) {
       startWork();
       ++e.times;
     }
-    press(c->path);
+    press(*c);
     if (e.stage == routeLen && e.items.empty()) hasErrand_ = false;
     return;
   }
@@ -1227,7 +1250,7 @@ void Bot::handleNavigation(const Look& look) {
   // that raise the power limit
   if (item && last && cost > s().power_num && wantsPowerOffer()) {
     ++powerAsks_;
-    press(item->path);
+    press(*item);
     return;
   }
   if (!item || (last && e.times >= e.maxTimes) || (last && e.times > 0 && !e.repeat) ||
@@ -1243,7 +1266,7 @@ void Bot::handleNavigation(const Look& look) {
   } else {
     ++e.stage;
   }
-  press(item->path);
+  press(*item);
 }
 
 // At the clear main screen: what to do next, in the strategy's order.
@@ -1265,11 +1288,13 @@ void Bot::plan() {
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
 
   // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
-  if (std::any_of(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; })) {
+  const auto banner =
+      std::find_if(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; });
+  if (banner != look_.cs().end()) {
     const bool takesMoney = kind == 2 || kind == 6;
     if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
         !(takesMoney && st.total_money - amount < reserve())) {
-      press("img_task/btn_ok");
+      press(*banner);
       return;
     }
   }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -103,12 +104,16 @@ struct Walk {
   // it nor where it stands has changed, and walked and kept otherwise.
   void visitChildren(Node& n, Vec2 o, Vec2 s, const Box& clip, std::vector<Kept>& kept) {
     const auto& kids = n.children();
-    if (kept.size() != kids.size()) kept.resize(kids.size());
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-      Node& k = *kids[i];
+    const std::size_t count = kids.size();
+    if (kept.size() != count) kept.resize(count);
+    // read once: the records the walk adds cannot move the children or their kept branches
+    const std::unique_ptr<Node>* kid = kids.data();
+    Kept* keptOf = kept.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      Node& k = *kid[i];
       if (!k.active()) continue;
       const Vec2 ko = k.canvasOriginIn(o, s), ks = k.effectiveSizeIn(s);
-      Kept& mine = kept[i];
+      Kept& mine = keptOf[i];
       if (k.children().empty()) {
         visitLeaf(k, ko, ks, clip);
       } else if (mine.holds(k, ko, ks, clip)) {
@@ -168,9 +173,10 @@ struct Walk {
   // What the press rule says of a candidate: the topmost taker at its middle lies within its own
   // branch. A screen-wide taker above the branch that holds the middle settles it at once.
   bool passes(const Candidate& c) const {
-    if (cover > c.end && takers[cover - 1].holds(c.point)) return false;
+    const Box* t = takers.data();
+    if (cover > c.end && t[cover - 1].holds(c.point)) return false;
     for (std::size_t i = takers.size(); i-- > c.at;) {
-      if (takers[i].holds(c.point)) return i < c.end;
+      if (t[i].holds(c.point)) return i < c.end;
     }
     return false;
   }
@@ -226,7 +232,8 @@ thread_local std::uint64_t lastStamp = 0;  // outlives forgetLook, so no stamp c
 // A button's path and texts as last read, with what they were read from. A path is the names from
 // the root down and, for a list item, its place among its area's items: every name lies in its
 // parent's children structure, the place in the area's structure, so while those all read the
-// same the path does too. The texts lie in the button's own branch and children.
+// same the path does too; while the root's structure reads the same, nothing anywhere was added,
+// removed or renamed, so none of them is read. The texts lie in the button's own branch and children.
 struct Described {
   static constexpr std::size_t kDeep = 24;
   const Node* node = nullptr;
@@ -234,20 +241,28 @@ struct Described {
   std::size_t depth = 0;         // 0: nothing read yet, or too deep to remember
   std::uint64_t area = 0;        // a list item's area structure
   std::uint64_t revision = 0, kids = 0;
+  std::uint64_t tree = 0;         // the root's structure when the path last read the same
+  const BtnWork* work = nullptr;  // its list item's component, as found at the root's structure workAt
+  std::uint64_t workAt = 0;
   bool item = false;
   std::string path, label, detail;
   std::uint64_t pathStamp = 0, textStamp = 0;
 
-  bool samePath(const Node& n) const {
-    if (node != &n || depth == 0 || (item && area != n.parent()->structure())) return false;
+  bool samePath(const Node& n, std::uint64_t rootStructure) {
+    if (node != &n || depth == 0) return false;
+    if (tree == rootStructure) return true;
+    if (item && area != n.parent()->structure()) return false;
     std::size_t at = 0;
     for (const Node* p = n.parent(); p; p = p->parent()) {
       if (at == depth || chain[at++] != p->childrenStructure()) return false;
     }
-    return at == depth;
+    if (at != depth) return false;
+    tree = rootStructure;
+    return true;
   }
-  void notePath(const Node& n, bool isItem) {
+  void notePath(const Node& n, bool isItem, std::uint64_t rootStructure) {
     node = &n;
+    tree = rootStructure;
     item = isItem;
     area = isItem ? n.parent()->structure() : 0;
     depth = 0;
@@ -263,7 +278,7 @@ struct Described {
 };
 
 // Reads the path of n into d, with a new stamp when it reads differently.
-void readPath(Node& n, bool item, Described& d, std::string& fresh) {
+void readPath(Node& n, bool item, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   if (item) {
     const Node* area = n.parent();
     int seen = 0;
@@ -277,7 +292,7 @@ void readPath(Node& n, bool item, Described& d, std::string& fresh) {
     d.path.swap(fresh);
     d.pathStamp = ++lastStamp;
   }
-  d.notePath(n, item);
+  d.notePath(n, item, rootStructure);
 }
 
 // Reads the label (and a list item's detail) of n into d, with a new stamp.
@@ -301,13 +316,17 @@ void readTexts(Node& n, bool item, Described& d) {
 
 // Fills every field of c for the button n from what d remembers of it, reading afresh only what
 // changed, and copying strings into c only where c held others.
-void describe(Node& n, Choice& c, Described& d, std::string& fresh) {
+void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   c.node = &n;
-  auto* w = n.component() ? n.componentAs<BtnWork>() : nullptr;
+  if (d.node != &n || d.workAt != rootStructure) {  // a component is given only with a new structure
+    d.work = n.component() ? n.componentAs<BtnWork>() : nullptr;
+    d.workAt = rootStructure;
+  }
+  const BtnWork* w = d.work;
   c.kind = w ? w->btn_type : -1;
   c.index = w ? w->btn_index : -1;
-  if (!d.samePath(n) || d.item != (w != nullptr)) {
-    readPath(n, w != nullptr, d, fresh);
+  if (!d.samePath(n, rootStructure) || d.item != (w != nullptr)) {
+    readPath(n, w != nullptr, d, fresh, rootStructure);
     readTexts(n, w != nullptr, d);
   } else if (!d.sameTexts(n)) {
     readTexts(n, w != nullptr, d);
@@ -324,13 +343,14 @@ void describe(Node& n, Choice& c, Described& d, std::string& fresh) {
 }
 
 // The last look on this thread: while its tree has neither changed its shape nor anything else,
-// the same buttons pass with the same texts. The vectors keep their room from look to look.
+// the same buttons pass with the same texts. The vectors keep their room from look to look, and the
+// choices their strings: a look fills the first places, those past it wait for a longer one.
 struct Look {
   const Node* root = nullptr;
   std::uint64_t structure = 0, revision = 0;
-  std::vector<Choice> choices;
-  std::vector<Choice> spare;  // choices of longer looks, their strings kept for the next
-  Kept kept;                  // what the root's branches added
+  std::vector<Choice> places;
+  std::size_t count = 0;  // the places this look filled
+  Kept kept;              // what the root's branches added
   Walk walk;
   std::string fresh;                                     // room to build a path in
   std::unordered_map<const Node*, Described> described;  // by button, emptied when it grows large
@@ -340,25 +360,18 @@ struct Look {
     return described[&n];
   }
 
-  Choice& next(std::size_t count) {
-    if (count < choices.size()) return choices[count];
-    if (spare.empty()) return choices.emplace_back();
-    choices.push_back(std::move(spare.back()));
-    spare.pop_back();
-    return choices.back();
-  }
-  void keep(std::size_t count) {
-    for (; choices.size() > count; choices.pop_back()) spare.push_back(std::move(choices.back()));
-  }
+  Choice& next(std::size_t at) { return at < places.size() ? places[at] : places.emplace_back(); }
+  Choices choices() const { return {places.data(), count}; }
 };
 
 thread_local Look look;
 
 }  // namespace
 
-const std::vector<Choice>& pressable(Game& game) {
+Choices pressable(Game& game) {
   Node& root = game.root();
-  if (look.root == &root && look.structure == root.structure() && look.revision == root.revision()) return look.choices;
+  if (look.root == &root && look.structure == root.structure() && look.revision == root.revision())
+    return look.choices();
   look.root = nullptr;
   Walk& walk = look.walk;
   walk.takers.clear();
@@ -372,20 +385,31 @@ const std::vector<Choice>& pressable(Game& game) {
   std::size_t count = 0;
   for (const Candidate& c : walk.candidates) {
     if (!walk.passes(c)) continue;
-    describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh);
+    describe(*c.node, look.next(count++), look.describedOf(*c.node), look.fresh, root.structure());
   }
-  look.keep(count);
+  look.count = count;
   look.root = &root;
   look.structure = root.structure();
   look.revision = root.revision();
-  return look.choices;
+  return look.choices();
+}
+
+void press(Game& game, const Choice& choice, bool held) {
+  const Choices cs = look.choices();
+  const std::less<const Choice*> before;
+  const bool ours = look.root && !before(&choice, cs.begin()) && before(&choice, cs.end());
+  if (!ours) {
+    game.press(choice.path, held);
+    return;
+  }
+  game.pressSeen(*choice.node, choice.path, {look.root, look.structure, look.revision}, held);
 }
 
 void forgetLook() {
   look = Look{};
 }
 
-const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix) {
+const Choice* findEnding(const Choices& choices, std::string_view suffix) {
   if (suffix.empty()) return choices.empty() ? nullptr : &choices.front();
   for (const Choice& c : choices) {  // the last letters differ first
     if (!c.path.empty() && c.path.back() == suffix.back() && std::string_view(c.path).ends_with(suffix)) return &c;

@@ -17,21 +17,48 @@ struct Choice {
   std::string detail;  // a list item's "txt1" (its cost or requirement)
   int kind = -1;       // a list item's activity kind and index, as its label names them
   int index = -1;
-  const Node* node = nullptr;
+  Node* node = nullptr;
   // Names the path text: choices of this thread's looks with the same stamp have the same path. A
   // place in the list keeps its stamp while its path reads the same and gets a new one otherwise.
   std::uint64_t pathStamp = 0;
   std::uint64_t textStamp = 0;  // the same for the label and detail together
 };
 
+// Choices in a row: a look's own (until the next look on the thread) or a list's copied out of it.
+class Choices {
+ public:
+  Choices() = default;
+  Choices(const Choice* first, std::size_t count) : first_(first), count_(count) {}
+  Choices(const std::vector<Choice>& list) : first_(list.data()), count_(list.size()) {}  // a view of a copy
+  operator std::vector<Choice>() const { return {begin(), end()}; }                       // a copy to keep
+
+  const Choice* begin() const { return first_; }
+  const Choice* end() const { return first_ + count_; }
+  const Choice* data() const { return first_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Choice& operator[](std::size_t i) const { return first_[i]; }
+  const Choice& front() const { return first_[0]; }
+  const Choice& back() const { return first_[count_ - 1]; }
+
+ private:
+  const Choice* first_ = nullptr;
+  std::size_t count_ = 0;
+};
+
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to
 // this thread's look and holds until the next look on the thread: copy it to keep it longer.
-const std::vector<Choice>& pressable(Game& game);
+Choices pressable(Game& game);
+
+// Presses a choice as a player would. A choice of this thread's last look, pressed while the tree
+// still stands as it did then, is let through on that look's answer; any other goes by its path
+// through the press rule (Game::press).
+void press(Game& game, const Choice& choice, bool held = false);
 
 // Drops the look kept between calls, so the next one walks the screen afresh into new strings.
 void forgetLook();
 
 // The first choice whose path ends with suffix, or null.
-const Choice* findEnding(const std::vector<Choice>& choices, std::string_view suffix);
+const Choice* findEnding(const Choices& choices, std::string_view suffix);
 
 }  // namespace dl::sim

@@ -184,6 +184,8 @@ TEST_F(Loading, AFileEditedBetweenTwoGamesOfOneProcessIsReadAgain) {
        "儿子吵着要养蟋蟀，去小区花园捉5只蝈蝈给他吧"},
       {"a layout text", "scene/main.json", "\"大朗\"", "\"二朗\"", [](Game& g) { return g.text("txt_name"); }, "大朗",
        "二朗"},
+      {"a template twelve panels include", "scene/pre/activity_frame.json", "\"返回\"", "\"后退\"",
+       [](Game& g) { return g.text("ui_job/bn_back/txt") + g.text("ui_shop/bn_back/txt"); }, "返回返回", "后退后退"},
       {"a feedback clip", "scene/feedback.json", "\"steps\": 52", "\"steps\": 57",
        [](Game& g) { return std::to_string(g.feedback.clipFor("ui_fish.go")->steps); }, "52", "57"},
   };

@@ -254,6 +254,21 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
              ->setComponent(std::make_unique<BtnWork>());
        }},
+      {"a list item is given another kind",
+       [](Game&, Fixture& f) {
+         Node* item = addBox(*addBox(*f.row, "test_area", {0, 0}, {400, 100}), "test_item", {0, 0}, {100, 50});
+         item->setComponent(std::make_unique<BtnWork>());
+         item->setBinding("test_item");
+         item->setOnClick([] {});
+       },
+       [](Game& g, Fixture&, Node&) {
+         auto other = std::make_unique<BtnWork>();
+         other->init(7, 3);
+         g.node("test_panel/test_row/test_area/test_item").setComponent(std::move(other));
+         const Choice* item = findEnding(pressable(g), "test_area/#0");
+         ASSERT_NE(item, nullptr);
+         EXPECT_EQ(item->kind * 10 + item->index, 73);
+       }},
       {"the panel clips the button away",
        [](Game&, Fixture& f) {
          f.button->setPosition({-300, 0});
@@ -301,6 +316,91 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
       EXPECT_EQ(seenOf(pressable(g)), seenOf(cs)) << c.what << ", seed " << seed;
     }
   }
+}
+
+// What a press says when it is refused, or "" when the button's handler ran.
+std::string refusalOf(const std::function<void()>& press) {
+  try {
+    press();
+  } catch (const ScenarioError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A bot presses a choice of its look without asking the press rule again while the screen stands
+// as the look saw it. Any change since the look sends the press through the rule by its path: it is
+// refused exactly as Game::press refuses it, and its handler does not run.
+TEST(Simulator, APressOnALookedAtChoiceIsCheckedAgainWhenTheScreenChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(Game&, Fixture&)> change;  // made after the look
+    const char* refused;                          // words of the refusal, "" when it passes
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](Game&, Fixture&) {}, ""},
+      {"the label changes", [](Game&, Fixture& f) { f.button->children().front()->setText("改过"); }, ""},
+      {"the row slides under the lid",
+       [](Game&, Fixture& f) {
+         f.row->setPosition({200, 0});
+       },
+       "is covered by"},
+      {"a cover is drawn over the screen",
+       [](Game& g, Fixture&) {
+         addBox(g.root(), "test_cover", {0, 0}, {4000, 4000})->setFillColor({0, 0, 0, 9});
+       },
+       "is covered by"},
+      {"the row hides", [](Game&, Fixture& f) { f.row->setActive(false); }, "is hidden"},
+      {"the button turns off", [](Game&, Fixture& f) { f.button->setInteractable(false); }, "is not interactable"},
+      {"the button loses its handler", [](Game&, Fixture& f) { f.button->setOnClick(nullptr); }, "no handler bound"},
+      {"the button is taken off the screen",
+       [](Game&, Fixture& f) {
+         f.button->setTag("test_gone");
+         f.row->destroyChildrenWithTag("test_gone");
+       },
+       "cannot find"},
+  };
+  for (const Case& c : cases) {
+    Game g(test::inMemory(31));
+    ASSERT_TRUE(g.app().loaded());
+    Fixture f = addFixture(g);
+    int clicks = 0;
+    f.button->setOnClick([&] { ++clicks; });
+    const Choices cs = pressable(g);
+    const Choice* mine = findEnding(cs, "test_panel/test_row/test_button");
+    ASSERT_NE(mine, nullptr) << c.what;
+    const std::string path = mine->path;
+    c.change(g, f);
+    const std::string byLook = refusalOf([&] { press(g, *mine); });
+    EXPECT_NE(byLook.find(c.refused), std::string::npos) << c.what << ": " << byLook;
+    EXPECT_EQ(clicks, byLook.empty() ? 1 : 0) << c.what;
+    if (!byLook.empty()) {
+      EXPECT_EQ(byLook, refusalOf([&] { g.press(path); })) << c.what;
+    }
+  }
+}
+
+// A choice copied out of its look, or one pressed with a mark of the tree taken after the change,
+// is never let through on a stale answer: the copy goes by its path, the hidden parents are checked
+// at every press.
+TEST(Simulator, APressByNodeStillRefusesWhatThePressRuleRefuses) {
+  Game g(test::inMemory(32));
+  ASSERT_TRUE(g.app().loaded());
+  Fixture f = addFixture(g);
+  int clicks = 0;
+  f.button->setOnClick([&] { ++clicks; });
+  const std::vector<Choice> copied = pressable(g);
+  const Choice* mine = findEnding(copied, "test_button");
+  ASSERT_NE(mine, nullptr);
+  f.row->setPosition({200, 0});
+  (void)pressable(g);  // the look itself sees the lid now
+  EXPECT_NE(refusalOf([&] { press(g, *mine); }).find("is covered by"), std::string::npos);
+  f.row->setPosition({0, 0});
+  EXPECT_EQ(refusalOf([&] { press(g, *mine); }), "");
+  EXPECT_EQ(clicks, 1);
+  f.panel->setActive(false);
+  EXPECT_NE(refusalOf([&] { g.pressSeen(*f.button, mine->path, g.mark()); }).find("is hidden"), std::string::npos);
+  EXPECT_EQ(clicks, 1);
 }
 
 BatchOptions small(unsigned threads) {
