@@ -133,6 +133,25 @@ Json bestOpenWork(const std::vector<const GameRecord*>& gs) {
   return j;
 }
 
+// The arc's bands of yuan per power point for the first three phases; the final phase has none.
+constexpr double kBands[3][2] = {{8, 15}, {20, 40}, {50, 200}};
+
+// All the work that spent power, by phase, in yuan per power point: the nightly incomes (rents,
+// the station, the employee) spend none and stay out. A phase without work is left out.
+Json workByPhase(const std::map<std::string, std::array<Tally, 4>>& acts) {
+  Json j;
+  for (std::size_t p = 0; p < 4; ++p) {
+    Tally t;
+    for (const auto& [name, phases] : acts) {
+      if (phases[p].power <= 0) continue;
+      t.money += phases[p].money;
+      t.power += phases[p].power;
+    }
+    if (t.power > 0) j[kPhases[p]] = {{"yuan_per_power", rounded(t.money / t.power)}, {"power", t.power}};
+  }
+  return j;
+}
+
 }  // namespace
 
 std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing) {
@@ -141,6 +160,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
   root["games_per_strategy"] = o.games;
   root["days"] = o.days;
   root["store"] = o.disk ? "sqlite" : "memory";
+  for (std::size_t p = 0; p < 3; ++p) root["phase_bands"][kPhases[p]] = {kBands[p][0], kBands[p][1]};
   if (!o.overrides.empty()) root["overrides"] = o.overrides;
   if (timing) {
     root["threads"] = r.threads;
@@ -242,6 +262,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
       aj[name] = one;
     }
     j["income_per_power_point"] = aj;
+    j["work_income_per_power_point_by_phase"] = workByPhase(acts);
     std::map<std::string, std::vector<double>> paid;
     std::map<std::string, int> bought;
     for (const GameRecord* g : gs) {
@@ -291,6 +312,36 @@ std::string bestOpenText(const Json& phase) {
 std::string bestOpenCell(const Json& st) {
   const Json& b = st["best_open_work_against_the_night"];
   return bestOpenText(b.contains("all") ? b["all"] : Json());
+}
+
+// Per strategy and phase: yuan per power point of all the work, a figure outside its phase's band
+// shaded.
+std::string workByPhaseTable(const Json& root) {
+  const Json& bands = root["phase_bands"];
+  std::ostringstream o;
+  o << "<table><tr><th>strategy</th>";
+  for (const char* p : kPhases) {
+    o << "<th>" << p;
+    if (bands.contains(p)) o << " (" << fmt(bands[p][0].get<double>()) << "–" << fmt(bands[p][1].get<double>()) << ")";
+    o << "</th>";
+  }
+  o << "</tr>";
+  for (const auto& [name, st] : root["strategies"].items()) {
+    const Json& w = st["work_income_per_power_point_by_phase"];
+    o << "<tr><td>" << name << "</td>";
+    for (const char* p : kPhases) {
+      if (!w.contains(p)) {
+        o << "<td>-</td>";
+        continue;
+      }
+      const double v = w[p]["yuan_per_power"].get<double>();
+      const bool out = bands.contains(p) && (v < bands[p][0].get<double>() || v > bands[p][1].get<double>());
+      o << (out ? "<td style='background:#fcd5ce'>" : "<td>") << fmt(v) << "</td>";
+    }
+    o << "</tr>";
+  }
+  o << "</table>";
+  return o.str();
 }
 
 // Per strategy and phase: how often a day of the best work open that morning beat the night.
@@ -483,10 +534,12 @@ std::string reportHtml(const std::string& json) {
   o << "</table><h2>The best open work against the night</h2><p>Each morning, the best work a player could do "
     << "then (its level open, its fans enough, its tool held or within the savings less the coming night), at what it "
     << "promised per power point: the share of mornings on which a day of full power at it beat the night's charges, "
-       "and that day over "
-    << "the charges on average.</p>" << bestOpenTable(s) << "<h2>Savings over the days</h2>" << savingsChart(s)
-    << "<h2>Days to each task</h2>" << taskChart(s) << "<h2>Income per power point</h2>" << activityChart(s)
-    << "</body></html>\n";
+    << "and that day over the charges on average.</p>" << bestOpenTable(s)
+    << "<h2>Income per power point of all the work, by phase</h2><p>Yuan per power point of "
+    << "every work that spent power (the nightly incomes spend none and are left out); the arc's band of each phase "
+    << "in its heading, a figure outside it shaded.</p>" << workByPhaseTable(j) << "<h2>Savings over the days</h2>"
+    << savingsChart(s) << "<h2>Days to each task</h2>" << taskChart(s) << "<h2>Income per power point</h2>"
+    << activityChart(s) << "</body></html>\n";
   return o.str();
 }
 

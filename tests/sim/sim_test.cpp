@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
@@ -423,6 +424,36 @@ TEST(Simulator, TheSameSeedGivesTheSameReportOnOneCoreAndOnMany) {
   BatchOptions other = small(4);
   other.seed = 8;
   EXPECT_NE(a, reportJson(other, runBatch(other), false));  // the seed matters
+}
+
+// The report's income of all the work by phase weighs each work by the power it spent and leaves
+// out the nightly incomes, which spend none: a video builder's employee and station nights of the
+// building phase would lift it far above its works.
+TEST(Simulator, TheWorkByPhaseWeighsTheWorksAndLeavesTheNightsOut) {
+  BatchOptions o = small(4);
+  o.strategies = {"builder+video"};
+  o.days = 30;
+  const auto report = nlohmann::json::parse(reportJson(o, runBatch(o), false));
+  const auto& st = report["strategies"]["builder+video"];
+  double nights = 0;
+  for (const char* phase : {"survival", "building"}) {
+    double money = 0, power = 0;
+    for (const auto& [name, phases] : st["income_per_power_point"].items()) {
+      if (!phases.contains(phase)) continue;
+      const auto& f = phases[phase];
+      if (f["power"].get<double>() > 0) {
+        money += f["yuan_per_power"].get<double>() * f["power"].get<double>();
+        power += f["power"].get<double>();
+      } else {
+        nights += f["yuan"].get<double>();
+      }
+    }
+    ASSERT_GT(power, 0) << phase;
+    EXPECT_NEAR(st["work_income_per_power_point_by_phase"][phase]["yuan_per_power"].get<double>(), money / power, 0.02)
+        << phase;
+  }
+  EXPECT_GT(nights, 0);  // there were nightly incomes to leave out
+  EXPECT_EQ(report["phase_bands"]["building"], nlohmann::json::array({20, 40}));
 }
 
 TEST(Simulator, BotsPlayDaysThroughThePresses) {
