@@ -397,7 +397,7 @@ Choices pressable(Game& game) {
 void press(Game& game, const Choice& choice, bool held) {
   const Choices cs = look.choices();
   const std::less<const Choice*> before;
-  const bool ours = look.root && !before(&choice, cs.begin()) && before(&choice, cs.end());
+  const bool ours = look.root && !before(&choice, cs.data()) && before(&choice, cs.data() + cs.size());
   if (!ours) {
     game.press(choice.path, held);
     return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,27 +25,8 @@ struct Choice {
   std::uint64_t textStamp = 0;  // the same for the label and detail together
 };
 
-// Choices in a row: a look's own (until the next look on the thread) or a list's copied out of it.
-class Choices {
- public:
-  Choices() = default;
-  Choices(const Choice* first, std::size_t count) : first_(first), count_(count) {}
-  Choices(const std::vector<Choice>& list) : first_(list.data()), count_(list.size()) {}  // a view of a copy
-  operator std::vector<Choice>() const { return {begin(), end()}; }                       // a copy to keep
-
-  const Choice* begin() const { return first_; }
-  const Choice* end() const { return first_ + count_; }
-  const Choice* data() const { return first_; }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  const Choice& operator[](std::size_t i) const { return first_[i]; }
-  const Choice& front() const { return first_[0]; }
-  const Choice& back() const { return first_[count_ - 1]; }
-
- private:
-  const Choice* first_ = nullptr;
-  std::size_t count_ = 0;
-};
+// Choices in a row: a look's own (until the next look on the thread) or a copy's.
+using Choices = std::span<const Choice>;
 
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to
 // this thread's look and holds until the next look on the thread: copy it to keep it longer.

@@ -55,7 +55,12 @@ void shownScrollers(Node& n, std::vector<Node*>& out) {
   for (const auto& k : n.children()) shownScrollers(*k, out);
 }
 
-std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice>& cs) {
+// A look's choices kept past the next look.
+std::vector<Choice> copyOf(Choices cs) {
+  return {cs.begin(), cs.end()};
+}
+
+std::vector<std::pair<const Node*, std::string>> seenOf(Choices cs) {
   std::vector<std::pair<const Node*, std::string>> out;
   for (const Choice& c : cs) {
     out.emplace_back(
@@ -72,7 +77,7 @@ std::vector<std::pair<const Node*, std::string>> seenOf(const std::vector<Choice
 TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
   std::map<std::uint64_t, std::string> stamped, textStamped;
   int stampsKept = 0;
-  auto checkStamps = [&](const std::vector<Choice>& cs) {
+  auto checkStamps = [&](Choices cs) {
     for (const Choice& c : cs) {
       auto [at, added] = stamped.emplace(c.pathStamp, c.path);
       ASSERT_EQ(at->second, c.path) << "stamp " << c.pathStamp;
@@ -96,7 +101,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
         ++(can ? passed : refused);
         if (can) allowed.push_back(b);
       }
-      const std::vector<Choice> cs = pressable(g);
+      const std::vector<Choice> cs = copyOf(pressable(g));
       std::vector<const Node*> seen;  // the bot's walk skips the covered buttons, and only those
       for (const Choice& c : cs) seen.push_back(c.node);
       ASSERT_EQ(seen, allowed) << "seed " << seed << ", step " << i;
@@ -150,7 +155,7 @@ int depthOf(const Node& n) {
 Node* deepButton(Game& g, unsigned seed) {
   std::mt19937 rng(seed);
   for (int i = 0; i < 200; ++i) {
-    const std::vector<Choice> cs = pressable(g);
+    const std::vector<Choice> cs = copyOf(pressable(g));
     for (const Choice& c : cs) {
       Node& n = g.node(c.path);
       if (depthOf(n) >= 3 && !n.children().empty() && rng() % 3 == 0) return &n;
@@ -302,7 +307,7 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
       const bool shown = canPress(g.root(), *f.button);
       (void)pressable(g);  // every branch walked and kept
       c.change(g, f, *deep);
-      const std::vector<Choice> cs = pressable(g);
+      const std::vector<Choice> cs = copyOf(pressable(g));
       std::vector<const Node*> seen;
       for (const Choice& k : cs) seen.push_back(k.node);
       EXPECT_EQ(seen, ruleAllows(g)) << c.what << ", seed " << seed;
@@ -390,7 +395,7 @@ TEST(Simulator, APressByNodeStillRefusesWhatThePressRuleRefuses) {
   Fixture f = addFixture(g);
   int clicks = 0;
   f.button->setOnClick([&] { ++clicks; });
-  const std::vector<Choice> copied = pressable(g);
+  const std::vector<Choice> copied = copyOf(pressable(g));
   const Choice* mine = findEnding(copied, "test_button");
   ASSERT_NE(mine, nullptr);
   f.row->setPosition({200, 0});
@@ -658,7 +663,7 @@ TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
     ASSERT_GT(loaded.size(), 500u);
     std::mt19937 rng(seed);
     for (int i = 0; i < 3000; ++i) {
-      const std::vector<Choice> cs = pressable(g);
+      const std::vector<Choice> cs = copyOf(pressable(g));
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
