@@ -370,6 +370,7 @@ class Bot {
   void startWork();
   double heldValue() const;
   std::int64_t reserve();
+  std::int32_t nightCharges() const;
   bool loanBuysSooner();
   bool wantsPowerOffer();
   void checkInvariants();
@@ -743,11 +744,17 @@ bool Bot::loanBuysSooner() {
   return false;
 }
 
+// What a night takes: the mortgage's 500 and the family's 100 while the mortgage runs, the
+// family's 100 after.
+std::int32_t Bot::nightCharges() const {
+  return s0().total_loan_num > 0 ? 600 : 100;
+}
+
 // What savings must keep after a payment: a few nights' charges, the petty loan's principal,
 // which the bank takes back on its due night, the station's worst night and the employee's wage.
 std::int64_t Bot::reserve() {
   const GameState& st = s();
-  std::int64_t keep = 5 * (st.total_loan_num > 0 ? 600 : 100);
+  std::int64_t keep = 5 * nightCharges();
   if (st.is_petty_loan) keep += figures_.loanPrincipal;
   if (st.rubbish_is_buy) keep += std::max(0, -figures_.stationLoss);
   if (st.baitan_is_employ) keep += 5000;  // the wage every 30 nights
@@ -819,7 +826,7 @@ bool Bot::openToday(const Work& w) const {
   }
   if (w.live) return st.total_video_fans >= lives_[static_cast<std::size_t>(w.live)].fans;
   if (w.asset.empty()) return true;
-  const std::int64_t spare = st.total_money - (st.total_loan_num > 0 ? 600 : 100);
+  const std::int64_t spare = st.total_money - nightCharges();
   const auto within = [&](std::int64_t price) { return spare >= price; };
   if (w.asset == "car") return st.car_state == 1 || (st.car_state == 0 && within(a.general(gen::car_price)));
   if (w.asset == "truck") return st.truck_state == 1 || (st.truck_state == 0 && within(a.general(gen::truck_price)));
@@ -838,7 +845,7 @@ void Bot::noteBestOpenWork() {
     if (openToday(w)) best = std::max(best, workValue(w));
   }
   const std::size_t phase = static_cast<std::size_t>(phaseOf(day_));
-  const double day = best * g_.app().maxPower(), night = s().total_loan_num > 0 ? 600 : 100;
+  const double day = best * g_.app().maxPower(), night = nightCharges();
   ++rec_.mornings[phase];
   if (day > night) ++rec_.bestBeatDays[phase];
   rec_.bestOverNight[phase] += day / night;
@@ -847,7 +854,7 @@ void Bot::noteBestOpenWork() {
 void Bot::newDay() {
   if (day_ > 0) {
     ++rec_.countedDays;
-    if (dayWork_ > (s().total_loan_num > 0 ? 600 : 100)) ++rec_.beatDays;
+    if (dayWork_ > nightCharges()) ++rec_.beatDays;
   }
   // the random bot presses restart on the end screen: its next game goes on counting days
   if (s().game_day_num + 1 < day_) newGame_ = true;
