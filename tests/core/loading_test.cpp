@@ -263,6 +263,9 @@ TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
   o.boot = false;
   Game& game = start(o);
   const std::string save = playedSave();
+  // The page size from the file's header (bytes 16 and 17, big-endian).
+  ASSERT_GT(save.size(), 100u);
+  const std::size_t page = (static_cast<unsigned char>(save[16]) << 8) | static_cast<unsigned char>(save[17]);
   std::mt19937 gen(7);
   std::string noise(6000, '\0');
   for (char& ch : noise) ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(gen));
@@ -275,10 +278,10 @@ TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
       {"text", "my holiday photos", "is not a save of this game"},
       {"random bytes", noise, "is not a save of this game"},
       {"another program's database", foreignDatabase(game.saveDir()), "is not a save of this game"},
-      {"a save cut after its first page", save.substr(0, 4096), "is damaged"},
+      {"a save cut after its first page", save.substr(0, page), "is damaged"},
       {"a save cut in the middle", save.substr(0, save.size() / 2), "is damaged"},
   };
-  ASSERT_GT(save.size(), 3 * 4096u) << "the played save should span several pages";
+  ASSERT_GT(save.size(), 3 * page) << "the played save should span several pages";
   for (const Case& c : cases) {
     { std::ofstream(game.saveFile(), std::ios::binary | std::ios::trunc) << c.bytes; }
     std::string message;
