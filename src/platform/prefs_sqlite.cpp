@@ -49,6 +49,11 @@ std::string causeText(PrefError::Cause cause) {
   }
 }
 
+// A number past 32 bits (written by something else) is read as the nearest that fits.
+std::int32_t column32(sqlite3_stmt* st, int column) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sqlite3_column_int64(st, column), INT32_MIN, INT32_MAX));
+}
+
 bool canWrite(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
@@ -312,7 +317,7 @@ bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
   if (rc == SQLITE_ROW && sqlite3_column_type(get_, 0) != SQLITE_INTEGER) {
     unreadable_.push_back(key);  // text where a number belongs: read as the fallback
   } else if (rc == SQLITE_ROW) {
-    value = static_cast<std::int32_t>(sqlite3_column_int64(get_, 0));
+    value = column32(get_, 0);
     found = true;
   } else if (rc != SQLITE_DONE) {
     sqlite3_reset(get_);
@@ -364,8 +369,7 @@ std::map<std::string, std::int32_t> SqlitePrefStore::loadAll() {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
   while (st && sqlite3_step(st) == SQLITE_ROW) {
-    out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
-        static_cast<std::int32_t>(sqlite3_column_int64(st, 1));
+    out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = column32(st, 1);
   }
   sqlite3_finalize(st);
   return out;
@@ -376,9 +380,7 @@ std::vector<HistoryRow> SqlitePrefStore::loadHistory() {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "SELECT day, savings, mortgage FROM history ORDER BY day", -1, &st, nullptr);
   while (st && sqlite3_step(st) == SQLITE_ROW) {
-    out.push_back({static_cast<std::int32_t>(sqlite3_column_int64(st, 0)),
-                   static_cast<std::int32_t>(sqlite3_column_int64(st, 1)),
-                   static_cast<std::int32_t>(sqlite3_column_int64(st, 2))});
+    out.push_back({column32(st, 0), column32(st, 1), column32(st, 2)});
   }
   sqlite3_finalize(st);
   return out;
