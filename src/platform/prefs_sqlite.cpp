@@ -33,9 +33,9 @@ const char* const kCreateHistoryIfMissing =
     "CREATE TABLE IF NOT EXISTS history(day INTEGER PRIMARY KEY, savings INTEGER NOT NULL, mortgage INTEGER NOT "
     "NULL)";
 
-// The journal is checkpointed once it holds about this much, and cut back to it afterwards,
-// so a long game keeps it small on a small disk.
-constexpr int kJournalBytes = 40 * 1024;
+// By day the journal is checkpointed once it holds about this much, and it is cut back to the
+// limit afterwards, so a long game keeps it small on a small disk.
+constexpr int kJournalBytes = 24 * 1024;
 constexpr int kJournalLimit = 64 * 1024;
 
 std::string causeText(PrefError::Cause cause) {
@@ -399,12 +399,12 @@ bool SqlitePrefStore::integrityOk() {
 
 // --- the night and its backup
 
-// The night's steps are stored without waiting for the disk; the journal is emptied first so
-// that they all fit in it without a checkpoint. The backup at the night's end syncs them.
+// The night's steps are stored without waiting for the disk, and without a checkpoint: the
+// day leaves the journal under kJournalBytes and a night's steps fit beside that. The backup at
+// the night's end syncs them.
 void SqlitePrefStore::deferSyncUntilBackup() {
   if (deferred_ || !readOnly_.empty() || !db_) return;
   deferred_ = true;
-  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
 }
 

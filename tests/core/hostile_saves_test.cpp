@@ -160,30 +160,6 @@ std::vector<Hostile> hostileSaves() {
   };
 }
 
-// Runs what in a child that cannot read what it may not (the user nobody when the tests run
-// as root, who may read anything); the child's answer comes back through a pipe.
-std::string inChild(bool asNobody, const std::function<std::string()>& what) {
-  int fds[2];
-  std::cout.flush();  // the child must not print what the parent printed before
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    const std::string answer = what();
-    const ssize_t n = write(fds[1], answer.data(), answer.size());
-    _exit(n == static_cast<ssize_t>(answer.size()) ? 0 : 4);
-  }
-  close(fds[1]);
-  std::string answer;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return answer;
-}
-
 // What the folder holds by name: the file's bytes, or what kind of thing stands there.
 std::string kept(const std::string& file) {
   std::error_code ec;
@@ -226,7 +202,7 @@ TEST_F(HostileSaves, AnImportedOneIsRefusedOrRebuiltCleanAndThePlayersSaveIsKept
     const std::string before = slurp(save);
     const SaveShape shape = saveShape(4);
     const auto t0 = std::chrono::steady_clock::now();
-    const std::string answer = inChild(h.asNobody, [&] {
+    const std::string answer = test::inChild(h.asNobody, [&] {
       try {
         const CleanSave clean = importSave(hostile, save, shape);
         std::string notes;
@@ -280,7 +256,7 @@ TEST_F(HostileSaves, AStartOnOneIsRefusedWithOneMessageOrPlaysItWithinReach) {
     h.make(save);
     const std::string before = kept(save);
     const auto t0 = std::chrono::steady_clock::now();
-    const std::string answer = inChild(h.asNobody, [&] {
+    const std::string answer = test::inChild(h.asNobody, [&] {
       try {
         GameOptions o;
         o.dataDir = DALANG_TEST_DATA;
