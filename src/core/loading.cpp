@@ -1,5 +1,7 @@
-// The loading tasks: the tables one per file reply, checked as they arrive, then the game
-// starts; and a dialogue file when a conversation opens.
+// The loading tasks: the tables one per file reply, checked as they arrive, and every
+// dialogue file with the last of them, then the game starts; and a dialogue file again when a
+// conversation opens.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,60 @@ void App::requestTable(int order) {
   services_.files->fetch(filepath + file, [this](const FileReply& r) { readDataStep(r); });
 }
 
+namespace {
+
+// Task kind 10 (pay off the mortgage) is the one task without a conversation.
+constexpr std::int32_t kNoDialogue = 10;
+
+}  // namespace
+
+// Every dialogue file a task can open, asked for together once the tasks are read, so that a
+// broken one stops the start like a table instead of a conversation that never opens mid-game.
+void App::requestDialogues() {
+  std::vector<std::string> files;
+  const DataTable& tasks = task_data();
+  for (int r = 0; r < tasks.rowCount(); ++r) {
+    const std::int32_t kind = tasks.cellInt(0, r);
+    const std::string file = "talk_data" + std::to_string(kind) + ".csv";
+    if (kind != kNoDialogue && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  }
+  dialogues_waiting_ = static_cast<int>(files.size());
+  for (const std::string& file : files) {
+    services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readDialogueStep(file, r); });
+  }
+}
+
+// The text of a data file that passed its checks before is taken again; another is checked.
+std::optional<std::string> App::checkedDialogue(const std::string& file, const FileReply& reply, DataTable& into) {
+  if (!reply.ok) return file + ": cannot be read (" + reply.error + ")";
+  const std::string url = filepath + file;
+  if (checkedTables().take(url, reply.text, into)) return std::nullopt;
+  if (auto error = checkText(reply.text, file)) return error;
+  into.parse(reply.text);
+  if (auto error = checkTalk(into, file)) return error;
+  checkedTables().keep(url, reply.text, into);
+  return std::nullopt;
+}
+
+void App::readDialogueStep(const std::string& file, const FileReply& reply) {
+  if (!load_error_.empty()) return;
+  DataTable talk;
+  if (auto error = checkedDialogue(file, reply, talk)) {
+    failLoading(*error);
+    return;
+  }
+  --dialogues_waiting_;
+  finishLoading();
+}
+
+// The game starts once the last table and every dialogue file passed.
+void App::finishLoading() {
+  if (load_state_ != 16 || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
+  loaded_ = true;
+  widget("ui_load").setActive(false);
+  startGame();
+}
+
 void App::failLoading(const std::string& message) {
   load_error_ = message;
   services_.log->error("data error: " + message);
@@ -90,7 +146,8 @@ void App::failLoading(const std::string& message) {
   info.setTextColor({255, 0, 0, 255});
 }
 
-// State k takes the reply for table k, then asks for table k + 1; the last one starts the game.
+// State k takes the reply for table k, then asks for table k + 1; the last one asks for the
+// dialogue files.
 void App::readDataStep(const FileReply& reply) {
   const int k = load_state_;
   const TableSchema& schema = tableSchemas()[static_cast<std::size_t>(k)];
@@ -101,7 +158,13 @@ void App::readDataStep(const FileReply& reply) {
   DataTable& table = tables[static_cast<std::size_t>(k)];
   const std::string url = filepath + schema.file;
   const bool checked = checkedTables().take(url, reply.text, table);
-  if (!checked) table.parse(reply.text);
+  if (!checked) {
+    if (auto error = checkText(reply.text, schema.file)) {
+      failLoading(*error);
+      return;
+    }
+    table.parse(reply.text);
+  }
   if (k == 0) {
     services_.log->info("length1 = " + std::to_string(table.lineCount()));
     services_.log->info("length2 = " + std::to_string(table.columnCount()));
@@ -119,9 +182,8 @@ void App::readDataStep(const FileReply& reply) {
     return;
   }
   load_state_ = 16;
-  loaded_ = true;
-  widget("ui_load").setActive(false);
-  startGame();
+  requestDialogues();
+  finishLoading();
 }
 
 }  // namespace dl
@@ -141,12 +203,7 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
   if (!reply.ok) {
     error = file + ": cannot be read (" + reply.error + ")";
   } else {
-    const std::string url = filepath + file;
-    if (!checkedTables().take(url, reply.text, talk)) {
-      talk.parse(reply.text);
-      error = checkTalk(talk, file);
-      if (!error) checkedTables().keep(url, reply.text, talk);
-    }
+    error = checkedDialogue(file, reply, talk);
   }
   widget("ui_load").setActive(false);
   if (error) {

@@ -247,6 +247,8 @@ TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
     test::DataCopy data;
     data.setCell("task_data.csv", 0, 0, std::to_string(c.kind));
     data.setCell("task_data.csv", 2, 0, std::to_string(c.amount));
+    // Every kind but 10 needs its dialogue file at start; the unknown kind 7 is given one.
+    if (c.kind == 7) data.write("talk_data7.csv", data.read("talk_data13.csv"));
     GameOptions o;
     o.dataDir = data.dir();
     o.boot = false;
@@ -326,7 +328,10 @@ TEST_F(Story, AChoiceShowsThePreviousLineAndJumpsBothWays) {
   EXPECT_EQ(app().state.task_index, 3);
 }
 
-TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAndTheTaskWaits) {
+// Every dialogue file is read and checked at start like the tables: a broken one stops the start
+// naming it. One broken after the start (edited while the game runs) is named when its
+// conversation opens, and the task waits.
+TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAtStartOrWhenItsConversationOpens) {
   struct Case {
     const char* name;
     std::string text;  // empty: the file is removed
@@ -345,14 +350,27 @@ TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAndTheTaskWaits) {
   };
   for (const Case& c : cases) {
     test::DataCopy data;
-    if (c.text.empty()) {
-      data.remove("talk_data6.csv");
-    } else {
-      data.write("talk_data6.csv", c.text);
-    }
+    auto breakIt = [&] {
+      if (c.text.empty()) {
+        data.remove("talk_data6.csv");
+      } else {
+        data.write("talk_data6.csv", c.text);
+      }
+    };
+    breakIt();
     GameOptions o;
     o.dataDir = data.dir();
+    Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+    EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos)
+        << c.name << ": " << stopped.app().loadError();
+    EXPECT_TRUE(stopped.shown("ui_load")) << c.name;
+    EXPECT_FALSE(stopped.app().loaded()) << c.name;
+    expectedErrors = 1;
+    TearDown();
+    data.write("talk_data6.csv", test::readText(std::string(DALANG_TEST_DATA) + "/talk_data6.csv"));
     Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    ASSERT_TRUE(g.app().loaded()) << c.name << ": " << g.app().loadError();
+    breakIt();
     g.press("img_task/btn_ok");
     g.frames(1);
     expectedErrors = 1;
