@@ -243,8 +243,7 @@ void SqlitePrefStore::createAnew() {
 void SqlitePrefStore::checkSchema() {
   if (const std::string foreign = foreignSchema(db_); !foreign.empty()) {
     throw PrefError("save file " + file_ + " is not as the game makes its saves: " + foreign +
-                        "; it was left untouched (dalang --import-save " + file_ +
-                        " builds a clean save from its keys)",
+                        "; it was left untouched (--import-save " + file_ + " builds a clean save from its keys)",
                     PrefError::Cause::NotOurs);
   }
 }
