@@ -80,6 +80,29 @@ TEST_F(SmallDiskTest, AHundredNightsFitIn200KBWithoutAFailedWrite) {
   EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("game_day_num", -1), 100);
 }
 
+// A folder that cannot be written when the game starts and can later (a medium remounted): play
+// goes on in memory, and what was played is stored once the folder takes writes again.
+TEST_F(SmallDiskTest, AFolderThatBecomesWritableGetsWhatWasPlayedInMemory) {
+  SmallDisk disk("1m");
+  if (disk.path.empty()) GTEST_SKIP() << disk.why;
+  GameOptions o;
+  o.saveDir = disk.path;
+  { startWith({{"first_game", 1}, {"total_money", 50000}}, o); }
+  game.reset();
+  ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  Game& g = start(o);
+  ASSERT_TRUE(g.shown("ui_ts_info2"));
+  EXPECT_NE(g.text("ui_ts_info2/txt_info").find("存档文件夹不可写"), std::string::npos);
+  g.press("ui_ts_info2/btn_ts_ex0");
+  sleepThrough(g);
+  EXPECT_EQ(g.pref("game_day_num"), 1);
+  EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("game_day_num", -1), -1) << "nothing reached the read-only folder";
+  ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT, nullptr), 0) << std::strerror(errno);
+  sleepThrough(g);
+  EXPECT_EQ(SqlitePrefStore(g.saveFile()).get("game_day_num", -1), 2) << "the night in memory and the next are stored";
+  expectedErrors = 1;  // the one report of the read-only folder
+}
+
 // The smallest tmpfs, in 4 KB steps, on which a first start plays the opening story and stores its end.
 TEST_F(SmallDiskTest, TheLeastRoomAFirstStartNeedsIsMeasured) {
   if (SmallDisk probe("64k"); probe.path.empty()) GTEST_SKIP() << probe.why;
