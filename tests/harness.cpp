@@ -73,6 +73,15 @@ std::string inChild(bool asNobody, const std::function<std::string()>& what) {
   return answer;
 }
 
+void openToEveryone(const std::string& dir) {
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(dir, read | enter, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    fs::permissions(e.path(), e.is_directory() ? read | enter : read, fs::perm_options::add);
+  }
+}
+
 DataCopy::DataCopy() {
   dir_ = freshTempDir("data");
   fs::copy(DALANG_TEST_DATA, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

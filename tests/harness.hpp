@@ -42,6 +42,9 @@ std::string freshTempDir(const std::string& what);
 // user nobody when the tests run as root (who may read and write anything), so that a file
 // or folder without permissions stops it as it stops a player.
 std::string inChild(bool asNobody, const std::function<std::string()>& what);
+// Lets every user read dir and enter its folders (a data copy the user nobody plays on, whatever
+// the umask the checkout was made with).
+void openToEveryone(const std::string& dir);
 
 // A game on the shipped data over an in-memory save, as the simulator plays it.
 GameOptions inMemory(unsigned seed = 1);

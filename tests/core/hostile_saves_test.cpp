@@ -249,6 +249,8 @@ TEST_F(HostileSaves, AnImportedOneIsRefusedOrRebuiltCleanAndThePlayersSaveIsKept
 }
 
 TEST_F(HostileSaves, AStartOnOneIsRefusedWithOneMessageOrPlaysItWithinReach) {
+  test::DataCopy data;  // readable by the child that runs as nobody
+  test::openToEveryone(data.dir());
   for (const Hostile& h : hostileSaves()) {
     Folder folder;
     const std::string& dir = folder.path;
@@ -259,7 +261,7 @@ TEST_F(HostileSaves, AStartOnOneIsRefusedWithOneMessageOrPlaysItWithinReach) {
     const std::string answer = test::inChild(h.asNobody, [&] {
       try {
         GameOptions o;
-        o.dataDir = DALANG_TEST_DATA;
+        o.dataDir = data.dir();
         o.saveDir = dir;
         Game g(o);
         return std::string(g.app().loaded() ? "started\n" : "not loaded\n") +

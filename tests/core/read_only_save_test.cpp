@@ -44,7 +44,11 @@ void withhold(const std::string& dir, fs::perms perms) {
   fs::permissions(dir + "/save.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-struct ReadOnlySave : GameFixture {};
+// The shipped data, readable by the child that runs as nobody.
+struct ReadOnlySave : GameFixture {
+  test::DataCopy shipped;
+  void SetUp() override { test::openToEveryone(shipped.dir()); }
+};
 
 TEST_F(ReadOnlySave, AGoodSaveInAFolderThatCannotBeWrittenPlaysOnInMemoryAndSaysSoOnce) {
   const std::string dir = playedFolder();
@@ -54,7 +58,7 @@ TEST_F(ReadOnlySave, AGoodSaveInAFolderThatCannotBeWrittenPlaysOnInMemoryAndSays
   const std::string answer = test::inChild(true, [&] {
     try {
       GameOptions o;
-      o.dataDir = DALANG_TEST_DATA;
+      o.dataDir = shipped.dir();
       o.saveDir = dir;
       Game g(o);
       std::string out = std::to_string(g.app().state.total_money) + "\n";
@@ -101,7 +105,7 @@ TEST_F(ReadOnlySave, AFolderThatCannotBeReadStopsTheStartWithAMessageThatSaysSo)
   const std::string answer = test::inChild(true, [&] {
     try {
       GameOptions o;
-      o.dataDir = DALANG_TEST_DATA;
+      o.dataDir = shipped.dir();
       o.saveDir = dir;
       Game g(o);
       return std::string("started");
