@@ -19,7 +19,8 @@ constexpr float kRowTolerance = 30;  // canvas units: press points this close in
 // that is a video, a way back or out comes last.
 constexpr std::array<std::string_view, 8> kLikely = {"btn_ok",     "btn_yes",        "btn_result", "btn_press",
                                                      "btn_sleep1", "btn_repay_ok10", "btn_ts0",    "btn_ts_ex0"};
-constexpr std::array<std::string_view, 7> kLikelyWords = {"确定", "继续", "知道了", "好的", "完成", "购买", "领取"};
+constexpr std::array<std::string_view, 8> kLikelyWords = {"确定", "继续", "知道了", "好的",
+                                                          "完成", "购买", "领取",   "收下"};
 constexpr std::array<std::string_view, 7> kUnlikely = {"btn_video", "bn_back",    "bn_close",        "btn_close",
                                                        "btn_no",    "btn_sleep0", "btn_power_video0"};
 constexpr std::array<std::string_view, 5> kUnlikelyWords = {"取消", "返回", "关闭", "视频", "再忙一会"};
