@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 8> kLikely = {"btn_ok",     "btn_yes",   
                                                      "btn_sleep1", "btn_repay_ok10", "btn_ts0",    "btn_ts_ex0"};
 constexpr std::array<std::string_view, 8> kLikelyWords = {"确定", "继续", "知道了", "好的",
                                                           "完成", "购买", "领取",   "收下"};
-constexpr std::array<std::string_view, 7> kUnlikely = {"btn_video", "bn_back",    "bn_close",        "btn_close",
-                                                       "btn_no",    "btn_sleep0", "btn_power_video0"};
+constexpr std::array<std::string_view, 8> kUnlikely = {"btn_video", "bn_back",    "bn_close",         "btn_close",
+                                                       "btn_no",    "btn_sleep0", "btn_power_video0", "btn_repay"};
 constexpr std::array<std::string_view, 5> kUnlikelyWords = {"取消", "返回", "关闭", "视频", "再忙一会"};
 // What Esc presses, first found first: a step back, a cancel, a close; by name, then by what
 // the button says.
@@ -117,6 +117,27 @@ void contentAreas(Node& n, std::vector<Node*>& out) {
 }
 
 }  // namespace
+
+bool keyNamed(const std::string& name, Key& key, int& digit) {
+  static const std::pair<std::string_view, Key> names[] = {
+      {"tab", Key::Tab},     {"shift+tab", Key::BackTab}, {"up", Key::Up},
+      {"down", Key::Down},   {"left", Key::Left},         {"right", Key::Right},
+      {"enter", Key::Enter}, {"space", Key::Space},       {"esc", Key::Escape},
+  };
+  digit = 0;
+  for (const auto& [n, k] : names) {
+    if (name == n) {
+      key = k;
+      return true;
+    }
+  }
+  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+    key = Key::Digit;
+    digit = name[0] - '0';
+    return true;
+  }
+  return false;
+}
 
 std::vector<Node*> Keyboard::reachable(Node& root) {
   std::vector<Node*> found;
@@ -299,6 +320,12 @@ void Keyboard::beforeStep(Node& root) {
   touch(TouchPhase::Move, finger_);
 }
 
+void Keyboard::forget() {
+  InputListener* l = listener_;
+  *this = Keyboard();
+  listener_ = l;
+}
+
 void Keyboard::pointerUsed() {
   ringShown_ = false;
   if (street_) releaseStreet();
@@ -306,6 +333,7 @@ void Keyboard::pointerUsed() {
 
 bool Keyboard::down(Node& root, Key key, int digit, bool repeat) {
   if ((key == Key::Left || key == Key::Right) && street(root)) return repeat ? false : steer(root, key);
+  const bool wasShown = ringShown_;
   ringShown_ = true;
   switch (key) {
     case Key::Tab:
@@ -314,7 +342,8 @@ bool Keyboard::down(Node& root, Key key, int digit, bool repeat) {
     case Key::Down:
     case Key::Left:
     case Key::Right:
-      return move(root, key);
+      // The first key after the pointer shows where the focus is before it moves it.
+      return wasShown ? move(root, key) : focused(root) != nullptr;
     case Key::Enter:
     case Key::Space: {
       if (repeat) return false;

@@ -14,6 +14,10 @@ namespace dl {
 
 enum class Key { Tab, BackTab, Up, Down, Left, Right, Enter, Space, Escape, Digit };
 
+// A key by the name scripts give it: tab, shift+tab, up, down, left, right, enter, space, esc,
+// or a digit 1 to 9 (digit set). False for another name.
+bool keyNamed(const std::string& name, Key& key, int& digit);
+
 class Keyboard {
  public:
   // Canvas units a held arrow moves the finger on the chase's street each fixed step.
@@ -40,6 +44,8 @@ class Keyboard {
   // Presses a button through the press rule, as the pointer does; false when refused.
   bool press(Node& root, Node& button);
 
+  // The scene was replaced (a new game): every button it knew is gone; the listener stays.
+  void forget();
   // Told of every accepted press and touch (a recorder); null: nobody listens.
   void setListener(InputListener* l) { listener_ = l; }
 

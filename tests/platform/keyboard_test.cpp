@@ -68,6 +68,7 @@ TEST(Keyboard, TabAndArrowsFollowReadingOrderOverWhatThePressRuleAllows) {
     Key key;
     const char* to;
   } steps[] = {
+      {Key::Tab, "b_left_top"},  // the first key only shows where the focus is
       {Key::Tab, "b_right_top"},   {Key::Down, "b_right_low"}, {Key::Down, "b_bottom"},
       {Key::Tab, "b_left_top"},                              // wraps round
       {Key::BackTab, "b_bottom"},  {Key::Up, "b_left_low"},  // the nearer of the row above
@@ -142,8 +143,7 @@ TEST(Keyboard, FocusComesBackToTheButtonADialogCoveredAndPressesAreHeard) {
   } heard;
   Keyboard k;
   k.setListener(&heard);
-  k.down(s.root, Key::Tab);
-  k.down(s.root, Key::Tab);
+  for (int i = 0; i < 3; ++i) k.down(s.root, Key::Tab);  // the ring shows, then moves twice
   ASSERT_EQ(k.focused(s.root), third);
   popup->setActive(true);
   EXPECT_EQ(k.focused(s.root)->name(), "btn_ok");

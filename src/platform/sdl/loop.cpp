@@ -120,7 +120,8 @@ void Loop::fixedSteps(double now) {
 }
 
 void Loop::step() {
-  if (game_.booted() && &game_.root() == root_) keyboard_.beforeStep(game_.root());
+  // The game's own keyboard steers in its fixed steps; the loop's steers here.
+  if (!game_.keyboard() && game_.booted() && &game_.root() == root_) keyboard_.beforeStep(game_.root());
   game_.fixedSteps(1);
 }
 
@@ -131,7 +132,7 @@ void Loop::playerSteps(int n) {
 
 const Node* Loop::focusRing() {
   if (!game_.booted() || &game_.root() != root_) return nullptr;
-  return keyboard_.ring(overlayShown() ? *overlay_ : game_.root());
+  return keys().ring(overlayShown() ? *overlay_ : game_.root());
 }
 
 void Loop::drawIfChanged() {
@@ -140,6 +141,7 @@ void Loop::drawIfChanged() {
   if (&root != root_) {
     root_ = &root;
     pointer_.cancel();
+    keyboard_.forget();
     drawnRevision_ = ~0ull;
   }
   const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;
@@ -185,10 +187,10 @@ bool Loop::handleKey(const SDL_Event& e, Node& root) {
   const std::optional<KeyPress> k = gameKey(e.key.keysym);
   if (!k || loading()) return false;
   if (e.type == SDL_KEYUP) {
-    keyboard_.up(k->key);
+    keys().up(k->key);
     return true;
   }
-  keyboard_.down(root, k->key, k->digit, e.key.repeat != 0);
+  keys().down(root, k->key, k->digit, e.key.repeat != 0);
   return true;
 }
 
@@ -246,7 +248,7 @@ void Loop::handle(const SDL_Event& e, bool player) {
   try {
     if (&root == &scene && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN))
       game_.settle();
-    if (e.type == SDL_MOUSEBUTTONDOWN) keyboard_.pointerUsed();
+    if (e.type == SDL_MOUSEBUTTONDOWN) keys().pointerUsed();
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       if (!handleKey(e, root)) return;  // a key the game does not use stores nothing
     }

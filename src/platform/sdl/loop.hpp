@@ -38,7 +38,7 @@ class Loop {
   // Told of every press, touch and scroll the player makes (a recorder).
   void setInputListener(InputListener* l) {
     pointer_.setListener(l);
-    keyboard_.setListener(l);
+    keyboard_.setListener(l);  // the game's own keyboard tells its recorder itself
   }
   // Handles waiting events as the player's and draws if something changed, leaving the fixed
   // steps to the caller: a test plays through the window's input at a pace it chooses. False
@@ -67,6 +67,8 @@ class Loop {
   bool busy(double now) const;
   void handle(const SDL_Event& e, bool player);
   bool handleKey(const SDL_Event& e, Node& root);
+  // The game's keyboard when it keeps one, else the loop's own.
+  Keyboard& keys() { return game_.keyboard() ? *game_.keyboard() : keyboard_; }
   void step();
   void retitle(Node& root);
   void fixedSteps(double now);

@@ -54,7 +54,7 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
   try {
     // A tap during a result's clip ends the clip first, as on the desktop.
     if (phase == PointerPhase::Down && &root == &scene) game_.settle();
-    if (phase == PointerPhase::Down) keyboard_.pointerUsed();
+    if (phase == PointerPhase::Down) keys().pointerUsed();
     switch (phase) {
       case PointerPhase::Down:
         pointer_.down(root, at);
@@ -92,7 +92,7 @@ Node& WebLoop::inputRoot() {
 
 const Node* WebLoop::ring() {
   if (!game_.booted() || !game_.loaded() || &game_.root() != root_) return nullptr;
-  return keyboard_.ring(inputRoot());
+  return keys().ring(inputRoot());
 }
 
 void WebLoop::key(Key k, bool down, bool repeat, int digit) {
@@ -100,10 +100,10 @@ void WebLoop::key(Key k, bool down, bool repeat, int digit) {
   Node& root = inputRoot();
   try {
     if (!down) {
-      keyboard_.up(k);
+      keys().up(k);
     } else {
       if (&root == &game_.root()) game_.settle();
-      keyboard_.down(root, k, digit, repeat);
+      keys().down(root, k, digit, repeat);
     }
   } catch (const std::exception& ex) {
     log_.error(ex.what());
@@ -118,7 +118,7 @@ std::string WebLoop::pressButton(Node& button) {
   if (&root == &game_.root()) game_.settle();
   std::string why = pressRefusal(root, button);
   try {
-    if (why.empty()) keyboard_.press(root, button);
+    if (why.empty()) keys().press(root, button);
   } catch (const std::exception& ex) {
     log_.error(ex.what());
   }
@@ -129,7 +129,7 @@ std::string WebLoop::pressButton(Node& button) {
 
 bool WebLoop::focusButton(Node& button) {
   if (!game_.booted() || loading()) return false;
-  const bool ok = keyboard_.focus(inputRoot(), button);
+  const bool ok = keys().focus(inputRoot(), button);
   wake_ = true;
   return ok;
 }
@@ -187,7 +187,8 @@ void WebLoop::fixedSteps(double now) {
   accumulator_ += std::min(now - lastStep_, 0.25);
   lastStep_ = now;
   while (accumulator_ >= kStep) {
-    if (&game_.root() == root_) keyboard_.beforeStep(inputRoot());
+    // The game's own keyboard steers in its fixed steps; the loop's steers here.
+    if (!game_.keyboard() && &game_.root() == root_) keyboard_.beforeStep(inputRoot());
     game_.fixedSteps(1);
     accumulator_ -= kStep;
   }
@@ -198,6 +199,7 @@ void WebLoop::drawIfChanged(double now) {
   if (&root != root_) {
     root_ = &root;
     pointer_.cancel();
+    keyboard_.forget();
     drawnRevision_ = ~0ull;
   }
   const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;

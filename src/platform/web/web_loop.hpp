@@ -46,7 +46,7 @@ class WebLoop {
   bool focusButton(Node& button);
   // What the keys and the mirror act on: the advert while it shows, else the game.
   Node& inputRoot();
-  Keyboard& keyboard() { return keyboard_; }
+  Keyboard& keyboard() { return keys(); }
   // A picture the browser finished loading: the screen is drawn again.
   void redraw() { dirty_ = true; }
   // One animation frame of the browser, at its clock in seconds.
@@ -60,6 +60,8 @@ class WebLoop {
 
  private:
   bool loading();
+  // The game's keyboard when it keeps one, else the loop's own.
+  Keyboard& keys() { return game_.keyboard() ? *game_.keyboard() : keyboard_; }
   bool busy(double now) const;
   void loadSome(double now);
   void turn(double now);
