@@ -29,7 +29,7 @@ struct Feedback : GameFixture {
   std::int32_t earned() { return game->app().general(gen::car_income_most); }
   void holdDrive() {
     game->random.push({earned(), 99});
-    game->press("ui_car/ui_content0/#0", true);
+    game->press("ui_car/ui_content/#0", true);
   }
   int clipSteps(const std::string& action) {
     const FeedbackPlayer::Clip* c = game->feedback.clipFor(action);
@@ -145,7 +145,7 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
   g.press("btn_main1");
   g.press("ui_live/btn_press6");
   g.random.push({earned(), 99});
-  Node& item = g.node("ui_car/ui_content0/#0");
+  Node& item = g.node("ui_car/ui_content/#0");
   g.recorder()->pressing(item);  // as the window's pointer tells it
   item.click();
   g.recorder()->handled();

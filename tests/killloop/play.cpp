@@ -153,8 +153,8 @@ class Script {
     // The bank lends again once the last petty loan is repaid.
     if (g_.app().state.is_petty_loan == 0) {
       act("ui_computer/btn_press6");
-      act("ui_bank/ui_content0/#1");
-      act("ui_confirm/btn_yes");
+      act("ui_bank/ui_content/#1");
+      act("ui_bank/ui_info0/btn_ok");
       act("ui_ts_info2/btn_ts_ex0");
       act("ui_bank/bn_close");
     }
@@ -312,7 +312,7 @@ std::vector<std::string> invariantBreaks(const Reference& ref, int index, const 
     if (dp != -general(gen::offer_power) || dm != 0) breaks("resumes sent for " + std::to_string(dp) + " power");
   } else if (a == "press ui_offer/ui_info1/btn_info11") {
     if (dp >= 0 || dm <= 0) breaks("a job that paid " + std::to_string(dm) + " for " + std::to_string(dp) + " power");
-  } else if (a == "press ui_confirm/btn_yes") {
+  } else if (a == "press ui_bank/ui_info0/btn_ok") {
     if (dm != general(gen::loan_principal) || at(s, "is_petty_loan") != 1 || at(s, "petty_loan_day") != 0) {
       breaks("a loan stored half: money " + std::to_string(dm));
     }

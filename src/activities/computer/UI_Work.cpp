@@ -45,6 +45,13 @@ std::string num(std::int32_t n) {
   return std::to_string(n);
 }
 
+// A result as the player reads it: a gain in blue with its plus, a loss in red with its minus.
+std::string resultText(std::int32_t value) {
+  if (value > 0) return "<color=#0096E5>盈利+" + num(value) + "元</color>";
+  if (value < 0) return "<color=#FF0000>亏损" + num(value) + "元</color>";
+  return "不赚不赔0元";
+}
+
 // Both ends included; a range written the wrong way round is the same range.
 std::int32_t drawBetween(std::int32_t a, std::int32_t b) {
   return app().services().random->range(std::min(a, b), std::max(a, b));
@@ -158,7 +165,7 @@ void UI_Work::dealValue_gupiao() {
   } else {
     work_value = drawBetween(cell(tier, kGainLowRow), cell(tier, kGainHighRow));
   }
-  gupiao_txt.setText("开盘了！股价开始变动！现在你的盈亏是" + num(work_value) + "！现在要卖出吗？");
+  gupiao_txt.setText("开盘了！股价开始变动！现在你" + resultText(work_value) + "！现在要卖出吗？");
 }
 
 // --- hold or sell
@@ -186,9 +193,8 @@ void UI_Work::btnInfo_gupiao(int index) {
 }
 
 std::string UI_Work::finalText(std::int32_t value) const {
-  const char* ending =
-      work_ts_index == 1 ? "收盘了！所有股票强制卖出。\n你最终的盈亏是" : "你卖出了全部股票！\n你最终的盈亏是";
-  return ending + num(value) + "元！";
+  const char* ending = work_ts_index == 1 ? "收盘了！所有股票强制卖出。\n你最终" : "你卖出了全部股票！\n你最终";
+  return ending + resultText(value) + "！";
 }
 
 void UI_Work::endPosition(const std::string& message) {

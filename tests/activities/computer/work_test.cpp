@@ -47,14 +47,45 @@ struct Stocks : GameFixture {
   }
 };
 
+// A gain reads blue with its plus, a loss red with its minus (the table test below spells them).
+std::string signedYuan(std::int32_t v) {
+  if (v > 0) return "<color=#0096E5>盈利+" + std::to_string(v) + "元</color>";
+  if (v < 0) return "<color=#FF0000>亏损" + std::to_string(v) + "元</color>";
+  return "不赚不赔0元";
+}
 std::string sold(std::int32_t v) {
-  return "你卖出了全部股票！\n你最终的盈亏是" + std::to_string(v) + "元！";
+  return "你卖出了全部股票！\n你最终" + signedYuan(v) + "！";
 }
 std::string forced(std::int32_t v) {
-  return "收盘了！所有股票强制卖出。\n你最终的盈亏是" + std::to_string(v) + "元！";
+  return "收盘了！所有股票强制卖出。\n你最终" + signedYuan(v) + "！";
 }
 std::string onScreen(std::int32_t v) {
-  return "开盘了！股价开始变动！现在你的盈亏是" + std::to_string(v) + "！现在要卖出吗？";
+  return "开盘了！股价开始变动！现在你" + signedYuan(v) + "！现在要卖出吗？";
+}
+
+// What the player reads: the sign, 元 and the colour of a gain, a loss and neither, on the open
+// position and in the result.
+TEST_F(Stocks, AResultSaysGainOrLossWithSignYuanAndColour) {
+  struct Case {
+    int draw;
+    const char* open;
+    const char* result;
+  };
+  const Case cases[] = {
+      {823, "开盘了！股价开始变动！现在你<color=#0096E5>盈利+823元</color>！现在要卖出吗？",
+       "你卖出了全部股票！\n你最终<color=#0096E5>盈利+823元</color>！"},
+      {-823, "开盘了！股价开始变动！现在你<color=#FF0000>亏损-823元</color>！现在要卖出吗？",
+       "你卖出了全部股票！\n你最终<color=#FF0000>亏损-823元</color>！"},
+      {0, "开盘了！股价开始变动！现在你不赚不赔0元！现在要卖出吗？", "你卖出了全部股票！\n你最终不赚不赔0元！"},
+  };
+  for (const Case& c : cases) {
+    Game& g = boot({{"bmob_onoff", 0}}, {{0, 2, std::to_string(c.draw)}, {0, 3, std::to_string(c.draw)}});
+    open(g, 0, {0, c.draw});
+    EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt"), c.open) << c.draw;
+    g.press("ui_work/ui_info_gupiao/btn_sell");
+    EXPECT_EQ(g.text("ui_work/ui_ts_work/txt_info"), c.result) << c.draw;
+    EXPECT_EQ(money(g), 100000 + c.draw);
+  }
 }
 
 TEST_F(Stocks, TheTierListShowsTheCellsAsWrittenAndTheCompanyListTheFiveNames) {
