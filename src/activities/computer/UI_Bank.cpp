@@ -19,7 +19,6 @@ const char* const kPayoffMessages[] = {
     "整个新世界敞开在你面前，去吧！追求您的人生巅峰！",
 };
 constexpr int kLastMessage = 2;
-constexpr std::int32_t kAllTasksDone = 14;
 
 App& app() {
   return App::share();
@@ -202,12 +201,13 @@ void UI_Bank::showMessage(int k) {
   success_return_index = k;
 }
 
-// The dialog is already hidden by its code; the last message closes it for good.
+// The dialog is already hidden by its code; the last message closes it for good and the
+// payoff's own scene follows (and after it the won ending, once every task is done).
 void UI_Bank::nextMessage() {
   if (success_return_index >= 0 && success_return_index < kLastMessage) {
     showMessage(success_return_index + 1);
-  } else if (success_return_index == kLastMessage && app().state.task_index == kAllTasksDone) {
-    app().dealEnd(1);
+  } else if (success_return_index == kLastMessage) {
+    app().makePayoff();
   }
 }
 

@@ -246,8 +246,11 @@ TEST_F(Bank, TheMortgageIsPaidInFullOrNotAtAll) {
       EXPECT_EQ(g.text("ui_bank/ui_info1/txt_info"), message);
       g.press("ui_bank/btn_info10");
     }
-    // Tasks remain: the messages close and the game goes on at the bank.
+    // Tasks remain: the messages close, the payoff's scene shows, and the game goes on at the bank.
     EXPECT_FALSE(g.shown("ui_bank/ui_info1"));
+    EXPECT_TRUE(g.shown("ui_payoff"));
+    g.press("ui_payoff/btn_ok");
+    EXPECT_FALSE(g.shown("ui_payoff"));
     EXPECT_FALSE(g.shown("ui_end"));
     EXPECT_TRUE(g.shown("ui_bank"));
     g.press(kMortgageItem);
@@ -265,6 +268,9 @@ TEST_F(Bank, PayingOffAfterTheLastTaskWinsTheGame) {
   g.press("ui_bank/btn_info10");
   EXPECT_FALSE(g.shown("ui_end"));
   g.press("ui_bank/btn_info10");
+  EXPECT_TRUE(g.shown("ui_payoff"));
+  EXPECT_FALSE(g.shown("ui_end"));
+  g.press("ui_payoff/btn_ok");
   EXPECT_TRUE(g.shown("ui_end/img_win"));
   EXPECT_FALSE(g.shown("ui_end/img_end"));
   EXPECT_FALSE(g.shown("ui_end/btn_close"));
