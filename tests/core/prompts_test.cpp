@@ -38,7 +38,7 @@ TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesAndItsSceneThenWinsWhe
   EXPECT_FALSE(game.shown("ui_repay"));
   // The payoff's own scene comes first; leaving it opens the won ending.
   EXPECT_TRUE(game.shown("ui_payoff/img_payoff"));
-  EXPECT_EQ(game.text("ui_payoff/img_payoff/txt"), "房贷还清了！\n这个家，从今天起真正属于我们自己。");
+  EXPECT_EQ(game.text("ui_payoff/img_payoff/txt"), "房贷还清了！\n这个家，终于真正属于我们了。");
   EXPECT_EQ(game.feedback.lastAction, "ui_payoff.show");
   EXPECT_FALSE(game.shown("ui_end"));
   game.press("ui_payoff/btn_ok");

@@ -310,6 +310,7 @@ void UI_Video::getVideo() {
   info1_txt_info1.setText("你当前粉丝数: " + num(fans));
   info1_txt_info1.setTextColor(kGainBlue);
   bonus_.taken();
+  bonus_.btn_ok.setActive(true);
   refrushUI();
 }
 

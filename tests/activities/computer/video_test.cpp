@@ -379,6 +379,7 @@ TEST_F(Videos, TheFansVideoAddsFiveThousandOnceWatched) {
   EXPECT_TRUE(g.shown("ui_video/ui_info1"));
   EXPECT_FALSE(g.shown("ui_video/ui_info1/btn_video"));
   EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_close"));
+  EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_ok"));  // a success closes with OK as well
   EXPECT_EQ(test::shownItems(g, "ui_video/ui_content")[0].txt1, "（体力-20）");
   g.press("ui_video/ui_info1/btn_close");
   g.press(item(0));
