@@ -441,7 +441,7 @@ test("two nights are in the record and in IndexedDB, a reload keeps them, a new 
   // A day's row holds the figures the night found, before its costs.
   const money = await pref(page, "total_money"), loan = await pref(page, "total_loan_num");
   await sleepNight(page);
-  assert.strictEqual(await pref(page, "game_day_num"), day + 1);
+  assert.strictEqual(await pref(page, "game_day_num"), 2);
 
   const record = await readRecord(page);
   await shot(page, "history-390x844.png");
