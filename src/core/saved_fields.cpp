@@ -89,6 +89,10 @@ const std::vector<SavedField>& savedFields() {
       one<&S::night_step>("night_step"),
       one<&S::night_due>("night_due"),
       one<&S::night_value>("night_value"),
+      one<&S::stock_open>("stock_open"),
+      one<&S::stock_tier>("stock_tier"),
+      one<&S::stock_chances>("stock_chances"),
+      one<&S::stock_value>("stock_value"),
   };
   return fields;
 }
@@ -105,6 +109,9 @@ SaveShape saveShape(std::int32_t powerLevels) {
       {"first_game", 0, 1},
       {"night_step", -1, 19},
       {"text_size", 0, 1},
+      {"stock_open", 0, 1},
+      {"stock_tier", 0, 2},
+      {"stock_chances", 0, 2},
       {"total_money", 0, INT32_MAX},
       {"total_loan_num", 0, INT32_MAX},
       {"power_num", 0, INT32_MAX},
