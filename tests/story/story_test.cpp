@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "core/table_schema.hpp"
 #include "harness.hpp"
 #include "story/UI_Talk.hpp"
 #include "story/chase_player.hpp"
@@ -217,6 +218,35 @@ TEST_F(Story, EachTaskPlaysAConversationOfItsOwn) {
   for (const std::string& p : portraits) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::string(DALANG_TEST_DATA) + "/sprites/" + p + ".svg")) << p;
   }
+}
+
+// Every dialogue file of the data folder passes the loader's checks, and in every one (the
+// branches no play above took, the lost ending) a speaker's line shows a portrait and a balloon
+// the folder holds.
+TEST(StoryFiles, EveryDialogueFileIsSoundAndEverySpeakerHasAPortrait) {
+  const std::string dir = DALANG_TEST_DATA;
+  auto sprite = [&](const std::string& name) {
+    return std::filesystem::is_regular_file(dir + "/sprites/" + name + ".svg");
+  };
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("talk_", 0) != 0 || e.path().extension() != ".csv") continue;
+    ++files;
+    DataTable t;
+    t.parse(test::readText(e.path().string()));
+    const auto error = checkTalk(t, name);
+    EXPECT_FALSE(error) << *error;
+    for (int r = 0; r < t.rowCount(); ++r) {
+      const std::string& who = t.cell(0, r);
+      if (who == "选项" || who == "结束" || t.cell(3, r) == "x") continue;
+      const std::string where = name + ", line " + std::to_string(r + 2) + " (" + who + ")";
+      EXPECT_TRUE(t.cellInt(2, r) == 0 || t.cellInt(2, r) == 1) << where << ": no portrait side";
+      EXPECT_TRUE(t.cell(4, r) != "x" && sprite(t.cell(4, r))) << where << ": portrait " << t.cell(4, r);
+      EXPECT_TRUE(sprite(t.cell(3, r))) << where << ": balloon " << t.cell(3, r);
+    }
+  }
+  EXPECT_GE(files, 13);
 }
 
 // A task's own conversation comes first; without one its kind's plays, and a broken own file
