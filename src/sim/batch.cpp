@@ -42,8 +42,9 @@ BatchResult runBatch(const BatchOptions& o) {
       const auto g0 = std::chrono::steady_clock::now();
       try {
         // every strategy meets the same seeds: differences come from the play, not the luck
-        r.games[static_cast<std::size_t>(i)] = playGame(
-            *strats[si], gameSeed(o.seed, static_cast<std::uint64_t>(i % perStrategy)), o.days, o.dataDir, o.disk);
+        r.games[static_cast<std::size_t>(i)] =
+            playGame(*strats[si], gameSeed(o.seed, static_cast<std::uint64_t>(i % perStrategy)), o.days, o.dataDir,
+                     o.disk, false, o.calendarDays);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> l(errorLock);
         if (error.empty()) error = strats[si]->name + " game " + std::to_string(i % perStrategy) + ": " + e.what();
@@ -159,6 +160,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
   root["seed"] = o.seed;
   root["games_per_strategy"] = o.games;
   root["days"] = o.days;
+  root["game_days_per_calendar_day"] = o.calendarDays;
   root["store"] = o.disk ? "sqlite" : "memory";
   for (std::size_t p = 0; p < 3; ++p) root["phase_bands"][kPhases[p]] = {kBands[p][0], kBands[p][1]};
   if (!o.overrides.empty()) root["overrides"] = o.overrides;

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", o.seed, "batch seed");
   cli.add_option("--strategy", strategy, "a strategy, a comma-separated list, or all");
   cli.add_option("--days", o.days, "game days at most per game");
+  cli.add_option("--calendar", o.calendarDays,
+                 "game days per calendar day: the bot comes back the next day and the free money's allowance is new "
+                 "(0: the calendar stands still)");
   cli.add_option("--data", o.dataDir, "data folder (default: the game's)");
   cli.add_option("--out", out, "folder for report.json and report.html");
   cli.add_option("--threads", o.threads, "worker threads (default: every core)");
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
       std::cerr << "dalang-sim: no strategy " << o.strategies.front() << "\n";
       return 2;
     }
-    const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk);
+    const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk, false, o.calendarDays);
     const char* const outcomes[] = {"unfinished", "won", "lost"};
     std::cout << g.days << " days, " << g.presses << " presses, " << g.videos << " videos, " << outcomes[g.outcome]
               << (g.outcome ? " on day " + std::to_string(g.endDay) : "") << "\n";

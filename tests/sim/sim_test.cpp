@@ -561,8 +561,10 @@ TEST(Simulator, AStreamerRefusedForPowerAtTheContractLeavesIt) {
 // them into money less the fee, so the stall never reads more than 15 a point.
 TEST(Simulator, TheStallIsCreditedItsMarginOnceAndTheSaleOnlyItsFee) {
   Tally stall;
-  for (std::uint64_t i = 0; i < 8 && stall.power == 0; ++i) {
-    const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(5, i), 20, DALANG_TEST_DATA);
+  // builders climb the job ladders first; those without the petty loan run the stall sooner
+  for (std::uint64_t i = 0; i < 16 && stall.power == 0; ++i) {
+    const GameRecord r =
+        playGame(*findStrategy(i % 2 ? "gambler+video" : "builder+video"), gameSeed(5, i / 2), 20, DALANG_TEST_DATA);
     if (auto at = r.activities.find("stall"); at != r.activities.end()) {
       for (const Tally& t : at->second) {
         stall.money += t.money;
