@@ -92,14 +92,20 @@ int powerCost(const std::string& detail) {
   return std::atoi(detail.c_str() + at + std::string("体力-").size());
 }
 
-// The sum a question asks for: the first number followed by 元 or 万.
+// The sum a question asks for: the first number followed by 元 or 万, as the game writes money
+// ("1万6000元" is 16000).
 std::int64_t askedSum(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
     std::size_t j = i;
     std::int64_t v = 0;
     while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) v = v * 10 + (text[j++] - '0');
-    if (text.compare(j, 3, "万") == 0) return v * 10000;
+    if (text.compare(j, 3, "万") == 0) {
+      std::int64_t rest = 0;
+      for (j += 3; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]));)
+        rest = rest * 10 + (text[j++] - '0');
+      return v * 10000 + rest;
+    }
     if (text.compare(j, 3, "元") == 0) return v;
     i = j;
   }
@@ -307,6 +313,7 @@ struct PlanFigures {
   std::array<int, 14> taskKind{};
   std::array<std::int32_t, 14> taskAmount{};
   std::int32_t loanPrincipal = 0, stationLoss = 0, stationPrice = 0, employDeposit = 0;
+  double stationNight = 0;  // what a night of the station brings on average
 };
 
 // The market prices of what the player can hold, read once: the tables never change in a game.
@@ -361,6 +368,9 @@ bool scrollTo(Game& g, const std::string& label) {
 constexpr double kPriorPower = 150;
 // The stall's stock of the first food the bot keeps cooking up to before it sets up the stall.
 constexpr int kStallStock = 50;
+// The nights of the last task, and the nights a player expects a purchase to pay back in before it.
+constexpr int kFinalNights = 60;
+constexpr int kBuyHorizon = 60;
 // How often a day a video watcher lets the not-enough-power prompt offer its videos.
 constexpr int kPowerAsksPerDay = 1;
 
@@ -425,6 +435,8 @@ class Bot {
   bool openToday(const Work& w) const;
   void noteBestOpenWork();
   bool wantBuy(std::int64_t price);
+  bool paysBack(const Work& w) const;
+  int nightsAhead() const;
   void noteAsset(const std::string& name, std::int64_t price);
   void credit(const std::string& activity, double money, double power);
   std::string dialogText(const Choice& c);
@@ -580,6 +592,11 @@ void Bot::buildWorks() {
   figures_.loanPrincipal = a.general(gen::loan_principal);
   figures_.stationLoss = a.general(gen::station_loss_least);
   figures_.stationPrice = a.general(gen::station_price);
+  {
+    const double gain = std::clamp(a.general(gen::station_gain_chance), 0, 100) / 100.0;
+    figures_.stationNight = gain * (a.general(gen::station_gain_least) + a.general(gen::station_gain_most)) / 2 +
+                            (1 - gain) * (a.general(gen::station_loss_least) + a.general(gen::station_loss_most)) / 2;
+  }
   figures_.employDeposit = a.general(gen::employ_deposit);
 }
 
@@ -768,6 +785,7 @@ void Bot::credit(const std::string& activity, double money, double power) {
       as.netPaybackDay = day_ - as.boughtDay;
   }
   if (power > 0) dayWork_ += money;
+  if (power > 0 && day_ <= 5 && !newGame_) rec_.earlyWork += money;
 }
 
 void Bot::noteAsset(const std::string& name, std::int64_t price) {
@@ -819,6 +837,46 @@ void Bot::comeBackNextDay() {
   endAt_ = 0;
   hasErrand_ = false;
   working_ = false;
+}
+
+// The nights a purchase can still earn in: the last task's, once it runs; else the horizon a
+// player buys for.
+int Bot::nightsAhead() const {
+  if (s0().task_index >= 13 && rec_.taskDay[12] >= 0) return std::max(0, kFinalNights - (day_ - rec_.taskDay[12]));
+  return kBuyHorizon;
+}
+
+// Whether the tool or vehicle a work needs, not held yet, would pay back its price from the work's
+// gain over the best work open without it, within the nights ahead: a player does not buy what
+// cannot pay.
+bool Bot::paysBack(const Work& w) const {
+  if (w.asset.empty() || w.needs > 0 || st_.random) return true;
+  for (const AssetRecord& a : rec_.assets) {
+    if (a.name == w.asset) return true;
+  }
+  const GameState& st = s0();
+  App& a = g_.app();
+  std::int64_t price = 0;
+  double rent = 0;  // a vehicle rented out earns its nights too
+  if (w.asset == "car") {
+    if (st.car_state == 1) return true;
+    price = a.general(gen::car_price);
+    rent = a.general(gen::car_rent);
+  } else if (w.asset == "truck") {
+    if (st.truck_state == 1) return true;
+    price = a.general(gen::truck_price);
+    rent = a.general(gen::truck_rent);
+  } else if (w.asset == "permit") {
+    if (st.dig_permit != 0) return true;
+    price = a.dig_data().cellInt(1, 0);
+  } else {
+    const std::size_t place = static_cast<std::size_t>(w.asset.back() - '0');
+    const bool rod = startsWith(w.asset, "rod");
+    if ((rod ? st.fish_open : st.catch_open)[place] != 0) return true;
+    price = (rod ? a.fish_data() : a.catch_data()).cellInt(static_cast<int>(place) + 1, 2);
+  }
+  const double gain = std::max(0.0, workValue(w) - bestValueWithout(w.asset)) * a.maxPower() + rent;
+  return gain > 0 && static_cast<double>(price) <= gain * nightsAhead();
 }
 
 bool Bot::wantBuy(std::int64_t price) {
@@ -954,6 +1012,7 @@ bool Bot::usable(const Work& w) const {
   if (failedToday_.count(w.id)) return false;
   if (st_.cheapOnly && !w.cheap) return false;
   if (!st_.without.empty() && w.asset == st_.without) return false;
+  if (st_.buysAssets && !paysBack(w)) return false;
   if (s0().total_money < wanted(w.id) || s0().total_money < w.needs) return false;
   return levelOpen(w);
 }
@@ -1677,7 +1736,8 @@ void Bot::plan() {
   }
   // the builder's assets that no work press offers: the station and the employee
   if (st_.buysAssets && st_.without != "station" && !st.rubbish_is_buy &&
-      st.total_money >= figures_.stationPrice + 20000 && !failedToday_.count("station")) {
+      st.total_money >= figures_.stationPrice + 20000 &&
+      figures_.stationNight * nightsAhead() >= figures_.stationPrice && !failedToday_.count("station")) {
     e.work = "station";
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
     return;

@@ -92,6 +92,7 @@ struct GameRecord {
   std::array<double, 4> bestOverNight{};
   std::vector<AssetRecord> assets;
   std::vector<ArcEvent> events;
+  double earlyWork = 0;      // what the work of days 1 to 5 brought
   int finalTaskNights = -1;  // nights the last task took, -1 when it was not ended
   int freeMoneyVideos = 0;   // of the videos, those that paid the free money
   std::int64_t presses = 0;

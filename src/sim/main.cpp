@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", replay,
                  "play the one game of this seed (as a violation names it) with the first strategy; "
                  "DALANG_SIM_TRACE=1 shows its presses");
+  std::string removals;
+  cli.add_option("--removals", removals,
+                 "strategies (comma-separated) to play again once without each asset, for the removal test");
   cli.add_option("--set", sets,
                  "play with a table cell changed, FILE:COLUMN:ROW=VALUE (row 0 is the first line under the "
                  "headings); repeatable");
@@ -81,6 +84,18 @@ int main(int argc, char** argv) {
   } else {
     std::stringstream ss(strategy);
     for (std::string n; std::getline(ss, n, ',');) o.strategies.push_back(n);
+  }
+  if (!removals.empty()) {
+    std::stringstream ss(removals);
+    for (std::string n; std::getline(ss, n, ',');) {
+      for (const std::string& asset : dl::sim::removableAssets()) o.strategies.push_back(n + "-" + asset);
+    }
+  }
+  for (const std::string& n : o.strategies) {
+    if (!dl::sim::findStrategy(n)) {
+      std::cerr << "dalang-sim: no strategy " << n << "\n";
+      return 2;
+    }
   }
   if (replay != 0) {
     const dl::sim::Strategy* st = dl::sim::findStrategy(o.strategies.front());

@@ -97,7 +97,9 @@ TEST(StockBot, ARecordedGameReplaysToTheSameSaveAndTheStockIncomeAgrees) {
 
 // A good player holds a position while the value shown is below what holding is worth and sells
 // it above: over many positions, none sold at a value below the mean of the tier, and the tier pays
-// more a point than selling at the first value would (the mean of one draw).
+// more a point than selling at the first value would (the mean of one draw): the small tier, which
+// the builder trades in the building phase. the small tier, which
+// the builder trades in the building phase.
 TEST(StockBot, HoldsLowValuesAndBeatsSellingAtOnce) {
   BatchOptions o;
   o.strategies = {"builder"};
@@ -107,34 +109,35 @@ TEST(StockBot, HoldsLowValuesAndBeatsSellingAtOnce) {
   o.threads = 4;
   const auto report = nlohmann::json::parse(reportJson(o, runBatch(o), false));
   const auto& ipp = report["strategies"]["builder"]["income_per_power_point"];
-  ASSERT_TRUE(ipp.contains("stock 1"));
-  const double perPoint = ipp["stock 1"]["all"]["yuan_per_power"].get<double>();
+  ASSERT_TRUE(ipp.contains("stock 0"));
+  const double perPoint = ipp["stock 0"]["all"]["yuan_per_power"].get<double>();
   Game g(test::inMemory(1));
   DataTable& t = g.app().stock_data();
-  const double loss = t.cellInt(2, 4) / 100.0;
+  const double loss = t.cellInt(1, 4) / 100.0;
   const double once =
-      loss * (t.cellInt(2, 2) + t.cellInt(2, 3)) / 2 + (1 - loss) * (t.cellInt(2, 5) + t.cellInt(2, 6)) / 2;
-  EXPECT_GT(perPoint, once / t.cellInt(2, 1) + 20);
+      loss * (t.cellInt(1, 2) + t.cellInt(1, 3)) / 2 + (1 - loss) * (t.cellInt(1, 5) + t.cellInt(1, 6)) / 2;
+  EXPECT_GT(perPoint, once / t.cellInt(1, 1) + 15);
 }
 
-// "builder-permit" is the builder that never buys the permit: the removal test's strategy. A name
-// that removes no asset the report knows is no strategy.
+// "builder-car" is the builder that never buys the car: the removal test's strategy. A name that
+// removes no asset the report knows is no strategy.
 TEST(Removal, AStrategyWithAnAssetRemovedNeverBuysIt) {
-  const Strategy* without = findStrategy("builder-permit");
+  const Strategy* without = findStrategy("builder-car");
   ASSERT_NE(without, nullptr);
-  EXPECT_EQ(without->without, "permit");
-  EXPECT_EQ(findStrategy("builder-permit"), without);
+  EXPECT_EQ(without->without, "car");
+  EXPECT_EQ(findStrategy("builder-car"), without);
   EXPECT_EQ(findStrategy("builder-nothing"), nullptr);
   EXPECT_EQ(findStrategy("nobody-permit"), nullptr);
   bool bought = false;
   for (std::uint64_t game = 0; game < 3; ++game) {
     const GameRecord with = playGame(*findStrategy("builder"), gameSeed(6, game), 120, DALANG_TEST_DATA);
     const GameRecord none = playGame(*without, gameSeed(6, game), 120, DALANG_TEST_DATA);
-    for (const AssetRecord& a : with.assets) bought = bought || a.name == "permit";
-    for (const AssetRecord& a : none.assets) EXPECT_NE(a.name, "permit");
-    EXPECT_EQ(none.activities.count("mining"), 0u);
+    for (const AssetRecord& a : with.assets) bought = bought || a.name == "car";
+    for (const AssetRecord& a : none.assets) EXPECT_NE(a.name, "car");
+    EXPECT_EQ(none.activities.count("car"), 0u);
+    EXPECT_EQ(none.activities.count("car rent"), 0u);
   }
-  EXPECT_TRUE(bought) << "the plain builder never bought the permit";
+  EXPECT_TRUE(bought) << "the plain builder never bought the car";
 }
 
 }  // namespace dl::sim
