@@ -595,6 +595,9 @@ std::string shaded(bool flag) {
   return flag ? "<td style='background:#fcd5ce'>" : "<td>";
 }
 
+// A strategy's savings are drawn while at least this share of its games is still played.
+constexpr double kShownShare = 0.2;
+
 // Savings over the days as small multiples: one chart per strategy, all on one scale with round
 // steps, median line and quartile band.
 std::string savingsMultiples(const Json& strategies) {
@@ -630,7 +633,9 @@ std::string savingsMultiples(const Json& strategies) {
       o << "<text x='" << X(d) << "' y='" << oy + H - B + 11 << "' text-anchor='middle'>" << fmt(d) << "</text>";
     std::string upper, mid;
     std::vector<std::string> lo;
+    const double games = s["games"].get<double>();
     for (const auto& d : s["savings_by_day"]) {
+      if (d["n"].get<double>() < kShownShare * games) break;  // the last few games say little
       const double x = X(d["day"].get<double>());
       upper += fmt(x) + "," + fmt(Y(d["q3"].get<double>())) + " ";
       lo.push_back(fmt(x) + "," + fmt(Y(d["q1"].get<double>())));
@@ -645,7 +650,7 @@ std::string savingsMultiples(const Json& strategies) {
   }
   o << "<text x='" << totalW / 2 << "' y='" << totalH - 4
     << "' text-anchor='middle' font-size='11'>game day; savings at the start of the day (yuan, median and quartiles; "
-       "one scale for all)</text></svg>";
+       "one scale for all; drawn while a fifth of the games still play)</text></svg>";
   return o.str();
 }
 
