@@ -134,6 +134,10 @@ enum Ending : std::uint8_t {
   kConfirmNo,
   kRepayOk,
   kRepayNo,
+  kBankLoanOk,  // the bank's own two questions: the loan offered, a repayment
+  kBankLoanNo,
+  kBankRepayOk,
+  kBankRepayNo,
   kSleep,
   kMain1,  // the main screen's "live" entry: the main screen is clear
   kBnClose,
@@ -156,6 +160,10 @@ constexpr std::string_view kEndingText[kEndings] = {"ui_result/img_talk/btn_resu
                                                     "ui_confirm/img_frame/btn_no",
                                                     "ui_repay/ui_info0/btn_ok",
                                                     "ui_repay/ui_info0/btn_no",
+                                                    "ui_bank/ui_info0/img_frame/btn_ok",
+                                                    "ui_bank/ui_info0/img_frame/btn_no",
+                                                    "ui_bank/ui_info2/img_frame/btn_ok",
+                                                    "ui_bank/ui_info2/img_frame/btn_no",
                                                     "ui_sleep/img_frame/btn_sleep1",
                                                     "btn_main1",
                                                     "bn_close",
@@ -1377,6 +1385,12 @@ bool Bot::handleModal(const Look& look) {
     press(errand_.confirmYes ? *y : *pick(kRepayNo));
     return true;
   }
+  for (auto [ok, no] : {std::pair{kBankLoanOk, kBankLoanNo}, std::pair{kBankRepayOk, kBankRepayNo}}) {
+    if (auto* y = pick(ok)) {
+      press(errand_.confirmYes ? *y : *pick(no));
+      return true;
+    }
+  }
   if (auto* y = pick(kSleep)) {
     press(*y);
     return true;
@@ -1525,20 +1539,29 @@ bool Bot::handleStock(const std::string& text, const std::vector<const Choice*>&
   int chances = 1;
   if (const auto at = text.find("还有"); at != std::string::npos)
     chances = std::atoi(text.c_str() + at + std::string("还有").size());
-  // the value: the number after 盈亏是 (or the first one), its sign as written, a loss named 亏损 below 0
-  std::size_t at = text.find("盈亏是");
-  at = at == std::string::npos ? 0 : at + std::string("盈亏是").size();
-  double value = 0;
-  bool found = false;
-  for (std::size_t i = at; i < text.size() && !found; ++i) {
-    const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c)) ||
-        ((c == '-' || c == '+') && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
-      value = std::atof(text.c_str() + i);
-      found = true;
+  // the value as the player reads it, colour tags left out: the number after 盈利, 亏损 or
+  // 盈亏是, a loss below 0; 不赚不赔 is 0
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      const auto close = text.find('>', i);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
     }
+    plain += text[i];
   }
-  if (has(text, "亏损") && value > 0) value = -value;
+  double value = 0;
+  for (const char* word : {"盈利", "亏损", "盈亏是"}) {
+    const auto at = plain.find(word);
+    if (at == std::string::npos) continue;
+    std::size_t i = at + std::string(word).size();
+    while (i < plain.size() && !std::isdigit(static_cast<unsigned char>(plain[i])) && plain[i] != '-') ++i;
+    value = std::atof(plain.c_str() + i);
+    if (std::string(word) == "亏损" && value > 0) value = -value;
+    break;
+  }
   const auto& hold = stockHold_[static_cast<std::size_t>(tier)];
   if (trace())
     std::fprintf(stderr, "stock tier %d chances %d value %g hold below %g/%g text %s\n", tier, chances, value, hold[0],
