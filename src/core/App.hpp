@@ -302,7 +302,8 @@ class App : public AdsListener {
 
   bool save_failure_shown_ = false;
   int load_state_ = -1;
-  int dialogues_waiting_ = 0;  // dialogue files asked for at start and not yet checked
+  int dialogues_waiting_ = 0;                      // dialogue files asked for at start and not yet answered
+  std::map<std::string, FileReply> talk_replies_;  // their replies by file
   bool loaded_ = false;
   std::string load_error_;
   std::map<int, std::function<void()>> videoRewards_;

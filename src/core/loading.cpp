@@ -92,17 +92,21 @@ constexpr std::int32_t kNoDialogue = 10;
 
 // Every dialogue file a task can open, asked for together once the tasks are read, so that a
 // broken one stops the start like a table instead of a conversation that never opens mid-game.
+// A task opens its own file (talk_task<row>.csv) when there is one, else its kind's.
 void App::requestDialogues() {
-  std::vector<std::string> files;
+  talk_replies_.clear();
   const DataTable& tasks = task_data();
+  auto ask = [this](const std::string& file) {
+    if (talk_replies_.count(file)) return;
+    talk_replies_[file];
+    ++dialogues_waiting_;
+    services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readDialogueStep(file, r); });
+  };
   for (int r = 0; r < tasks.rowCount(); ++r) {
     const std::int32_t kind = tasks.cellInt(0, r);
-    const std::string file = "talk_data" + std::to_string(kind) + ".csv";
-    if (kind != kNoDialogue && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-  }
-  dialogues_waiting_ = static_cast<int>(files.size());
-  for (const std::string& file : files) {
-    services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readDialogueStep(file, r); });
+    if (kind == kNoDialogue) continue;
+    ask("talk_task" + std::to_string(r) + ".csv");
+    ask("talk_data" + std::to_string(kind) + ".csv");
   }
 }
 
@@ -118,14 +122,30 @@ std::optional<std::string> App::checkedDialogue(const std::string& file, const F
   return std::nullopt;
 }
 
+// Once every reply is in: each file that is there must pass, and each task must find its own
+// file or its kind's.
 void App::readDialogueStep(const std::string& file, const FileReply& reply) {
-  if (!load_error_.empty()) return;
-  DataTable talk;
-  if (auto error = checkedDialogue(file, reply, talk)) {
-    failLoading(*error);
-    return;
+  talk_replies_[file] = reply;
+  if (--dialogues_waiting_ > 0 || !load_error_.empty()) return;
+  for (auto& [name, r] : talk_replies_) {
+    DataTable talk;
+    if (!r.ok) continue;
+    if (auto error = checkedDialogue(name, r, talk)) {
+      failLoading(*error);
+      return;
+    }
   }
-  --dialogues_waiting_;
+  const DataTable& tasks = task_data();
+  for (int row = 0; row < tasks.rowCount(); ++row) {
+    const std::int32_t kind = tasks.cellInt(0, row);
+    if (kind == kNoDialogue || talk_replies_["talk_task" + std::to_string(row) + ".csv"].ok) continue;
+    const std::string byKind = "talk_data" + std::to_string(kind) + ".csv";
+    if (const FileReply& r = talk_replies_[byKind]; !r.ok) {
+      failLoading(byKind + ": cannot be read (" + r.error + ")");
+      return;
+    }
+  }
+  talk_replies_.clear();
   finishLoading();
 }
 

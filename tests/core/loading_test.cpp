@@ -128,6 +128,8 @@ TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
        "talk_data6.csv, line 3, column 2: the cell holds a NUL byte; expected text"},
       {"a broken dialogue file", "talk_data13.csv", 2, 1, "左",
        "talk_data13.csv, line 4, column 3: expected a whole number, found \"左\""},
+      {"a task's own broken dialogue file", "talk_task7.csv", 2, 0, "右",
+       "talk_task7.csv, line 3, column 3: expected a whole number, found \"右\""},
   };
   for (const Broken& c : cases) {
     DataCopy data;

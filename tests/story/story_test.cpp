@@ -270,10 +270,20 @@ TEST_F(Story, ATasksOwnConversationComesBeforeItsKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::DataCopy data;
+    const bool broken = c.firstLine.empty();
     if (!c.own.empty()) data.write("talk_task2.csv", c.own);
     GameOptions o;
     o.dataDir = data.dir();
+    if (broken) {
+      // Broken before the start, it stops the start; broken while the game runs, its task waits.
+      Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+      EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos) << stopped.app().loadError();
+      expectedErrors = 1;
+      TearDown();
+      data.remove("talk_task2.csv");
+    }
     Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    if (broken) data.write("talk_task2.csv", c.own);
     g.press("img_task/btn_ok");
     g.frames(1);  // both files arrive on the same frame
     if (!c.firstLine.empty()) {
