@@ -79,6 +79,7 @@ void App::keepWithinReach() {
       {"first_game", &state.first_game, 0, 1},
       {"night_step", &state.night_step, -1, 19},
       {"text_size", &state.text_size, 0, 1},
+      {"quick_night", &state.quick_night, 0, 1},
   };
   for (const Bound& b : bounds) {
     const std::int32_t kept = std::clamp(*b.field, b.least, b.most);

@@ -80,6 +80,7 @@ const std::vector<SavedField>& savedFields() {
       one<&S::is_sound>("is_sound", constant<1>, false),
       one<&S::is_music>("is_music", constant<1>, false),
       one<&S::text_size>("text_size", constant<0>, false),
+      one<&S::quick_night>("quick_night", constant<0>, false),
       one<&S::total_money>("total_money", constant<10000>),
       one<&S::total_loan_num>("total_loan_num", startMortgage),
       one<&S::free_gold_count>("free_gold_count"),
@@ -88,6 +89,8 @@ const std::vector<SavedField>& savedFields() {
       one<&S::night_step>("night_step"),
       one<&S::night_due>("night_due"),
       one<&S::night_value>("night_value"),
+      one<&S::night_ran>("night_ran"),
+      many<&S::night_paid>("night_paid"),
   };
   return fields;
 }
