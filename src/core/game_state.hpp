@@ -75,6 +75,13 @@ struct GameState {
   // and the money each step took (below 0) or paid, by step.
   std::int32_t night_ran = 0;
   std::array<std::int32_t, 15> night_paid{};
+
+  // A stock position left open, so a restart reopens it as it was: open, its tier, the holds
+  // left and the value on screen.
+  std::int32_t stock_open = 0;
+  std::int32_t stock_tier = 0;
+  std::int32_t stock_chances = 0;
+  std::int32_t stock_value = 0;
 };
 
 // Activity kinds carried by list items.

@@ -91,6 +91,10 @@ const std::vector<SavedField>& savedFields() {
       one<&S::night_value>("night_value"),
       one<&S::night_ran>("night_ran"),
       many<&S::night_paid>("night_paid"),
+      one<&S::stock_open>("stock_open"),
+      one<&S::stock_tier>("stock_tier"),
+      one<&S::stock_chances>("stock_chances"),
+      one<&S::stock_value>("stock_value"),
   };
   return fields;
 }

@@ -222,7 +222,7 @@ TEST_F(WindowPlay, AClipPlaysInTheWindowAndAClickEndsItAndLandsBeneath) {
   click("ui_live/btn_press6");
   game->fixedSteps(20);
   game->random.push({game->app().general(gen::car_income_most), 99});
-  click("ui_car/ui_content0/#0");
+  click("ui_car/ui_content/#0");
   ASSERT_TRUE(game->animating());
   Node& ok = game->node("ui_car/ui_info0/btn_ok");
   EXPECT_FALSE(ok.activeInHierarchy());

@@ -95,8 +95,8 @@ struct QuickNight : GameFixture {
   void takeLoan() {
     game->press("btn_main2");
     game->press("ui_computer/btn_press6");
-    game->press("ui_bank/ui_content0/#1");
-    game->press("ui_confirm/btn_yes");
+    game->press("ui_bank/ui_content/#1");
+    game->press("ui_bank/ui_info0/btn_ok");
     game->press("ui_ts_info2/btn_ts_ex0");
     game->press("ui_bank/bn_close");
     game->press("ui_computer/btn_press10");
