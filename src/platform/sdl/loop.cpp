@@ -164,6 +164,8 @@ void Loop::handle(const SDL_Event& e, bool player) {
       quit_ = true;
       return;
     case SDL_WINDOWEVENT:
+      // The window's pixels may have been lost: the next frame is drawn whole.
+      renderer_.forget();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_.resized()) drawnRevision_ = ~0ull;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer_.cancel();
       windowDirty_ = true;

@@ -1,18 +1,27 @@
-// Time of one frame of the window, drawn and presented: the main screen, a popup, every panel, and each
-// panel's first opening (its pictures from the disk cache, or rasterised) against its later frames.
+// Time of one frame of the window, drawn and presented: a bare frame beside them, the main screen, a
+// popup, every panel, each panel's first opening (its pictures from the disk cache, or rasterised)
+// against its later frames, and every frame of a played game by what it showed: the clips, the
+// counts after them, the panels and popups, the sleep scene.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/Game.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/window.hpp"
+#include "scenario/script.hpp"
 
 namespace {
 
@@ -45,6 +54,7 @@ void BM_Frame(benchmark::State& st) {
   window.beginCanvas();
   renderer.draw(game.app().root(), window.canvasScale());  // the first frame rasterises everything
   for (auto _ : st) {
+    renderer.forget();  // drawn whole each time
     window.beginCanvas();
     renderer.draw(game.app().root(), window.canvasScale());
     window.present();
@@ -57,6 +67,125 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The floor: a frame that only clears the window and presents it.
+void BM_BareFrame(benchmark::State& st) {
+  dl::sdl::Window window;
+  std::string why;
+  if (!window.open(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), false, why)) {
+    st.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : st) {
+    window.beginCanvas();
+    SDL_SetRenderDrawColor(window.renderer(), 43, 33, 26, 255);
+    SDL_RenderClear(window.renderer());
+    window.present();
+  }
+}
+BENCHMARK(BM_BareFrame)
+    ->Args({450, 800})
+    ->Args({720, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// What a frame of a played game shows, for its figures: the clip, the count or slide after it,
+// the sleep scene, or the topmost panel on a still screen.
+std::string situation(dl::Game& g) {
+  std::string top = "main";
+  for (const auto& n : g.root().children()) {
+    if (n->active() && n->name().rfind("ui_", 0) == 0 && n->name() != "ui_fx") top = n->name();
+  }
+  if (g.shown("ui_fx")) return "clip";
+  if (g.shown("ui_result/img_sleep")) return "sleep";
+  if (g.animating()) return "moving " + top;
+  return top;
+}
+
+// Every frame of the longest scenario at the window's pace: each press plays its clip and count
+// frame by frame, and the night's waits are stepped one by one, each step drawn. The game is played
+// twice over one renderer and the second play timed, as a player's later days are; a frame that
+// still had to load a picture is counted apart ("+pictures"). The time is that of a frame on average;
+// the counters give the worst frame, and stderr the worst of each situation.
+void BM_PlayedGame(benchmark::State& st) {
+  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+  dl::sdl::Window window;
+  std::string why;
+  if (!window.open(w, h, false, why)) {
+    st.SkipWithError(why.c_str());
+    return;
+  }
+  std::ifstream in(std::string(DALANG_SCENARIOS) + "/every_activity.txt");
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> words = dl::tokenize(line);
+    if (!words.empty()) lines.push_back(words);
+  }
+  dl::sdl::FontSet fonts(dl::sdl::findCjkFont());
+  std::map<std::string, double> worst;
+  std::map<std::string, std::size_t> count;
+  std::size_t all = 0;
+  for (auto _ : st) {
+    dl::sdl::SceneRenderer renderer(window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", fonts, nullptr);
+    double total = 0;
+    std::size_t frames = 0;
+    for (int play = 0; play < 2; ++play) {
+      const bool timed = play == 1;
+      dl::GameOptions o;
+      o.dataDir = DALANG_TEST_DATA;
+      dl::Game game(o);
+      auto frame = [&](bool step) {
+        if (step) game.fixedSteps(1);
+        game.frames(1);
+        const std::size_t loaded = renderer.sprites().rasterised();
+        const auto t0 = std::chrono::steady_clock::now();
+        window.beginCanvas();
+        renderer.draw(game.root(), window.canvasScale());
+        window.present();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (!timed) return;
+        std::string what = situation(game);
+        if (renderer.sprites().rasterised() != loaded) what += " +pictures";
+        worst[what] = std::max(worst[what], ms);
+        ++count[what];
+        total += ms;
+        ++frames;
+      };
+      frame(false);
+      for (const auto& words : lines) {
+        std::ostringstream out;
+        if (words[0] == "press") {
+          game.press(words[1], true);
+          for (int i = 0; i < 3000 && game.animating(); ++i) frame(true);
+          frame(false);
+        } else if (words[0] == "steps") {
+          for (int i = 0, n = std::stoi(words[1]); i < n; ++i) frame(true);
+        } else {
+          dl::runCommand(game, words, out);
+        }
+      }
+    }
+    st.SetIterationTime(total / 1000.0 / static_cast<double>(std::max<std::size_t>(1, frames)));
+    all += frames;
+  }
+  double slowest = 0;
+  for (const auto& [what, ms] : worst) {
+    if (what.find("+pictures") == std::string::npos) slowest = std::max(slowest, ms);
+  }
+  st.counters["worst_ms"] = slowest;
+  st.counters["frames"] = static_cast<double>(all) / static_cast<double>(st.iterations());
+  for (const auto& [what, ms] : worst) {
+    std::cerr << "  " << w << "x" << h << " worst frame " << ms << " ms of " << count[what] << ": " << what << "\n";
+  }
+}
+BENCHMARK(BM_PlayedGame)
+    ->Args({720, 1280})
+    ->Args({450, 800})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime();
 
 // One game and window shared by the per-panel benchmarks, which open and close its panels.
 struct Shared {
@@ -117,6 +246,7 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
   shared->window.beginCanvas();
   r.draw(root, shared->window.canvasScale());
   for (auto _ : st) {
+    r.forget();  // drawn whole each time
     shared->window.beginCanvas();
     r.draw(root, shared->window.canvasScale());
     shared->window.present();
