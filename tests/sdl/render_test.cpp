@@ -110,6 +110,22 @@ TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
   EXPECT_EQ(pixel(10, 10), 0x0000FFu);
 }
 
+// The picture over the whole screen is read in one go with the pictures drawn over it, several at
+// once, not alone before them; what lies beneath it is not read at all.
+TEST_F(SdlTest, ThePictureCoveringTheScreenIsReadWithThoseOverIt) {
+  auto root = canvasRoot();
+  root->addChild(box("under", {0, 0}, {200, 200}, {0, 0, 0, 0}))->setSprite("btn_close");
+  root->addChild(box("cover", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 0}))->setSprite("bg_main");
+  root->addChild(box("a", {0, 200}, {200, 100}, {0, 0, 0, 0}))->setSprite("btn_set");
+  root->addChild(box("b", {0, -200}, {300, 120}, {0, 0, 0, 0}))->setSprite("btn_small");
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  r.draw(*root, 1.0f);
+  ASSERT_TRUE(r.sprites().opaque("bg_main", kCanvasW, kCanvasH, false)) << "the test wants an opaque picture";
+  EXPECT_EQ(r.sprites().batches(), 1u);
+  EXPECT_EQ(r.sprites().rasterised(), 3u);
+  EXPECT_FALSE(r.sprites().has("btn_close", 200, 200, false));
+}
+
 // A copy of the canvas, to compare two drawings pixel by pixel.
 std::vector<Uint32> pixels(SDL_Surface* s) {
   std::vector<Uint32> out;

@@ -183,8 +183,8 @@ void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip,
   SDL_Rect inner = clip, seen;
   if (node.clip() && !intersect(clip, r, inner)) return;
   if (!node.filled() && intersect(inner, r, seen) && SDL_RectEquals(&seen, &all)) {
-    if (node.hasFill() && node.fillColor().a == 255) out.push_back({{"", r.w, r.h, grey}, true});
-    if (!node.sprite().empty()) out.push_back({{node.sprite(), r.w, r.h, grey}, false});
+    if (node.hasFill() && node.fillColor().a == 255) out.push_back({{"", r.w, r.h, grey}, true, &node});
+    if (!node.sprite().empty()) out.push_back({{node.sprite(), r.w, r.h, grey}, false, &node});
   }
   for (const auto& child : node.children()) coverings(*child, grey, inner, all, out);
 }
@@ -192,6 +192,16 @@ void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip,
 void SceneRenderer::loadCover(const Node& root, const SDL_Rect& all) {
   std::vector<Covering> found;
   coverings(root, false, all, all, found);
+  if (!found.empty() && !found.back().solid) {
+    const SpriteCache::Request& last = found.back().picture;
+    if (!sprites_.has(last.name, last.w, last.h, last.grey)) {
+      // The picture most likely to cover the screen and all drawn over it are wanted anyway.
+      std::vector<SpriteCache::Request> wanted{last};
+      const Node* from = found.back().node;
+      collect(root, false, all, wanted, from);
+      sprites_.prefetch(wanted);
+    }
+  }
   // From the last drawn back: the first solid colour or opaque picture hides all before it.
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     if (it->solid) return;

@@ -62,13 +62,15 @@ class SceneRenderer {
   struct Covering {
     SpriteCache::Request picture;
     bool solid;  // an opaque colour; no picture to read
+    const Node* node;
   };
   void coverings(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all,
                  std::vector<Covering>& out) const;
   // The nodes from the node from on whose text the drawing shows, in draw order.
   void textsShown(const Node& node, const SDL_Rect& clip, std::vector<const Node*>& out, const Node*& from) const;
   void prepareTexts(const Node& root, const SDL_Rect& all);
-  // Reads the pictures over the whole target from the last drawn back, until one hides the rest.
+  // Reads the pictures over the whole target from the last drawn back, until one hides the rest;
+  // the last one is read together with every picture drawn after it, several at once.
   void loadCover(const Node& root, const SDL_Rect& all);
   // The last node in draw order that hides the whole target under an opaque colour or picture:
   // nothing drawn before it can be seen.

@@ -464,6 +464,7 @@ void SpriteCache::load(std::vector<Request> todo) {
     bool ok = false, opaque = false;
     std::string why;
   };
+  ++batches_;
   // The largest pictures first, so that they do not all land on the last thread.
   std::stable_sort(todo.begin(), todo.end(), [](const Request& a, const Request& b) { return a.w * a.h > b.w * b.h; });
   std::vector<Job> jobs(todo.size());

@@ -25,6 +25,11 @@
 
 namespace {
 
+// A renderer that keeps its last frame is told to draw the next one whole.
+void forget(auto& renderer) {
+  if constexpr (requires { renderer.forget(); }) renderer.forget();
+}
+
 // What is shown on the main screen: 0 nothing more, 1 the settings popup, 2 every panel but
 // the two that cover the screen whole (loading screen, opening story), 3 every panel.
 void show(dl::Node& root, int what) {
@@ -54,7 +59,7 @@ void BM_Frame(benchmark::State& st) {
   window.beginCanvas();
   renderer.draw(game.app().root(), window.canvasScale());  // the first frame rasterises everything
   for (auto _ : st) {
-    renderer.forget();  // drawn whole each time
+    forget(renderer);  // drawn whole each time
     window.beginCanvas();
     renderer.draw(game.app().root(), window.canvasScale());
     window.present();
@@ -123,8 +128,7 @@ void BM_PlayedGame(benchmark::State& st) {
     if (!words.empty()) lines.push_back(words);
   }
   dl::sdl::FontSet fonts(dl::sdl::findCjkFont());
-  std::map<std::string, double> worst;
-  std::map<std::string, std::size_t> count;
+  std::map<std::string, std::vector<double>> times;
   std::size_t all = 0;
   for (auto _ : st) {
     dl::sdl::SceneRenderer renderer(window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", fonts, nullptr);
@@ -147,8 +151,7 @@ void BM_PlayedGame(benchmark::State& st) {
         if (!timed) return;
         std::string what = situation(game);
         if (renderer.sprites().rasterised() != loaded) what += " +pictures";
-        worst[what] = std::max(worst[what], ms);
-        ++count[what];
+        times[what].push_back(ms);
         total += ms;
         ++frames;
       };
@@ -170,13 +173,24 @@ void BM_PlayedGame(benchmark::State& st) {
     all += frames;
   }
   double slowest = 0;
-  for (const auto& [what, ms] : worst) {
-    if (what.find("+pictures") == std::string::npos) slowest = std::max(slowest, ms);
+  std::vector<double> steady;
+  for (auto& [what, ms] : times) {
+    std::sort(ms.begin(), ms.end());
+    if (what.find("+pictures") != std::string::npos) continue;
+    slowest = std::max(slowest, ms.back());
+    steady.insert(steady.end(), ms.begin(), ms.end());
   }
+  std::sort(steady.begin(), steady.end());
+  auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0.0 : v[std::size_t(q * (v.size() - 1))]; };
   st.counters["worst_ms"] = slowest;
+  st.counters["p95_ms"] = at(steady, 0.95);
+  st.counters["p99_ms"] = at(steady, 0.99);
+  st.counters["over_2ms"] = static_cast<double>(steady.end() - std::upper_bound(steady.begin(), steady.end(), 2.0)) /
+                            static_cast<double>(st.iterations());
   st.counters["frames"] = static_cast<double>(all) / static_cast<double>(st.iterations());
-  for (const auto& [what, ms] : worst) {
-    std::cerr << "  " << w << "x" << h << " worst frame " << ms << " ms of " << count[what] << ": " << what << "\n";
+  for (const auto& [what, ms] : times) {
+    std::cerr << "  " << w << "x" << h << " " << what << ": " << ms.size() << " frames, median " << at(ms, 0.5)
+              << " ms, 95th " << at(ms, 0.95) << " ms, worst " << ms.back() << " ms\n";
   }
 }
 BENCHMARK(BM_PlayedGame)
@@ -246,7 +260,7 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
   shared->window.beginCanvas();
   r.draw(root, shared->window.canvasScale());
   for (auto _ : st) {
-    r.forget();  // drawn whole each time
+    forget(r);  // drawn whole each time
     shared->window.beginCanvas();
     r.draw(root, shared->window.canvasScale());
     shared->window.present();
