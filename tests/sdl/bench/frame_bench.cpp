@@ -1,6 +1,6 @@
-// Time of one frame of the window, drawn and presented: a bare frame beside them, the main screen, a
-// popup, every panel, each panel's first opening (its pictures from the disk cache, or rasterised)
-// against its later frames, and every frame of a played game by what it showed: the clips, the
+// Time of one frame of the window (--panel_window=WxH sizes the per-panel benchmarks), drawn and presented: a bare
+// frame beside them, the main screen, a popup, every panel, each panel's first opening (its pictures from the disk
+// cache, or rasterised) against its later frames, and every frame of a played game by what it showed: the clips, the
 // counts after them, the panels and popups, the sleep scene.
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -268,10 +268,11 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
   p->setActive(false);
 }
 
-void registerPanels() {
+// The per-panel benchmarks' window: 450x800 unless --panel_window=WxH says otherwise.
+void registerPanels(int w, int h) {
   std::string why;
   shared = new Shared;
-  if (!shared->window.open(450, 800, false, why)) return;
+  if (!shared->window.open(w, h, false, why)) return;
   shared->fonts = std::make_unique<dl::sdl::FontSet>(dl::sdl::findCjkFont());
   dl::GameOptions o;
   o.dataDir = DALANG_TEST_DATA;
@@ -285,18 +286,21 @@ void registerPanels() {
   for (const auto& n : shared->game->app().root().children()) {
     if (n->name().rfind("ui_", 0) == 0) names.push_back(n->name());
   }
+  const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
   for (const std::string& name : names) {
-    benchmark::RegisterBenchmark(("BM_PanelFirstOpen/" + name + "/disk_cache").c_str(), BM_PanelFirstOpen, name, true)
+    benchmark::RegisterBenchmark(("BM_PanelFirstOpen" + size + "/" + name + "/disk_cache").c_str(), BM_PanelFirstOpen,
+                                 name, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark(("BM_PanelFirstOpen/" + name + "/rasterised").c_str(), BM_PanelFirstOpen, name, false)
+    benchmark::RegisterBenchmark(("BM_PanelFirstOpen" + size + "/" + name + "/rasterised").c_str(), BM_PanelFirstOpen,
+                                 name, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark(("BM_PanelWarm/" + name).c_str(), BM_PanelWarm, name)
+    benchmark::RegisterBenchmark(("BM_PanelWarm" + size + "/" + name).c_str(), BM_PanelWarm, name)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
@@ -307,7 +311,16 @@ void registerPanels() {
 
 int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
-  registerPanels();
+  int w = 450, h = 800;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--panel_window=", 0) != 0) continue;
+    if (!dl::sdl::parseWindowSize(a.substr(15), w, h)) return 2;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
+  registerPanels(w, h);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (shared) std::filesystem::remove_all(shared->disk);
