@@ -1,11 +1,7 @@
 // Text on the canvas: the CJK font, line breaking with shrink-to-fit, and a cache of text textures.
 #include "platform/sdl/text.hpp"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,31 +112,14 @@ std::string rememberedCjkFont(const std::string& cacheFolder) {
 }
 
 FontSet::FontSet(std::string file) : file_(std::move(file)) {
-  if (file_.empty()) return;
   // The face is parsed once; each size asked for only resizes it.
-  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (p != MAP_FAILED) {
-      mapped_ = p;
-      mappedBytes_ = static_cast<std::size_t>(st.st_size);
-    }
-  }
-  if (fd >= 0) ::close(fd);
-  if (mapped_) {
-    SDL_RWops* rw = SDL_RWFromConstMem(mapped_, static_cast<int>(mappedBytes_));
-    font_ = rw ? TTF_OpenFontRW(rw, 1, 30) : nullptr;
-  } else {
-    font_ = TTF_OpenFont(file_.c_str(), 30);  // a file that cannot be mapped is read as it goes
-  }
+  font_ = file_.empty() ? nullptr : TTF_OpenFont(file_.c_str(), 30);
   ok_ = font_ != nullptr;
   if (font_) px_ = 30;
 }
 
 FontSet::~FontSet() {
   if (font_) TTF_CloseFont(font_);
-  if (mapped_) ::munmap(mapped_, mappedBytes_);
 }
 
 TTF_Font* FontSet::at(int px) {

@@ -21,8 +21,7 @@ std::string findCjkFont();
 // file is gone (or the folder is empty).
 std::string rememberedCjkFont(const std::string& cacheFolder);
 
-// One font file, opened once and resized to each pixel size asked for. The file is mapped into
-// memory whole, so that the glyphs are read from the page cache without a read call each.
+// One font file, opened once and resized to each pixel size asked for.
 class FontSet {
  public:
   explicit FontSet(std::string file);
@@ -39,8 +38,6 @@ class FontSet {
   std::string file_;
   bool ok_ = false;
   TTF_Font* font_ = nullptr;
-  void* mapped_ = nullptr;  // the file's bytes, while the face reads them
-  std::size_t mappedBytes_ = 0;
   int px_ = 0;
 };
 
