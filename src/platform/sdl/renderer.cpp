@@ -44,7 +44,11 @@ int ownTextPixels(const Node& node, float scale) {
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log)
-    : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {}
+    : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {
+  // A software renderer's window keeps its pixels between frames; another's may not.
+  SDL_RendererInfo info{};
+  windowKeeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+}
 
 SceneRenderer::~SceneRenderer() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
@@ -69,7 +73,7 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
                    std::to_string(reinterpret_cast<std::uintptr_t>(target)) + ',' +
                    std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
-  const bool whole = frameRoot_ != &root || of != frameOf_;
+  const bool whole = frameRoot_ != &root || of != frameOf_ || (!target && !windowKeeps_);
   const SDL_Rect damage = changed(frameNodes_, now, whole);
   SDL_Rect clip = all, part{0, 0, 0, 0};
   if (!whole) {

@@ -125,6 +125,7 @@ class SceneRenderer {
   std::string frameOf_;
   SeenMap frameNodes_;
   std::size_t frameDrawn_ = 0;
+  bool windowKeeps_ = false;        // the window holds the last frame until drawn over
   const Node* skipFill_ = nullptr;  // the dimming panel, its colour already in the backdrop
 };
 
