@@ -86,6 +86,9 @@ class App : public AdsListener {
   // --- start-up and main screen
   void readCSV();
   void readCSV_talk(int index);
+  // The conversation of task row: its own file (talk_task<row>.csv) when the data has one,
+  // else its kind's (talk_data<kind>.csv).
+  void readCSV_talk_task(int row, int kind);
   void startGame();
   void initGame();
   void refrushTop();
@@ -169,6 +172,10 @@ class App : public AdsListener {
   void btnSleep(int index);
   void dealEnd(int index);
   void btnEnd(int index);
+  // The mortgage paid off, after the bank's three messages: its own scene, then the won
+  // ending when every task is done, else the day goes on.
+  void makePayoff();
+  void btnPayoff(int index);
   void dealGameEnd();
   void refrushTask();
   void btnTask(int index);

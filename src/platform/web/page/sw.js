@@ -1,7 +1,7 @@
 // Keeps the whole site in a cache named by the build, so the game starts without a network.
 importScripts("version.js");
 const CACHE = "dalang-" + self.DALANG_VERSION;
-const FILES = ["./", "index.html", "app.js", "game.js", "game.wasm", "game.data", "version.js",
+const FILES = ["./", "index.html", "app.js", "a11y.js", "game.js", "game.wasm", "game.data", "version.js",
                "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
