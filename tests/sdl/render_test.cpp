@@ -258,6 +258,15 @@ TEST_F(SdlTest, UnderAPopupOnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
        true},
       {"a text's size", [&] { root->setTextScale(1.3f); }, false},
   };
+  // Something drawn over the frame by another hand (the keyboard's focus ring) is drawn over again.
+  kept.draw(*root, 1.0f);
+  const SDL_Rect ring{300, 900, 200, 120};
+  SDL_FillRect(surface, &ring, SDL_MapRGB(surface->format, 255, 0, 255));
+  kept.drawnOver(ring);
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(kept.frameDrawn(), std::size_t(ring.w) * ring.h);
+  const std::vector<Uint32> restored = pixels(surface);
+  EXPECT_EQ(restored, fresh()) << "the pixels drawn over are the frame's again";
   for (const Change& c : changes) {
     c.make();
     kept.draw(*root, 1.0f);

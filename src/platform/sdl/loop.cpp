@@ -165,7 +165,8 @@ void Loop::draw() {
   renderer_.draw(root, window_.canvasScale(), pointer_.pressed());
   if (overlayShown()) renderer_.draw(*overlay_, window_.canvasScale(), pointer_.pressed());
   drawnRing_ = focusRing();
-  if (drawnRing_) drawFocusRing(window_.renderer(), *drawnRing_, window_.canvasScale());
+  // The ring is drawn over the renderer's frame: the next frame draws those pixels again.
+  if (drawnRing_) renderer_.drawnOver(drawFocusRing(window_.renderer(), *drawnRing_, window_.canvasScale()));
   window_.present();
   titleDue_ = game_.loaded();
   drawnRevision_ = root.revision();

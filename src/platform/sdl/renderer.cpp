@@ -74,7 +74,9 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
                    std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
   const bool whole = frameRoot_ != &root || of != frameOf_ || (!target && !windowKeeps_);
-  const SDL_Rect damage = changed(frameNodes_, now, whole);
+  SDL_Rect damage = changed(frameNodes_, now, whole);
+  if (!SDL_RectEmpty(&drawnOver_)) SDL_UnionRect(&damage, &drawnOver_, &damage);
+  drawnOver_ = {0, 0, 0, 0};
   SDL_Rect clip = all, part{0, 0, 0, 0};
   if (!whole) {
     if (!intersect(damage, all, part)) {

@@ -47,6 +47,8 @@ class SceneRenderer {
   // The target no longer holds the last frame (a new window surface, another picture drawn over
   // it): the next frame is drawn whole.
   void forget() { frameRoot_ = nullptr; }
+  // Something else was drawn over these pixels of the target: the next frame draws them again.
+  void drawnOver(const SDL_Rect& r) { SDL_UnionRect(&drawnOver_, &r, &drawnOver_); }
 
  private:
   struct Look {
@@ -125,6 +127,7 @@ class SceneRenderer {
   std::string frameOf_;
   SeenMap frameNodes_;
   std::size_t frameDrawn_ = 0;
+  SDL_Rect drawnOver_{0, 0, 0, 0};
   bool windowKeeps_ = false;        // the window holds the last frame until drawn over
   const Node* skipFill_ = nullptr;  // the dimming panel, its colour already in the backdrop
 };
