@@ -69,6 +69,8 @@ class SpriteCache {
   // The same from the SVG text read already, written to the cache file unless it is empty.
   SDL_Surface* rasterise(int w, int h, bool grey, const std::string& text, const std::string& file, std::uint64_t hash,
                          std::string& why) const;
+  // The SVG text rasterised at w x h, in the reader's own pixel format; null with the reason.
+  static SDL_Surface* readSvg(int w, int h, const std::string& text, std::string& why);
   // Reads or rasterises a picture into w x h pixels pitch bytes apart; thread-safe. False with
   // the reason when it cannot.
   bool rasteriseInto(const Request& r, void* pixels, int pitch, bool& opaque, std::string& why) const;
