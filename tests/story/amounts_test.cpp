@@ -313,7 +313,7 @@ TEST(StoryAmounts, AChangedCellOfTheFinalTaskIsCaught) {
   // The same for a line: the old climax figure put back into the won ending.
   test::DataCopy data;
   std::string talk = data.read("talk_data12.csv");
-  const std::string now = "五十万";
+  const std::string now = "八十二万";
   ASSERT_NE(talk.find(now), std::string::npos);
   talk.replace(talk.find(now), now.size(), "三百万");
   data.write("talk_data12.csv", talk);
