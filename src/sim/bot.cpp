@@ -898,8 +898,10 @@ bool Bot::wantBuy(std::int64_t price) {
   if (st_.random) return rng_() % 2 == 0;
   if (!st_.buysAssets) return st_.cheapOnly && price <= 1000 && money - price >= 1500;
   // keeps enough for a few nights; while the petty loan runs, its principal too, except for
-  // the one purchase it was taken for
-  if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_) return money - price >= 5000;
+  // the one purchase it was taken for, which still leaves the nights, the station's and the
+  // employee's share
+  if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_)
+    return money - price >= std::max<std::int64_t>(5000, reserve() - figures_.loanPrincipal);
   return money - price >= reserve();
 }
 
