@@ -681,16 +681,19 @@ TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
     const std::vector<std::string> loaded = tableCells(g.app());
     ASSERT_GT(loaded.size(), 500u);
     std::mt19937 rng(seed);
-    for (int i = 0; i < 3000; ++i) {
+    int nights = 0;  // over every game the walk played: a lost game starts its days anew
+    for (int i = 0; i < 5000; ++i) {
       const std::vector<Choice> cs = copyOf(pressable(g));
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
         continue;
       }
+      const std::int32_t day = g.app().state.game_day_num;
       g.press(cs[rng() % cs.size()].path);
+      if (g.app().state.game_day_num > day) ++nights;
     }
-    EXPECT_GT(g.app().state.game_day_num, 3) << "seed " << seed;
+    EXPECT_GT(nights, 3) << "seed " << seed;
     EXPECT_EQ(tableCells(g.app()), loaded) << "seed " << seed;
   }
 }
