@@ -9,13 +9,14 @@ seconds="${1:-20}"
 shift || true
 build=build-fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(table_reader layout_reader markup dialogue_reader scenario_reader feedback_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(table_reader layout_reader markup dialogue_reader scenario_reader feedback_reader save_reader)
 
 CXX="${CXX:-clang++}" CC="${CC:-clang}" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALANG_FUZZ=ON \
   -DDALANG_WINDOW=OFF -DDALANG_TESTS=OFF -DDALANG_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-# Seeds: the shipped files each reader takes, plus every colour markup written in the sources.
+# Seeds: the shipped files each reader takes, plus every colour markup written in the sources;
+# the save reader makes its own.
 seed() {
   local target=$1 dir="$build/corpus/$1"
   mkdir -p "$dir"
@@ -25,6 +26,7 @@ seed() {
     layout_reader) find data/scene -name '*.json' -exec cp --backup=numbered {} "$dir"/ \; ; cp data/settings.json "$dir"/ ;;
     scenario_reader) cp tests/scenarios/*.txt "$dir"/ ;;
     feedback_reader) cp data/scene/feedback.json "$dir"/ ;;
+    save_reader) ;; # the target writes its seeds (real saves and hostile ones) into an empty corpus
     markup)
       local n=0
       while IFS= read -r line; do

@@ -5,7 +5,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/data_table.hpp"
+#include "core/saved_fields.hpp"
 #include "game/Game.hpp"
+#include "platform/common_services.hpp"
+#include "platform/save_lock.hpp"
 #include "scenario/script.hpp"
 
 #ifdef DALANG_WITH_SDL
@@ -35,6 +39,16 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
                 const std::string& record) {
   std::string text;
   if (!readScript(script, text)) return 2;
+  // A folder another copy plays in is not written: the second copy says so and stops.
+  std::unique_ptr<dl::SaveFolderLock> lock;
+  if (!save.empty()) {
+    lock = std::make_unique<dl::SaveFolderLock>(save);
+    if (!lock->held()) {
+      std::cerr << "dalang: " << lock->why() << "\n";
+      if (lock->busy()) std::cerr << dl::alreadyOpenMessage(save) << "\n";
+      return 1;
+    }
+  }
   try {
     dl::GameOptions o;
     o.dataDir = data;
@@ -61,17 +75,38 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
   }
 }
 
-// Moves a game between machines: the copy is complete before anything is replaced.
-int moveSave(const std::string& folder, const std::string& exportTo, const std::string& importFrom) {
+// The values an imported save may hold; the power levels are the rows of the shipped table
+// (without it, the load brings the level within reach at the next start).
+dl::SaveShape importShape(const std::string& dataDir) {
+  std::int32_t levels = INT32_MAX;
+  if (auto text = dl::readDataFile(dataDir + "/power_data.csv")) {
+    dl::DataTable power;
+    power.parse(*text);
+    if (power.rowCount() > 0) levels = power.rowCount();
+  }
+  return dl::saveShape(levels);
+}
+
+// Moves a game between machines: the export is a whole copy, the import builds a clean save
+// from the file's keys; both hold the folder's lock, so a running game is never replaced.
+int moveSave(const std::string& folder, const std::string& dataDir, const std::string& exportTo,
+             const std::string& importFrom) {
   const std::string save = dl::saveFileIn(folder);
+  dl::SaveFolderLock lock(folder);
+  if (!lock.held()) {
+    std::cerr << "dalang: " << lock.why() << "; nothing was " << (importFrom.empty() ? "exported" : "imported") << "\n";
+    return 1;
+  }
   try {
     if (!exportTo.empty()) {
       dl::exportSave(save, exportTo);
       std::cout << "dalang: the save " << save << " was copied to " << exportTo << "\n";
     }
     if (!importFrom.empty()) {
-      dl::importSave(importFrom, save);
-      std::cout << "dalang: " << importFrom << " is now the save " << save << "\n";
+      const dl::CleanSave clean = dl::importSave(importFrom, save, importShape(dataDir));
+      for (const std::string& note : clean.notes) std::cerr << "dalang: " << importFrom << ": " << note << "\n";
+      std::cout << "dalang: the save " << save << " was built from the " << clean.values.size() << " keys of "
+                << importFrom << "; the one it replaced is kept as " << save << ".replaced\n";
     }
   } catch (const std::exception& e) {
     std::cerr << "dalang: " << e.what() << "\n";
@@ -134,7 +169,8 @@ int main(int argc, char** argv) {
   std::string exportTo, importFrom;
   cli.add_flag("--headless", headless, "play without a window (needs --script)");
   cli.add_option("--export-save", exportTo, "copy the save to this file and exit");
-  cli.add_option("--import-save", importFrom, "replace the save by this file (a save of this game) and exit");
+  cli.add_option("--import-save", importFrom,
+                 "build a new save from the keys of this file (a save of this game) and exit");
   cli.add_option("--data", data, "the game's data folder");
   cli.add_option("--save", save, "the folder that holds the save");
   cli.add_option("--script", script, "a scenario file to play");
@@ -147,10 +183,10 @@ int main(int argc, char** argv) {
   cli.add_option("--quit-after", quitAfter, "close the window this many ms after the first game frame (timing)");
   CLI11_PARSE(cli, argc, argv);
 
-  if (!exportTo.empty() || !importFrom.empty()) {
-    return moveSave(save.empty() ? dl::defaultSaveFolder() : save, exportTo, importFrom);
-  }
   if (data.empty()) data = dl::findDataDir(argv[0]);
+  if (!exportTo.empty() || !importFrom.empty()) {
+    return moveSave(save.empty() ? dl::defaultSaveFolder() : save, data, exportTo, importFrom);
+  }
   if (seed == 0) seed = static_cast<unsigned>(std::random_device{}());
   if (headless) {
     if (script.empty()) {

@@ -1,9 +1,11 @@
 // The harness's data copies and the fixture that checks the log.
 #include "harness.hpp"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "core/BtnWork.hpp"
@@ -47,6 +49,37 @@ std::string freshTempDir(const std::string& what) {
   std::string tmpl = (fs::temp_directory_path() / ("dalang-" + what + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder for " + what);
   return tmpl;
+}
+
+std::string inChild(bool asNobody, const std::function<std::string()>& what) {
+  int fds[2];
+  std::cout.flush();  // the child must not print what the parent printed before
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const std::string answer = what();
+    const ssize_t n = write(fds[1], answer.data(), answer.size());
+    _exit(n == static_cast<ssize_t>(answer.size()) ? 0 : 4);
+  }
+  close(fds[1]);
+  std::string answer;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return answer;
+}
+
+void openToEveryone(const std::string& dir) {
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(dir, read | enter, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    fs::permissions(e.path(), e.is_directory() ? read | enter : read, fs::perm_options::add);
+  }
 }
 
 DataCopy::DataCopy() {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "game/Game.hpp"
@@ -36,6 +37,14 @@ std::string readText(const std::string& file);
 // A new empty folder of its own under the temporary folder, so runs at the same time never
 // share one; named after what uses it.
 std::string freshTempDir(const std::string& what);
+
+// Runs what in a forked child and returns what it returned. asNobody: the child runs as the
+// user nobody when the tests run as root (who may read and write anything), so that a file
+// or folder without permissions stops it as it stops a player.
+std::string inChild(bool asNobody, const std::function<std::string()>& what);
+// Lets every user read dir and enter its folders (a data copy the user nobody plays on, whatever
+// the umask the checkout was made with).
+void openToEveryone(const std::string& dir);
 
 // A game on the shipped data over an in-memory save, as the simulator plays it.
 GameOptions inMemory(unsigned seed = 1);

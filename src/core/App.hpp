@@ -258,6 +258,10 @@ class App : public AdsListener {
   void readData_talk(const std::string& file, const FileReply& reply);
   void requestTable(int order);
   void readDataStep(const FileReply& reply);
+  void requestDialogues();
+  void readDialogueStep(const std::string& file, const FileReply& reply);
+  std::optional<std::string> checkedDialogue(const std::string& file, const FileReply& reply, DataTable& into);
+  void finishLoading();
   void failLoading(const std::string& message);
 
   Services services_;
@@ -311,6 +315,8 @@ class App : public AdsListener {
 
   bool save_failure_shown_ = false;
   int load_state_ = -1;
+  int dialogues_waiting_ = 0;                      // dialogue files asked for at start and not yet answered
+  std::map<std::string, FileReply> talk_replies_;  // their replies by file
   bool loaded_ = false;
   std::string load_error_;
   std::map<int, std::function<void()>> videoRewards_;

@@ -1,5 +1,7 @@
-// The loading tasks: the tables one per file reply, checked as they arrive, then the game
-// starts; and a dialogue file when a conversation opens.
+// The loading tasks: the tables one per file reply, checked as they arrive, and every
+// dialogue file with the last of them, then the game starts; and a dialogue file again when a
+// conversation opens.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +83,80 @@ void App::requestTable(int order) {
   services_.files->fetch(filepath + file, [this](const FileReply& r) { readDataStep(r); });
 }
 
+namespace {
+
+// Task kind 10 (pay off the mortgage) is the one task without a conversation.
+constexpr std::int32_t kNoDialogue = 10;
+
+}  // namespace
+
+// Every dialogue file a task can open, asked for together once the tasks are read, so that a
+// broken one stops the start like a table instead of a conversation that never opens mid-game.
+// A task opens its own file (talk_task<row>.csv) when there is one, else its kind's.
+void App::requestDialogues() {
+  talk_replies_.clear();
+  const DataTable& tasks = task_data();
+  auto ask = [this](const std::string& file) {
+    if (talk_replies_.count(file)) return;
+    talk_replies_[file];
+    ++dialogues_waiting_;
+    services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readDialogueStep(file, r); });
+  };
+  for (int r = 0; r < tasks.rowCount(); ++r) {
+    const std::int32_t kind = tasks.cellInt(0, r);
+    if (kind == kNoDialogue) continue;
+    ask("talk_task" + std::to_string(r) + ".csv");
+    ask("talk_data" + std::to_string(kind) + ".csv");
+  }
+}
+
+// The text of a data file that passed its checks before is taken again; another is checked.
+std::optional<std::string> App::checkedDialogue(const std::string& file, const FileReply& reply, DataTable& into) {
+  if (!reply.ok) return file + ": cannot be read (" + reply.error + ")";
+  const std::string url = filepath + file;
+  if (checkedTables().take(url, reply.text, into)) return std::nullopt;
+  if (auto error = checkText(reply.text, file)) return error;
+  into.parse(reply.text);
+  if (auto error = checkTalk(into, file)) return error;
+  checkedTables().keep(url, reply.text, into);
+  return std::nullopt;
+}
+
+// Once every reply is in: each file that is there must pass, and each task must find its own
+// file or its kind's.
+void App::readDialogueStep(const std::string& file, const FileReply& reply) {
+  talk_replies_[file] = reply;
+  if (--dialogues_waiting_ > 0 || !load_error_.empty()) return;
+  for (auto& [name, r] : talk_replies_) {
+    DataTable talk;
+    if (!r.ok) continue;
+    if (auto error = checkedDialogue(name, r, talk)) {
+      failLoading(*error);
+      return;
+    }
+  }
+  const DataTable& tasks = task_data();
+  for (int row = 0; row < tasks.rowCount(); ++row) {
+    const std::int32_t kind = tasks.cellInt(0, row);
+    if (kind == kNoDialogue || talk_replies_["talk_task" + std::to_string(row) + ".csv"].ok) continue;
+    const std::string byKind = "talk_data" + std::to_string(kind) + ".csv";
+    if (const FileReply& r = talk_replies_[byKind]; !r.ok) {
+      failLoading(byKind + ": cannot be read (" + r.error + ")");
+      return;
+    }
+  }
+  talk_replies_.clear();
+  finishLoading();
+}
+
+// The game starts once the last table and every dialogue file passed.
+void App::finishLoading() {
+  if (load_state_ != 16 || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
+  loaded_ = true;
+  widget("ui_load").setActive(false);
+  startGame();
+}
+
 void App::failLoading(const std::string& message) {
   load_error_ = message;
   services_.log->error("data error: " + message);
@@ -91,7 +167,8 @@ void App::failLoading(const std::string& message) {
   info.setTextColor({255, 0, 0, 255});
 }
 
-// State k takes the reply for table k, then asks for table k + 1; the last one starts the game.
+// State k takes the reply for table k, then asks for table k + 1; the last one asks for the
+// dialogue files.
 void App::readDataStep(const FileReply& reply) {
   const int k = load_state_;
   const TableSchema& schema = tableSchemas()[static_cast<std::size_t>(k)];
@@ -102,7 +179,13 @@ void App::readDataStep(const FileReply& reply) {
   DataTable& table = tables[static_cast<std::size_t>(k)];
   const std::string url = filepath + schema.file;
   const bool checked = checkedTables().take(url, reply.text, table);
-  if (!checked) table.parse(reply.text);
+  if (!checked) {
+    if (auto error = checkText(reply.text, schema.file)) {
+      failLoading(*error);
+      return;
+    }
+    table.parse(reply.text);
+  }
   if (k == 0) {
     services_.log->info("length1 = " + std::to_string(table.lineCount()));
     services_.log->info("length2 = " + std::to_string(table.columnCount()));
@@ -120,9 +203,8 @@ void App::readDataStep(const FileReply& reply) {
     return;
   }
   load_state_ = 16;
-  loaded_ = true;
-  widget("ui_load").setActive(false);
-  startGame();
+  requestDialogues();
+  finishLoading();
 }
 
 }  // namespace dl
@@ -171,12 +253,7 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
   if (!reply.ok) {
     error = file + ": cannot be read (" + reply.error + ")";
   } else {
-    const std::string url = filepath + file;
-    if (!checkedTables().take(url, reply.text, talk)) {
-      talk.parse(reply.text);
-      error = checkTalk(talk, file);
-      if (!error) checkedTables().keep(url, reply.text, talk);
-    }
+    error = checkedDialogue(file, reply, talk);
   }
   widget("ui_load").setActive(false);
   if (error) {

@@ -1,5 +1,6 @@
 // Reading the saved game at start and the new-game reset, both from the table of saved fields.
 #include <algorithm>
+#include <map>
 
 #include "core/App.hpp"
 #include "core/saved_fields.hpp"
@@ -48,9 +49,13 @@ void App::reportSaveFailure(const PrefError& e) {
   if (!loaded_) return;
   save_failure_shown_ = true;
   std::string cause = "存档写入失败";
+  std::string then = "游戏可以继续，腾出空间后会自动再存。";
   if (e.cause == PrefError::Cause::DiskFull) cause = "磁盘已满";
-  if (e.cause == PrefError::Cause::ReadOnly) cause = "存档文件夹不可写";
-  makeTS_ex("<color=#FF0000>进度没能保存：" + cause + "。</color>\n游戏可以继续，腾出空间后会自动再存。", 0);
+  if (e.cause == PrefError::Cause::ReadOnly) {
+    cause = "存档文件夹不可写";
+    then = "游戏可以继续，进度先留在内存里，文件夹可写后会自动再存。";
+  }
+  makeTS_ex("<color=#FF0000>进度没能保存：" + cause + "。</color>\n" + then, 0);
 }
 
 void App::loadState() {
@@ -66,30 +71,23 @@ void App::loadState() {
 }
 
 // Values the game never writes (edited or foreign saves) are brought back to the nearest one
-// it does, so the game stays playable; each is named in the log.
+// it does, so the game stays playable; each is named in the log. The same reach bounds an
+// imported save (saveShape).
 void App::keepWithinReach() {
-  struct Bound {
-    const char* key;
-    std::int32_t* field;
-    std::int32_t least, most;
-  };
-  const Bound bounds[] = {
-      {"power_level", &state.power_level, 0, std::max(0, power_data().rowCount() - 1)},
-      {"task_index", &state.task_index, 0, 14},
-      {"first_game", &state.first_game, 0, 1},
-      {"night_step", &state.night_step, -1, 19},
-      {"text_size", &state.text_size, 0, 1},
-      {"quick_night", &state.quick_night, 0, 1},
-      {"stock_open", &state.stock_open, 0, 1},
-      {"stock_tier", &state.stock_tier, 0, 2},
-      {"stock_chances", &state.stock_chances, 0, 2},
-  };
-  for (const Bound& b : bounds) {
-    const std::int32_t kept = std::clamp(*b.field, b.least, b.most);
-    if (kept == *b.field) continue;
-    services_.log->error("save key " + std::string(b.key) + " = " + std::to_string(*b.field) +
-                         " is out of reach; it is read as " + std::to_string(kept));
-    *b.field = kept;
+  std::map<std::string, const SavedKey*> reach;
+  const SaveShape shape = saveShape(power_data().rowCount());
+  for (const SavedKey& k : shape) reach[k.key] = &k;
+  for (const SavedField& f : savedFields()) {
+    std::int32_t* at = f.field(state);
+    for (std::size_t i = 0; i < f.count; ++i) {
+      const std::string key = keyOf(f, i);
+      const SavedKey& k = *reach.at(key);
+      const std::int32_t kept = std::clamp(at[i], k.least, k.most);
+      if (kept == at[i]) continue;
+      services_.log->error("save key " + key + " = " + std::to_string(at[i]) + " is out of reach; it is read as " +
+                           std::to_string(kept));
+      at[i] = kept;
+    }
   }
 }
 

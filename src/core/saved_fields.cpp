@@ -1,6 +1,7 @@
 // The table of persisted fields that load, new-game reset and the tests all read.
 #include "core/saved_fields.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/App.hpp"
@@ -97,6 +98,42 @@ const std::vector<SavedField>& savedFields() {
       one<&S::stock_value>("stock_value"),
   };
   return fields;
+}
+
+SaveShape saveShape(std::int32_t powerLevels) {
+  struct Reach {
+    const char* key;
+    std::int32_t least, most;
+  };
+  // Money, the mortgage and power never go below 0 (dealMoney, dealLoan, usePower).
+  const Reach reach[] = {
+      {"power_level", 0, std::max(0, powerLevels - 1)},
+      {"task_index", 0, 14},
+      {"first_game", 0, 1},
+      {"night_step", -1, 19},
+      {"text_size", 0, 1},
+      {"quick_night", 0, 1},
+      {"stock_open", 0, 1},
+      {"stock_tier", 0, 2},
+      {"stock_chances", 0, 2},
+      {"total_money", 0, INT32_MAX},
+      {"total_loan_num", 0, INT32_MAX},
+      {"power_num", 0, INT32_MAX},
+  };
+  SaveShape shape;
+  for (const SavedField& f : savedFields()) {
+    for (std::size_t i = 0; i < f.count; ++i) {
+      SavedKey k{f.count == 1 ? std::string(f.key) : f.key + std::to_string(i)};
+      for (const Reach& r : reach) {
+        if (k.key == r.key) {
+          k.least = r.least;
+          k.most = r.most;
+        }
+      }
+      shape.push_back(std::move(k));
+    }
+  }
+  return shape;
 }
 
 }  // namespace dl

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/game_state.hpp"
+#include "platform/prefs.hpp"
 
 namespace dl {
 
@@ -21,5 +22,10 @@ struct SavedField {
 
 // In load order: a default may read a field loaded before it.
 const std::vector<SavedField>& savedFields();
+
+// Every saved key (an array's elements one by one) with the values the game can reach for it,
+// given the number of power levels (rows of power_data): what the load keeps a value within,
+// and all that an imported save may hold.
+SaveShape saveShape(std::int32_t powerLevels);
 
 }  // namespace dl

@@ -1,6 +1,8 @@
 // The declared cells of every table, and the check run on each file as it loads.
 #include "core/table_schema.hpp"
 
+#include <cstdint>
+
 #include "core/general.hpp"
 
 namespace dl {
@@ -184,6 +186,66 @@ const std::vector<TableSchema>& tableSchemas() {
 }
 const TableSchema& talkSchema() {
   return kTalk;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at s[i], or 0 when it is none (cut, overlong, a surrogate,
+// past U+10FFFF).
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::string> checkText(const std::string& text, const std::string& file) {
+  int line = 1, column = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto at = [&] {
+      return file + ", line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    };
+    if (c == '\n') {
+      ++line;
+      column = 1;
+      ++i;
+      continue;
+    }
+    if (c == ',') ++column;
+    if (c == '\0') return at() + "the cell holds a NUL byte; expected text";
+    const std::size_t n = utf8Length(text, i);
+    if (n == 0) {
+      static const char* hex = "0123456789ABCDEF";
+      const unsigned char b = static_cast<unsigned char>(c);
+      return at() + "the cell holds the byte 0x" + hex[b >> 4] + hex[b & 15] + ", which is no UTF-8 text";
+    }
+    i += n;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> checkTable(const DataTable& t, const TableSchema& s) {

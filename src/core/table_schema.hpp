@@ -39,6 +39,10 @@ const TableSchema& talkSchema();
 // expected and found; nothing when the table is sound.
 std::optional<std::string> checkTable(const DataTable& table, const TableSchema& schema);
 
+// A data file's text before it is parsed: the first cell holding a NUL byte or bytes that are
+// no UTF-8 text, named by file, line and column; nothing when every cell is text.
+std::optional<std::string> checkText(const std::string& text, const std::string& file);
+
 // A dialogue file: its declared cells, then every choice has a line before it and two rows
 // of the file to go to.
 std::optional<std::string> checkTalk(const DataTable& table, const std::string& file);

@@ -160,6 +160,10 @@ void Game::endStep() {
     prefs->commit();
     if (had && app_) app_->saveStored();
     if (prefs->backupDue()) prefs->backup();
+    // A save that cannot be written is said once the game shows, before the first press fails.
+    if (const std::string why = prefs->readOnlyReason(); !why.empty() && app_ && app_->loaded()) {
+      app_->reportSaveFailure(PrefError(why, PrefError::Cause::ReadOnly));
+    }
   } catch (const PrefError& e) {
     if (app_) {
       app_->reportSaveFailure(e);

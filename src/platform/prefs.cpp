@@ -111,7 +111,14 @@ Writes lastWrites(const Writes& writes) {
 
 void PrefStore::commit() {
   if (!waiting()) return;
-  store(StoreBatch{lastWrites(pending_), pendingHistory_, pendingClear_});
+  StoreBatch batch{lastWrites(pending_), pendingHistory_, pendingClear_};
+  try {
+    store(batch);
+  } catch (...) {
+    // The writes keep waiting, one per key, so a long spell without a disk does not grow them.
+    pending_ = std::move(batch.values);
+    throw;
+  }
   pending_.clear();
   pendingHistory_.clear();
   pendingClear_ = false;

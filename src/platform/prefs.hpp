@@ -19,7 +19,7 @@ namespace dl {
 class PrefError : public std::runtime_error {
  public:
   // What a player can do something about: free the disk, make the folder writable.
-  enum class Cause { Other, DiskFull, ReadOnly, NotOurs, Damaged };
+  enum class Cause { Other, DiskFull, ReadOnly, NotOurs, Damaged, Unreadable };
   explicit PrefError(const std::string& what, Cause cause = Cause::Other) : std::runtime_error(what), cause(cause) {}
   Cause cause;
 };
@@ -76,6 +76,11 @@ class PrefStore {
   }
   // Keys whose stored value is no whole number; they read as the fallback.
   const std::vector<std::string>& unreadable() const { return unreadable_; }
+  // The commits until the next backup need not each wait for the disk (the night's steps): a
+  // killed game keeps them all the same, and the backup makes them durable first.
+  virtual void deferSyncUntilBackup() {}
+  // Why nothing can be stored (a folder that cannot be written), or "" when the save is writable.
+  virtual std::string readOnlyReason() const { return ""; }
 
  protected:
   virtual bool load(const std::string& key, std::int32_t& value) = 0;
@@ -96,7 +101,9 @@ class PrefStore {
 
 class SqlitePrefStore : public PrefStore {
  public:
-  // Opens or creates the save; throws PrefError for a file that is not a save of this game.
+  // Opens or creates the save; throws PrefError for a file that is not a save of this game, a
+  // link, a folder, a file far larger than a save, or one with tables or triggers of its own.
+  // In a folder that cannot be written the save is opened read-only and play goes on in memory.
   explicit SqlitePrefStore(const std::string& file);
   ~SqlitePrefStore() override;
   SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -104,6 +111,8 @@ class SqlitePrefStore : public PrefStore {
 
   const std::string& file() const { return file_; }
   bool integrityOk();
+  void deferSyncUntilBackup() override;
+  std::string readOnlyReason() const override { return readOnly_; }
 
   static constexpr std::int32_t kApplicationId = 0x44414C47;  // "DALG"
 
@@ -116,8 +125,14 @@ class SqlitePrefStore : public PrefStore {
 
  private:
   void open();
+  void openReadOnly(bool existed);
+  void closeAll();
+  void settings();
   void createAnew();
   void checkIntact();
+  void checkSchema();
+  void prepare();
+  void reopenIfWritable();
   bool unfinishedNewSave();
   void exec(const char* sql);
   [[noreturn]] void fail(const std::string& what);
@@ -126,6 +141,8 @@ class SqlitePrefStore : public PrefStore {
   void writeRow(const HistoryRow& row);
 
   std::string file_;
+  std::string readOnly_;   // why the folder cannot be written; "" when it can
+  bool deferred_ = false;  // the night's commits go without a sync until the backup
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
@@ -166,10 +183,37 @@ std::string backupFile(const std::string& save, int n);
 std::string latestGoodBackup(const std::string& save);
 // Puts that copy in the save's place; the damaged save is kept beside it as "save.db.damaged".
 void restoreLatestBackup(const std::string& save);
-// Copies the save to dest, complete or not at all; throws PrefError naming what failed.
+// Copies the save to dest, complete or not at all, without journal state; throws PrefError
+// naming what failed.
 void exportSave(const std::string& save, const std::string& dest);
-// Replaces the save by src once src is known to be a sound save of this game and has been
-// copied in whole; the current save is untouched until then.
-void importSave(const std::string& src, const std::string& save);
+
+// A key the game saves and the values the game can reach for it.
+struct SavedKey {
+  std::string key;
+  std::int32_t least = INT32_MIN;
+  std::int32_t most = INT32_MAX;
+};
+// What a save of this game may hold: its own keys (see core/saved_fields).
+using SaveShape = std::vector<SavedKey>;
+
+// The game's keys and days read out of a file nobody vouches for, brought within reach.
+struct CleanSave {
+  std::map<std::string, std::int32_t> values;
+  std::vector<HistoryRow> history;
+  std::vector<std::string> notes;  // unknown keys ignored, values brought within reach
+};
+// The keys of shape found in values, each clamped to its range; an unknown key is left out and
+// named in the notes. For any source of keys: a save file, a text code.
+CleanSave cleanValues(const std::map<std::string, std::int64_t>& values, const SaveShape& shape);
+// Reads a file as a foreign save: opened read-only and immutable with SQLite's defences (no
+// link followed, no trigger or view run, a size limit), only its prefs and history rows read
+// as values. Throws PrefError naming the file and the fault (text in a number cell among them).
+CleanSave readForeignSave(const std::string& file, const SaveShape& shape);
+// Writes a new save from clean values with the game's own schema, checks it, and only then
+// puts it in place of save; the save it replaces is kept as "save.db.replaced" (with its
+// journal). Throws PrefError and leaves the save as it was when anything fails.
+void writeCleanSave(const CleanSave& clean, const std::string& save);
+// The three together: the save is rebuilt from src's keys, never copied from it.
+CleanSave importSave(const std::string& src, const std::string& save, const SaveShape& shape);
 
 }  // namespace dl

@@ -1,10 +1,14 @@
-// The save on SQLite: WAL journal, full sync, one row per key; its backups, export and import.
+// The save on SQLite: WAL journal, full sync, one row per key, opened with the defences of
+// platform/save_file; a read-only folder plays on in memory; the nightly backup.
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/prefs.hpp"
+#include "platform/save_file.hpp"
 
 namespace dl {
 
@@ -13,10 +17,7 @@ SqlitePrefStore::SqlitePrefStore(const std::string& file) : file_(file) {
     open();
   } catch (...) {
     // The destructor does not run for a store that was never made: close what was opened.
-    sqlite3_finalize(get_);
-    sqlite3_finalize(put_);
-    sqlite3_finalize(row_);
-    sqlite3_close(db_);
+    closeAll();
     throw;
   }
 }
@@ -25,12 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The game's tables; a save from before the days' record gets it when it is opened.
 const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID";
-// The days' savings and mortgage; a save from before it gets the table when it is opened.
-const char* const kCreateHistory =
+const char* const kCreateHistoryIfMissing =
     "CREATE TABLE IF NOT EXISTS history(day INTEGER PRIMARY KEY, savings INTEGER NOT NULL, mortgage INTEGER NOT "
     "NULL)";
+
+// By day the journal is checkpointed once it holds about this much, and it is cut back to the
+// limit afterwards, so a long game keeps it small on a small disk.
+constexpr int kJournalBytes = 24 * 1024;
+constexpr int kJournalLimit = 64 * 1024;
 
 std::string causeText(PrefError::Cause cause) {
   switch (cause) {
@@ -43,23 +49,83 @@ std::string causeText(PrefError::Cause cause) {
   }
 }
 
+// A number past 32 bits (written by something else) is read as the nearest that fits.
+std::int32_t column32(sqlite3_stmt* st, int column) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sqlite3_column_int64(st, column), INT32_MIN, INT32_MAX));
+}
+
+bool canWrite(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string folderOf(const std::string& file) {
+  const fs::path parent = fs::path(file).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
 }  // namespace
 
+void SqlitePrefStore::closeAll() {
+  sqlite3_finalize(get_);
+  sqlite3_finalize(put_);
+  sqlite3_finalize(row_);
+  sqlite3_close(db_);
+  get_ = put_ = row_ = nullptr;
+  db_ = nullptr;
+}
+
 void SqlitePrefStore::open() {
+  if (const std::string unsafe = unsafeSaveFile(file_); !unsafe.empty()) {
+    throw PrefError("save file " + file_ + " " + unsafe + "; it was left untouched", PrefError::Cause::NotOurs);
+  }
   std::error_code ec;
+  const std::string folder = folderOf(file_);
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) {
+    throw PrefError("save file " + file_ + " cannot be made: " + folder + " is not a folder" +
+                        causeText(PrefError::Cause::ReadOnly),
+                    PrefError::Cause::ReadOnly);
+  }
+  if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+    throw PrefError("the save folder " + folder + " cannot be read (no permission); the game cannot start",
+                    PrefError::Cause::Unreadable);
+  }
   // A file of no bytes is one that nobody filled: it is made anew like a missing one.
   const bool existed = fs::exists(file_, ec) && fs::file_size(file_, ec) > 0;
-  fs::path parent = fs::path(file_).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (existed && ::access(file_.c_str(), R_OK) != 0) {
+    throw PrefError("save file " + file_ + " cannot be read (no permission); it was left untouched",
+                    PrefError::Cause::Unreadable);
+  }
+  if (!canWrite(folder) || (existed && !canWrite(file_))) {
+    openReadOnly(existed);
+    return;
+  }
   if (!existed) createAnew();
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail("cannot be opened");
+  std::string why;
+  int code = 0;
+  db_ = openDefended(file_, false, false, why, &code);
+  if (!db_) {
+    throw PrefError("save file " + file_ + " cannot be opened: " + why, PrefError::Cause::ReadOnly);
+  }
   sqlite3_busy_timeout(db_, 2000);
   checkIsOurSave();
+  checkSchema();
   checkIntact();
   exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=FULL");
+  settings();
   exec(kCreate);
-  exec(kCreateHistory);
+  exec(kCreateHistoryIfMissing);
+  prepare();
+}
+
+void SqlitePrefStore::settings() {
+  exec("PRAGMA synchronous=FULL");
+  const int page = std::max(512, std::atoi(scalarText(db_, "PRAGMA page_size").c_str()));
+  exec(("PRAGMA journal_size_limit=" + std::to_string(kJournalLimit)).c_str());
+  exec(("PRAGMA wal_autocheckpoint=" + std::to_string(std::max(4, kJournalBytes / page))).c_str());
+}
+
+void SqlitePrefStore::prepare() {
   if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key=?1", -1, &get_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=?2",
                          -1, &put_, nullptr) != SQLITE_OK ||
@@ -69,11 +135,59 @@ void SqlitePrefStore::open() {
   }
 }
 
+// A folder that cannot be written: the save is read as it stands (a new game when there is
+// none) and play goes on in memory; every commit says why it could not store.
+void SqlitePrefStore::openReadOnly(bool existed) {
+  readOnly_ = "the save folder " + folderOf(file_) + " cannot be written";
+  std::string why;
+  if (!existed) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail("cannot be opened");
+    exec(kCreate);
+    exec(kCreateHistoryIfMissing);
+    prepare();
+    return;
+  }
+  // Without a -shm beside it, a journaled save is read as it stands.
+  db_ = openDefended(file_, true, false, why);
+  if (db_ && scalarText(db_, "SELECT count(*) FROM sqlite_schema") == "?") {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  if (!db_) db_ = openDefended(file_, true, true, why);
+  if (!db_) throw PrefError("save file " + file_ + " cannot be opened: " + why, PrefError::Cause::ReadOnly);
+  checkIsOurSave();
+  checkSchema();
+  checkIntact();
+  sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key=?1", -1, &get_, nullptr);
+  if (!get_) fail("cannot be read");
+}
+
+// The folder may have become writable since: the save is opened for writing and what waits is
+// stored; else the commit fails and the writes keep waiting.
+void SqlitePrefStore::reopenIfWritable() {
+  const std::string folder = folderOf(file_);
+  std::error_code ec;
+  const bool existed = fs::exists(file_, ec) && fs::file_size(file_, ec) > 0;
+  if (!canWrite(folder) || (existed && !canWrite(file_))) {
+    throw PrefError("save file " + file_ + " cannot be written: " + readOnly_ + causeText(PrefError::Cause::ReadOnly),
+                    PrefError::Cause::ReadOnly);
+  }
+  closeAll();
+  readOnly_.clear();
+  try {
+    open();
+  } catch (...) {
+    closeAll();
+    try {
+      openReadOnly(existed);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 SqlitePrefStore::~SqlitePrefStore() {
-  sqlite3_finalize(get_);
-  sqlite3_finalize(put_);
-  sqlite3_finalize(row_);
-  sqlite3_close(db_);
+  closeAll();  // the last connection's close checkpoints the journal and removes it
 }
 
 void SqlitePrefStore::fail(const std::string& what) {
@@ -98,26 +212,40 @@ void SqlitePrefStore::exec(const char* sql) {
 }
 
 // A new save is made whole under another name and marked as ours, then put in place, so a
-// kill in the middle of the very first start leaves no file that looks foreign.
+// kill in the middle of the very first start leaves no file that looks foreign. Small pages
+// keep the file and its journal small.
 void SqlitePrefStore::createAnew() {
   const std::string tmp = file_ + ".new";
   std::error_code ec;
   fs::remove(tmp, ec);
   fs::remove(tmp + "-journal", ec);
   sqlite3* db = nullptr;
-  const bool made =
-      sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), nullptr, nullptr,
-                   nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string make =
+      "PRAGMA page_size=1024; PRAGMA journal_mode=OFF; PRAGMA application_id=" + std::to_string(kApplicationId) + "; " +
+      kCreatePrefs + "; " + kCreateHistory;
+  const bool made = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                    nullptr) == SQLITE_OK &&
+                    sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && syncMainFile(db);
   const int code = db ? sqlite3_errcode(db) : SQLITE_CANTOPEN;
   std::string detail = db ? sqlite3_errmsg(db) : "cannot be made";
   sqlite3_close(db);
   PrefError::Cause cause = code == SQLITE_FULL ? PrefError::Cause::DiskFull : PrefError::Cause::ReadOnly;
-  if (!made) throw PrefError("save file " + file_ + " cannot be made: " + detail + causeText(cause), cause);
+  if (!made) {
+    fs::remove(tmp, ec);
+    throw PrefError("save file " + file_ + " cannot be made: " + detail + causeText(cause), cause);
+  }
   for (const char* leftover : {"-wal", "-shm"}) fs::remove(file_ + leftover, ec);
   fs::rename(tmp, file_, ec);
   if (ec) throw PrefError("save file " + file_ + " cannot be made: " + ec.message(), PrefError::Cause::ReadOnly);
+}
+
+// Tables, views or triggers of its own, or other columns: refused before anything runs.
+void SqlitePrefStore::checkSchema() {
+  if (const std::string foreign = foreignSchema(db_); !foreign.empty()) {
+    throw PrefError("save file " + file_ + " is not as the game makes its saves: " + foreign +
+                        "; it was left untouched (--import-save " + file_ + " builds a clean save from its keys)",
+                    PrefError::Cause::NotOurs);
+  }
 }
 
 // A save that fails SQLite's quick check is never played or overwritten.
@@ -156,6 +284,7 @@ void SqlitePrefStore::checkIsOurSave() {
   if (id == kApplicationId) return;
   if (id == 0 && unfinishedNewSave()) {
     // An earlier first start was cut before it could mark its save: finish the mark.
+    if (!readOnly_.empty()) return;
     exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     return;
   }
@@ -167,7 +296,7 @@ void SqlitePrefStore::checkIsOurSave() {
 bool SqlitePrefStore::unfinishedNewSave() {
   sqlite3_stmt* st = nullptr;
   bool unfinished = false;
-  if (sqlite3_prepare_v2(db_, "SELECT group_concat(name) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db_, "SELECT group_concat(name) FROM sqlite_schema", -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW) {
     const unsigned char* names = sqlite3_column_text(st, 0);
     const std::string tables = names ? reinterpret_cast<const char*>(names) : "";
@@ -179,6 +308,7 @@ bool SqlitePrefStore::unfinishedNewSave() {
 }
 
 bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
+  if (!get_) return false;
   sqlite3_reset(get_);
   sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(get_);
@@ -186,7 +316,7 @@ bool SqlitePrefStore::load(const std::string& key, std::int32_t& value) {
   if (rc == SQLITE_ROW && sqlite3_column_type(get_, 0) != SQLITE_INTEGER) {
     unreadable_.push_back(key);  // text where a number belongs: read as the fallback
   } else if (rc == SQLITE_ROW) {
-    value = static_cast<std::int32_t>(sqlite3_column_int64(get_, 0));
+    value = column32(get_, 0);
     found = true;
   } else if (rc != SQLITE_DONE) {
     sqlite3_reset(get_);
@@ -216,6 +346,7 @@ void SqlitePrefStore::writeRow(const HistoryRow& row) {
 }
 
 void SqlitePrefStore::store(const StoreBatch& batch) {
+  if (!readOnly_.empty()) reopenIfWritable();
   if (batch.values.size() == 1 && batch.history.empty() && !batch.clearHistory) {
     writeOne(batch.values[0].first, batch.values[0].second);
     return;
@@ -237,8 +368,7 @@ std::map<std::string, std::int32_t> SqlitePrefStore::loadAll() {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
   while (st && sqlite3_step(st) == SQLITE_ROW) {
-    out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
-        static_cast<std::int32_t>(sqlite3_column_int64(st, 1));
+    out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = column32(st, 1);
   }
   sqlite3_finalize(st);
   return out;
@@ -249,9 +379,7 @@ std::vector<HistoryRow> SqlitePrefStore::loadHistory() {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "SELECT day, savings, mortgage FROM history ORDER BY day", -1, &st, nullptr);
   while (st && sqlite3_step(st) == SQLITE_ROW) {
-    out.push_back({static_cast<std::int32_t>(sqlite3_column_int64(st, 0)),
-                   static_cast<std::int32_t>(sqlite3_column_int64(st, 1)),
-                   static_cast<std::int32_t>(sqlite3_column_int64(st, 2))});
+    out.push_back({column32(st, 0), column32(st, 1), column32(st, 2)});
   }
   sqlite3_finalize(st);
   return out;
@@ -268,151 +396,38 @@ bool SqlitePrefStore::integrityOk() {
   return ok;
 }
 
-// --- copies of a save
+// --- the night and its backup
 
-namespace {
-
-// Copies one open database into a new file under a temporary name, then puts it in place.
-void copyDatabase(sqlite3* from, const std::string& dest, const std::string& what) {
-  const std::string tmp = dest + ".tmp";
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  sqlite3* to = nullptr;
-  int rc = sqlite3_open_v2(tmp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
-    rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(to);
-    if (b) sqlite3_backup_finish(b);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-  }
-  std::string detail = to ? sqlite3_errmsg(to) : "cannot be opened";
-  sqlite3_close(to);
-  if (rc == SQLITE_OK) {
-    fs::rename(tmp, dest, ec);
-    if (!ec) return;
-    detail = ec.message();
-  }
-  fs::remove(tmp, ec);
-  const PrefError::Cause cause = rc == SQLITE_FULL ? PrefError::Cause::DiskFull : PrefError::Cause::ReadOnly;
-  throw PrefError(what + " " + dest + " cannot be written: " + detail + causeText(cause), cause);
+// The night's steps are stored without waiting for the disk, and without a checkpoint: the
+// day leaves the journal under kJournalBytes and a night's steps fit beside that. The backup at
+// the night's end syncs them.
+void SqlitePrefStore::deferSyncUntilBackup() {
+  if (deferred_ || !readOnly_.empty() || !db_) return;
+  deferred_ = true;
+  sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
 }
 
-// Opens a file read-only and checks it is a sound save of this game; null and why when not.
-sqlite3* openSoundSave(const std::string& file, std::string& why) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    why = file + " is not a file";
-    return nullptr;
-  }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    why = file + " cannot be opened";
-    sqlite3_close(db);
-    return nullptr;
-  }
-  // Read only: a file that is no save of ours is left exactly as it was.
-  auto scalar = [db](const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    std::string out = "?";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      out = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    sqlite3_finalize(st);
-    return out;
-  };
-  if (scalar("PRAGMA application_id") != std::to_string(SqlitePrefStore::kApplicationId)) {
-    why = "save file " + file + " is not a save of this game";
-  } else if (const std::string check = scalar("PRAGMA quick_check"); check != "ok") {
-    why = "save file " + file + " is damaged (" + check + ")";
-  } else {
-    return db;
-  }
-  sqlite3_close(db);
-  return nullptr;
-}
-
-}  // namespace
-
-std::string backupFile(const std::string& save, int n) {
-  return save + "." + std::to_string(n);
-}
-
-// The newest copy goes in as .1 once it is whole; the older ones move down, the oldest goes.
+// The journal goes into the save (durable from here), then the newest copy goes in as .1
+// once it is whole; the older ones move down, the oldest goes.
 void SqlitePrefStore::takeBackup() {
+  if (!readOnly_.empty()) return;
+  if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+    fail("cannot be checkpointed");
+  }
+  if (deferred_) {
+    deferred_ = false;
+    settings();
+  }
   const std::string fresh = file_ + ".bak";
-  copyDatabase(db_, fresh, "the backup");
+  writeCopy(db_, fresh, "the backup");
   std::error_code ec;
   for (int n = kBackups; n > 1; --n) fs::rename(backupFile(file_, n - 1), backupFile(file_, n), ec);
   fs::rename(fresh, backupFile(file_, 1), ec);
   if (ec) throw PrefError("the backup " + backupFile(file_, 1) + " cannot be written: " + ec.message());
-}
-
-std::string latestGoodBackup(const std::string& save) {
+  // Copies made before the game wrote them whole left their journals beside them.
   for (int n = 1; n <= kBackups; ++n) {
-    std::string why;
-    const std::string file = backupFile(save, n);
-    if (sqlite3* db = openSoundSave(file, why)) {
-      sqlite3_close(db);
-      return file;
-    }
+    for (const char* leftover : {"-wal", "-shm"}) fs::remove(backupFile(file_, n) + leftover, ec);
   }
-  return "";
-}
-
-void restoreLatestBackup(const std::string& save) {
-  const std::string backup = latestGoodBackup(save);
-  if (backup.empty()) throw PrefError("no sound backup of " + save + " was found");
-  std::string why;
-  sqlite3* db = openSoundSave(backup, why);
-  if (!db) throw PrefError(why);
-  const std::string restored = save + ".restored";
-  try {
-    copyDatabase(db, restored, "the restored save");
-  } catch (...) {
-    sqlite3_close(db);
-    throw;
-  }
-  sqlite3_close(db);
-  std::error_code ec;
-  fs::rename(save, save + ".damaged", ec);
-  for (const char* leftover : {"-wal", "-shm"}) fs::remove(save + leftover, ec);
-  fs::rename(restored, save, ec);
-  if (ec) throw PrefError("the save " + save + " cannot be replaced: " + ec.message());
-}
-
-void exportSave(const std::string& save, const std::string& dest) {
-  std::string why;
-  sqlite3* db = openSoundSave(save, why);
-  if (!db) throw PrefError("nothing was exported: " + why);
-  try {
-    copyDatabase(db, dest, "the exported save");
-  } catch (...) {
-    sqlite3_close(db);
-    throw;
-  }
-  sqlite3_close(db);
-}
-
-void importSave(const std::string& src, const std::string& save) {
-  std::string why;
-  sqlite3* db = openSoundSave(src, why);
-  if (!db) throw PrefError("nothing was imported: " + why);
-  const std::string incoming = save + ".import";
-  try {
-    std::error_code ec;
-    fs::create_directories(fs::path(save).parent_path(), ec);
-    copyDatabase(db, incoming, "the imported save");
-  } catch (...) {
-    sqlite3_close(db);
-    throw;
-  }
-  sqlite3_close(db);
-  // The old save's journal must not be replayed onto the new file.
-  std::error_code ec;
-  for (const char* leftover : {"-wal", "-shm"}) fs::remove(save + leftover, ec);
-  fs::rename(incoming, save, ec);
-  if (ec) throw PrefError("the save " + save + " cannot be replaced: " + ec.message());
 }
 
 }  // namespace dl

@@ -427,6 +427,7 @@ void UI_Result::saveProgress() {
                                                                        {&GameState::night_step, result_state},
                                                                        {&GameState::night_due, due},
                                                                        {&GameState::night_value, result_value}};
+  a.services().prefs->deferSyncUntilBackup();  // the night's steps reach the disk with its backup
   const char* keys[] = {"night_open", "night_step", "night_due", "night_value"};
   for (std::size_t i = 0; i < 4; ++i) {
     s.*fields[i].first = fields[i].second;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct Loading : GameFixture {};
 
-TEST_F(Loading, OneFilePerFrameWithTheLoadingScreenShown) {
+TEST_F(Loading, OneFilePerFrameThenTheDialogueFilesWithTheLoadingScreenShown) {
   GameOptions o;
   o.runLoading = false;
   Game& game = start(o);
@@ -32,6 +32,9 @@ TEST_F(Loading, OneFilePerFrameWithTheLoadingScreenShown) {
     EXPECT_GT(game.app().tables[static_cast<std::size_t>(frame - 1)].rowCount(), 0) << frame;
     EXPECT_EQ(game.app().tables[static_cast<std::size_t>(frame)].columnCount(), 0) << "read ahead at " << frame;
   }
+  game.frames(1);  // the last table, task_data, names the dialogue files: all are asked for at once
+  EXPECT_TRUE(game.shown("ui_load"));
+  EXPECT_FALSE(game.app().loaded());
   game.frames(1);
   EXPECT_TRUE(game.app().loaded());
   EXPECT_FALSE(game.shown("ui_load"));
@@ -110,6 +113,23 @@ TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
        "live_data.csv, line 12, column 3: expected a decimal number above 0, found \"0\""},
       {"a negative task amount", "task_data.csv", 2, 2, "-3000",
        "task_data.csv, line 5, column 3: expected a whole number of at least 0"},
+      // Cells that are no text: any table, any column, declared or not, and a dialogue file.
+      {"a NUL byte in a name", "shop_data.csv", 0, 1, std::string("项\0链", 7),
+       "shop_data.csv, line 4, column 1: the cell holds a NUL byte; expected text"},
+      {"a byte of another encoding", "fish_data.csv", 0, 2, "\xC4\xE3\xBA\xC3",
+       "fish_data.csv, line 5, column 1: the cell holds the byte 0xC4, which is no UTF-8 text"},
+      {"a character cut in half", "job_data.csv", 1, 0, "\xE5\xA4",
+       "job_data.csv, line 3, column 2: the cell holds the byte 0xE5, which is no UTF-8 text"},
+      {"an overlong slash", "task_data.csv", 1, 3, "\xC0\xAF",
+       "task_data.csv, line 6, column 2: the cell holds the byte 0xC0, which is no UTF-8 text"},
+      {"a surrogate half", "all_data.csv", 0, 4, "\xED\xA0\x80",
+       "all_data.csv, line 7, column 1: the cell holds the byte 0xED, which is no UTF-8 text"},
+      {"a NUL byte in a dialogue file", "talk_data6.csv", 1, 0, std::string("你\0好", 7),
+       "talk_data6.csv, line 3, column 2: the cell holds a NUL byte; expected text"},
+      {"a broken dialogue file", "talk_data13.csv", 2, 1, "左",
+       "talk_data13.csv, line 4, column 3: expected a whole number, found \"左\""},
+      {"a task's own broken dialogue file", "talk_task7.csv", 2, 0, "右",
+       "talk_task7.csv, line 3, column 3: expected a whole number, found \"右\""},
   };
   for (const Broken& c : cases) {
     DataCopy data;
@@ -263,6 +283,9 @@ TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
   o.boot = false;
   Game& game = start(o);
   const std::string save = playedSave();
+  // The page size from the file's header (bytes 16 and 17, big-endian).
+  ASSERT_GT(save.size(), 100u);
+  const std::size_t page = (static_cast<unsigned char>(save[16]) << 8) | static_cast<unsigned char>(save[17]);
   std::mt19937 gen(7);
   std::string noise(6000, '\0');
   for (char& ch : noise) ch = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(gen));
@@ -275,10 +298,10 @@ TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
       {"text", "my holiday photos", "is not a save of this game"},
       {"random bytes", noise, "is not a save of this game"},
       {"another program's database", foreignDatabase(game.saveDir()), "is not a save of this game"},
-      {"a save cut after its first page", save.substr(0, 4096), "is damaged"},
+      {"a save cut after its first page", save.substr(0, page), "is damaged"},
       {"a save cut in the middle", save.substr(0, save.size() / 2), "is damaged"},
   };
-  ASSERT_GT(save.size(), 3 * 4096u) << "the played save should span several pages";
+  ASSERT_GT(save.size(), 3 * page) << "the played save should span several pages";
   for (const Case& c : cases) {
     { std::ofstream(game.saveFile(), std::ios::binary | std::ios::trunc) << c.bytes; }
     std::string message;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -109,7 +110,13 @@ Reference makeReference(const std::string& base, const Run& run, const Snapshot&
   o.saveDir = base + "/reference-" + run.name;
   const double t0 = now();
   {
-    ReportingGame g(o, [&](const Commit& c) { ref.commits.push_back(c); });
+    const std::string journal = o.saveDir + "/save.db-wal";
+    ReportingGame g(o, [&](const Commit& c) {
+      ref.commits.push_back(c);
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(journal, ec);
+      if (!ec) ref.largestJournal = std::max(ref.largestJournal, size);
+    });
     g.boot();
     run.script(g, &ref.plans);
     if (!g.log.errors.empty()) throw std::runtime_error("the reference run logged: " + g.log.errors.front());
@@ -317,7 +324,7 @@ int main(int argc, char** argv) {
     const Reference& ref = game.ref;
     std::cout << "reference: " << o.play.nights << " nights, " << ref.commits.size() - 1 << " committed steps in "
               << ref.seconds << " s; a first start: " << first.ref.commits.size() - 1 << " committed steps; kill seed "
-              << o.seed << "\n";
+              << o.seed << "; the journal at most " << ref.largestJournal << " bytes\n";
     if (o.list) printReference(ref);
     // Commits from the press that goes to bed to the one that closes the night, each night.
     int least = 1 << 30, most = 0;

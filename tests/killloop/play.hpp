@@ -73,6 +73,7 @@ struct Reference {
   std::vector<std::string> lines;  // serialize() of each
   std::map<int, NightPlan> plans;
   double seconds = 0;
+  std::uintmax_t largestJournal = 0;  // the save's -wal file after any commit, in bytes
 };
 
 // What one save left by a kill showed.

@@ -272,6 +272,8 @@ TEST(PrefStore, ADamagedSaveIsRefusedUntouchedAndTheNewestSoundBackupTakesItsPla
   EXPECT_EQ(slurp(spoiled + ".damaged"), before);
 }
 
+const SaveShape kMoneyOnly = {{"total_money"}};
+
 TEST(PrefStore, ImportTakesOnlyASoundSaveOfOursAndLeavesTheCurrentOneUntilTheCopyIsWhole) {
   TempDir d;
   const std::string save = d.path + "/game/save.db";
@@ -296,13 +298,13 @@ TEST(PrefStore, ImportTakesOnlyASoundSaveOfOursAndLeavesTheCurrentOneUntilTheCop
   const std::string spoiled = damagedSave(e.path);
   for (const Case& c : {Case{"empty", d.path + "/empty.db"}, Case{"text", d.path + "/text.db"},
                         Case{"damaged", spoiled}, Case{"missing", d.path + "/none.db"}, Case{"folder", d.path}}) {
-    EXPECT_THROW(importSave(c.file, save), PrefError) << c.what;
+    EXPECT_THROW(importSave(c.file, save, kMoneyOnly), PrefError) << c.what;
     EXPECT_EQ(slurp(save), before) << c.what;
   }
   EXPECT_EQ(slurp(d.path + "/empty.db"), "");  // a refused file is not made into a save either
-  importSave(d.path + "/other.db", save);
+  importSave(d.path + "/other.db", save, kMoneyOnly);
   EXPECT_EQ(stored(save, "total_money"), 222);
-  importSave(mine, save);
+  importSave(mine, save, kMoneyOnly);
   EXPECT_EQ(stored(save, "total_money"), 111);
   EXPECT_THROW(exportSave(spoiled, d.path + "/out.db"), PrefError);
   EXPECT_FALSE(fs::exists(d.path + "/out.db"));

@@ -270,10 +270,20 @@ TEST_F(Story, ATasksOwnConversationComesBeforeItsKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::DataCopy data;
+    const bool broken = c.firstLine.empty();
     if (!c.own.empty()) data.write("talk_task2.csv", c.own);
     GameOptions o;
     o.dataDir = data.dir();
+    if (broken) {
+      // Broken before the start, it stops the start; broken while the game runs, its task waits.
+      Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+      EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos) << stopped.app().loadError();
+      expectedErrors = 1;
+      TearDown();
+      data.remove("talk_task2.csv");
+    }
     Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    if (broken) data.write("talk_task2.csv", c.own);
     g.press("img_task/btn_ok");
     g.frames(1);  // both files arrive on the same frame
     if (!c.firstLine.empty()) {
@@ -398,6 +408,8 @@ TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
     test::DataCopy data;
     data.setCell("task_data.csv", 0, 0, std::to_string(c.kind));
     data.setCell("task_data.csv", 2, 0, std::to_string(c.amount));
+    // Every kind but 10 needs its dialogue file at start; the unknown kind 7 is given one.
+    if (c.kind == 7) data.write("talk_data7.csv", data.read("talk_data13.csv"));
     GameOptions o;
     o.dataDir = data.dir();
     o.boot = false;
@@ -477,7 +489,10 @@ TEST_F(Story, AChoiceShowsThePreviousLineAndJumpsBothWays) {
   EXPECT_EQ(app().state.task_index, 3);
 }
 
-TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAndTheTaskWaits) {
+// Every dialogue file is read and checked at start like the tables: a broken one stops the start
+// naming it. One broken after the start (edited while the game runs) is named when its
+// conversation opens, and the task waits.
+TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAtStartOrWhenItsConversationOpens) {
   struct Case {
     const char* name;
     std::string text;  // empty: the file is removed
@@ -496,14 +511,27 @@ TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAndTheTaskWaits) {
   };
   for (const Case& c : cases) {
     test::DataCopy data;
-    if (c.text.empty()) {
-      data.remove("talk_data6.csv");
-    } else {
-      data.write("talk_data6.csv", c.text);
-    }
+    auto breakIt = [&] {
+      if (c.text.empty()) {
+        data.remove("talk_data6.csv");
+      } else {
+        data.write("talk_data6.csv", c.text);
+      }
+    };
+    breakIt();
     GameOptions o;
     o.dataDir = data.dir();
+    Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+    EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos)
+        << c.name << ": " << stopped.app().loadError();
+    EXPECT_TRUE(stopped.shown("ui_load")) << c.name;
+    EXPECT_FALSE(stopped.app().loaded()) << c.name;
+    expectedErrors = 1;
+    TearDown();
+    data.write("talk_data6.csv", test::readText(std::string(DALANG_TEST_DATA) + "/talk_data6.csv"));
     Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    ASSERT_TRUE(g.app().loaded()) << c.name << ": " << g.app().loadError();
+    breakIt();
     g.press("img_task/btn_ok");
     g.frames(1);
     expectedErrors = 1;

@@ -14,6 +14,7 @@
 
 #include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
+#include "platform/save_lock.hpp"
 #include "platform/sdl/audio.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/loop.hpp"
@@ -253,6 +254,9 @@ int runWindow(const WindowOptions& o, const GameHooks& hooks) {
     std::cerr << "dalang: cannot read the script " << o.script << "\n";
     return 2;
   }
+  // One game per save folder: a second copy says so in the window and writes nothing.
+  SaveFolderLock lock(o.saveDir);
+  if (!lock.held()) return fail(lock.busy() ? alreadyOpenMessage(o.saveDir) : lock.why(), o.screenshot.empty());
   bool soundLeft = false;
   int status = play(o, hooks, w, h, script, soundLeft);
   if (TTF_WasInit()) TTF_Quit();
