@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kData = "/data";
 
-EM_JS(void, js_fatal, (const char* message), { DalangWeb.fatal(UTF8ToString(message)); });
+// The game cannot go on: the page tells the player in Chinese, the detail goes to the console.
+EM_JS(void, js_fatal, (const char* detail), { DalangWeb.broke(UTF8ToString(detail)); });
 // The game is made: the page gives it its size and its pointer.
 EM_JS(void, js_started, (), { DalangWeb.started(); });
 
@@ -68,15 +69,6 @@ void start(WebGame& w) {
   w.loop->onIdle([&w] { return w.loop->gameFrameDrawn() && w.sound.makeOne(); });
 }
 
-void tick() {
-  if (!page || !page->loop) return;
-  page->loop->tick(emscripten_get_now() / 1000.0);
-  if (!page->game->loadError().empty()) {
-    js_fatal(page->game->loadError().c_str());
-    emscripten_cancel_main_loop();
-  }
-}
-
 std::string answer;  // the last reply to the page, kept until its next question
 
 const char* reply(const nlohmann::json& j) {
@@ -109,7 +101,19 @@ void listButtons(dl::Node& root, dl::Node& n, nlohmann::json& out) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h) {
+// One turn of the page's loop; returns the milliseconds until the next one is wanted (0: the
+// next animation frame), or -1 once the game has stopped.
+EMSCRIPTEN_KEEPALIVE double dalang_tick(double nowMs) {
+  if (!page || !page->loop) return -1;
+  const double wait = page->loop->tick(nowMs / 1000.0);
+  if (!page->game->loadError().empty()) {
+    js_fatal(page->game->loadError().c_str());
+    return -1;
+  }
+  return wait * 1000.0;
+}
+
+EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h, float) {
   if (page && page->loop) page->loop->resize(w, h);
 }
 
@@ -182,6 +186,5 @@ int main() {
     return 1;
   }
   js_started();
-  emscripten_set_main_loop(tick, 0, false);
   return 0;
 }

@@ -75,11 +75,11 @@ void WebLoop::wheel(float x, float y, float notches) {
   wake_ = true;
 }
 
-void WebLoop::tick(double now) {
-  if (!game_.booted()) return;
+double WebLoop::tick(double now) {
+  if (!game_.booted()) return kIdleWake;
   if (loading()) {
     loadSome(now);
-    return;
+    return 0;
   }
   if (!started_) {
     started_ = true;
@@ -90,7 +90,9 @@ void WebLoop::tick(double now) {
   const bool moving = busy(now);
   const bool due = moving ? now >= nextFrame_ : now - lastTurn_ >= kIdleWake;
   if (due || wake_ || dirty_) turn(now);
-  if (idle_ && !busy(now)) idle_();
+  if (busy(now)) return 0;
+  if (idle_ && idle_()) return 0.001;  // more quiet work: soon, without an animation frame
+  return std::max(0.001, kIdleWake - (now - lastTurn_));
 }
 
 void WebLoop::loadSome(double now) {

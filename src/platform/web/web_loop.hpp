@@ -36,8 +36,9 @@ class WebLoop {
   void wheel(float x, float y, float notches);
   // A picture the browser finished loading: the screen is drawn again.
   void redraw() { dirty_ = true; }
-  // One animation frame of the browser, at its clock in seconds.
-  void tick(double now);
+  // One turn of the page's loop, at its clock in seconds; returns the seconds until the next
+  // turn is wanted, 0 for the next animation frame (something moves).
+  double tick(double now);
 
   const CanvasBox& box() const { return box_; }
   std::uint64_t framesDrawn() const { return drawn_; }

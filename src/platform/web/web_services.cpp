@@ -14,7 +14,14 @@ EM_JS(int, js_today, (), {
   return (d.getMonth() + 1) * 100 + d.getDate();
 });
 EM_JS(void, js_open, (const char* address), { window.open(UTF8ToString(address), "_blank", "noopener"); });
-EM_JS(void, js_log, (int error, const char* line), { DalangWeb.log(error != 0, UTF8ToString(line)); });
+EM_JS(void, js_log, (int error, const char* line, int debug),
+      { DalangWeb.log(error != 0, UTF8ToString(line), debug != 0); });
+
+#ifdef NDEBUG
+constexpr int kDebugBuild = 0;  // info lines stay out of a player's console
+#else
+constexpr int kDebugBuild = 1;
+#endif
 
 }  // namespace
 
@@ -32,7 +39,7 @@ void WebBrowser::open(const std::string& address) {
 }
 
 void ConsoleLog::write(LogLevel level, const std::string& line) {
-  js_log(level == LogLevel::Error ? 1 : 0, line.c_str());
+  js_log(level == LogLevel::Error ? 1 : 0, line.c_str(), kDebugBuild);
 }
 
 }  // namespace dl::web
