@@ -101,13 +101,18 @@ const DalangWeb = (() => {
     };
   }
 
-  function reopen() {
+  // Tried a few times: the browser may still be deleting the old database.
+  function reopen(tries = 0) {
     openSave().then((database) => {
       db = database;
       ++reopened;
       failed = new Map(saved);  // every key the game wrote, the waiting steps among them
       writeBatch(new Map());
     }, (e) => {
+      if (tries < 20) {
+        setTimeout(() => reopen(tries + 1), 250);
+        return;
+      }
       failure = "UnknownError: " + String(e && e.message || e);
       logLine(true, "the save could not be opened again: " + failure);
     });
