@@ -247,3 +247,72 @@ test("site data cleared mid-game: the save is written back whole and a reload pl
   assert.deepStrictEqual(page.errors, []);
   await context.close();
 });
+
+// One first load in a fresh context under the given conditions: when the first frame was drawn
+// (ms from the start of navigation) and the bytes the network carried.
+async function firstLoad(at, conditions, readFrame) {
+  const context = await g.phone(browser, g.PHONES.small, { serviceWorkers: "block" });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Network.enable");
+  if (conditions.network) await cdp.send("Network.emulateNetworkConditions", conditions.network);
+  if (conditions.cpu) await cdp.send("Emulation.setCPUThrottlingRate", { rate: conditions.cpu });
+  let bytes = 0;
+  const encodings = {};
+  cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+  cdp.on("Network.responseReceived", (e) => {
+    encodings[e.response.url.split("/").pop()] = (e.response.headers["content-encoding"] || e.response.headers["Content-Encoding"] || "");
+  });
+  await page.goto(at);
+  const ms = await readFrame(page);
+  await context.close();
+  return { ms, bytes, encodings };
+}
+
+test("a first load on a fast link, on 1.6 Mbit/s with 150 ms, and on a 4x slower processor, beside a one-frame page", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "dalang-minimal-"));
+  fs.writeFileSync(path.join(dir, "index.html"), '<!doctype html><meta charset="utf-8"><canvas id="c" width="720" height="1280"></canvas>' +
+    "<script>requestAnimationFrame(() => { const g = document.getElementById('c').getContext('2d');" +
+    "g.fillStyle = '#FFF4E0'; g.fillRect(0, 0, 720, 1280); g.fillStyle = '#000'; g.fillText('大朗', 10, 20);" +
+    "window.frameMs = performance.now(); });</script>");
+  const minimal = await serve(dir);
+  const minimalUrl = `http://127.0.0.1:${minimal.address().port}/`;
+  const readGame = async (page) => {
+    await g.waitReady(page, 90000);
+    return (await page.evaluate(() => DalangWeb.state())).firstFrameMs;
+  };
+  const readMinimal = async (page) => {
+    await page.waitForFunction(() => window.frameMs > 0, null, { timeout: 30000 });
+    return page.evaluate(() => window.frameMs);
+  };
+  const conditions = { "fast link": {}, "1.6 Mbit/s, 150 ms": { network: SLOW }, "4x CPU throttling": { cpu: 4 } };
+  const figures = {};
+  try {
+    for (const [name, c] of Object.entries(conditions)) {
+      const game = [], page = [];
+      for (let run = 0; run < 3; ++run) {
+        game.push(await firstLoad(url, c, readGame));
+        page.push(await firstLoad(minimalUrl, c, readMinimal));
+      }
+      figures[name] = { game: { ms: g.median(game.map((r) => r.ms)), bytes: g.median(game.map((r) => r.bytes)),
+                                runs: game.map((r) => Math.round(r.ms)) },
+                        minimal: { ms: g.median(page.map((r) => r.ms)), bytes: g.median(page.map((r) => r.bytes)),
+                                   runs: page.map((r) => Math.round(r.ms)) } };
+      if (name === "fast link") {
+        const enc = game[0].encodings;
+        for (const f of ["game.wasm", "game.data", "game.js"]) assert.strictEqual(enc[f], "br", `${f} is sent compressed`);
+      }
+      console.log(`${name}: first game frame ${Math.round(figures[name].game.ms)} ms (runs ${figures[name].game.runs}), ` +
+                  `${Math.round(figures[name].game.bytes / 1024)} KiB on the wire; one-frame page ` +
+                  `${Math.round(figures[name].minimal.ms)} ms (runs ${figures[name].minimal.runs}), ` +
+                  `${Math.round(figures[name].minimal.bytes / 1024)} KiB`);
+    }
+  } finally {
+    minimal.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  fs.writeFileSync(path.join(SHOTS, "first-load-figures.json"), JSON.stringify(figures, null, 1));
+  // What the three files weigh as built, against what the first load carried.
+  const built = ["game.js", "game.wasm", "game.data"].reduce((n, f) => n + fs.statSync(path.join(SITE, f)).size, 0);
+  assert.ok(figures["fast link"].game.bytes < built / 2, `compressed on the wire: ${figures["fast link"].game.bytes} of ${built}`);
+});
