@@ -19,7 +19,8 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   services_.platform->setFrameRate(60);
   instance = this;
   state.ads_game_id = settings_.ads_game_id;
-  state.bmob_onoff = 1;
+  // Results offer a video only where one can be played.
+  state.bmob_onoff = services_.ads->available() ? 1 : 0;
   state.bmob_rand = 50;
   state.bmob_free_bs = 3;
   try {

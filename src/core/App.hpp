@@ -225,8 +225,11 @@ class App : public AdsListener {
   std::int32_t read_talk_index = 0;
   bool ads1_isload = false;
   bool ads2_isload = false;
+  // The advertising service said it could not start or load the video (the network, mostly).
+  bool ads_trouble = false;
 
  private:
+  void videoNotReadyYet();
   void showRepayMessage(int k);
   void getFreeMoney();
   void getPowerStep();

@@ -117,6 +117,8 @@ class Ads {
   virtual void step(float dt) = 0;
   // Reports to the listener as if the service had answered so, and shows it (a replayed game).
   virtual void report(AdReport what, const std::string& placement) = 0;
+  // Whether this service can ever show a video: one that cannot is not offered to the player.
+  virtual bool available() const { return true; }
 };
 
 // The application around the game; on the desktop there is none and every call fails.

@@ -109,3 +109,36 @@ function median(v) {
 
 module.exports = { FLAGS, PHONES, chromiumOnPath, phone, waitReady, openGame, hook, text, shown, pref, still, tap,
                    canTap, tapWhenReady, nextFrame, storedSave, playStory, sleepNight, median };
+
+// Puts keys into the stored save, as an earlier game would have left them, and reloads over it.
+async function reloadWithSave(page, values) {
+  await page.evaluate((v) => new Promise((resolve, reject) => {
+    const req = indexedDB.open("dalang", 1);
+    req.onsuccess = () => {
+      const tx = req.result.transaction("prefs", "readwrite");
+      for (const [k, x] of Object.entries(v)) tx.objectStore("prefs").put(x, k);
+      tx.oncomplete = () => { req.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+    req.onerror = () => reject(req.error);
+  }), values);
+  await page.reload();
+  await waitReady(page);
+}
+
+// Taps a button of the advert's countdown, which covers the game while it plays.
+async function tapAdvert(page, name, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const b = (await hook(page, "buttons")).find((x) => x.path === name && x.pressable);
+    if (b) {
+      await page.touchscreen.tap(b.px, b.py);
+      return;
+    }
+    assert.ok(Date.now() < until, `the advert's ${name} never showed`);
+    await page.waitForTimeout(200);
+  }
+}
+
+module.exports.reloadWithSave = reloadWithSave;
+module.exports.tapAdvert = tapAdvert;

@@ -316,3 +316,32 @@ test("a first load on a fast link, on 1.6 Mbit/s with 150 ms, and on a 4x slower
   const built = ["game.js", "game.wasm", "game.data"].reduce((n, f) => n + fs.statSync(path.join(SITE, f)).size, 0);
   assert.ok(figures["fast link"].game.bytes < built / 2, `compressed on the wire: ${figures["fast link"].game.bytes} of ${built}`);
 });
+
+test("a video offer plays the stand-in advert on the web: skipped it pays nothing, watched to its end it pays", async () => {
+  const context = await g.phone(browser);
+  const page = await g.openGame(context, url);
+  await g.playStory(page);
+  await g.reloadWithSave(page, { total_money: 0 });
+  await g.tapWhenReady(page, "btn_main2");
+  await g.tapWhenReady(page, "ui_computer/btn_press1");
+  await g.tapWhenReady(page, "ui_shop/img_frame/ui_layer/viewport/ui_content/btn_work");
+  await g.tapWhenReady(page, "ui_shop/ui_info0/img_frame/btn_info1");
+  assert.strictEqual(await g.shown(page, "ui_ts_money"), true, "not enough money: the prompt offers a video");
+  assert.strictEqual(await g.text(page, "ui_ts_money/btn_video/txt"), "存款+5000");
+
+  await page.waitForTimeout(2500);  // the stand-in's first video loads a moment after the start
+  await g.tapWhenReady(page, "ui_ts_money/btn_video");
+  await g.tapAdvert(page, "btn_skip");
+  await page.waitForTimeout(300);
+  assert.strictEqual(await g.pref(page, "total_money"), 0, "a skip pays nothing");
+  assert.strictEqual(await g.shown(page, "ui_ts_info"), false, "and blames nothing");
+
+  await g.tapWhenReady(page, "ui_ts_money/btn_video");
+  await page.waitForTimeout(500);
+  await page.screenshot({ path: path.join(SHOTS, "advert-390x844.png") });
+  await g.tapAdvert(page, "btn_close", 20000);
+  await page.waitForFunction(() => window.dalangTest.pref("total_money").value === 5000, null, { timeout: 5000 });
+  assert.strictEqual(await g.pref(page, "free_gold_count"), 1);
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});

@@ -66,11 +66,13 @@ class ScriptedAds : public Ads {
   void reportLoaded();  // both placements
   void reportShowEnd(AdCompletion completion);
   void reportShowFailed();
+  bool available() const override { return canShow; }
 
   std::string gameId;
   bool initialized = false;
   AdsListener* listener = nullptr;
   std::vector<std::string> loads, shows;
+  bool canShow = true;  // false: a service that never has a video
 };
 
 // No host: every call fails, as on the desktop, unless a test says a host is there.
