@@ -345,3 +345,61 @@ test("a video offer plays the stand-in advert on the web: skipped it pays nothin
   assert.deepStrictEqual(page.errors, []);
   await context.close();
 });
+
+test("the manifest names the app, shows screenshots, and its maskable icon keeps the picture inside the safe circle", async () => {
+  const context = await g.phone(browser);
+  const page = await context.newPage();
+  await page.goto(url);
+  const seen = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const decode = async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      return img;
+    };
+    const shots = [];
+    for (const s of m.screenshots) {
+      const img = await decode(s.src);
+      shots.push({ sizes: s.sizes, real: `${img.naturalWidth}x${img.naturalHeight}`, form: s.form_factor });
+    }
+    // The maskable icon: what lies outside the circle a phone keeps must be plain background,
+    // and the picture must be inside it.
+    const icon = m.icons.find((i) => i.purpose === "maskable");
+    const img = await decode(icon.src);
+    const c = document.createElement("canvas");
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const g2 = c.getContext("2d");
+    g2.drawImage(img, 0, 0);
+    const d = g2.getImageData(0, 0, c.width, c.height).data;
+    const at = (x, y) => [d[(y * c.width + x) * 4], d[(y * c.width + x) * 4 + 1], d[(y * c.width + x) * 4 + 2]];
+    const bg = at(2, 2);
+    let outsideOff = 0, insideOff = 0;
+    const r = c.width * 0.4;
+    for (let y = 0; y < c.height; y += 2) {
+      for (let x = 0; x < c.width; x += 2) {
+        const p = at(x, y);
+        const off = Math.abs(p[0] - bg[0]) + Math.abs(p[1] - bg[1]) + Math.abs(p[2] - bg[2]) > 30;
+        const inside = Math.hypot(x - c.width / 2, y - c.height / 2) < r;
+        if (off && inside) ++insideOff;
+        if (off && !inside) ++outsideOff;
+      }
+    }
+    const plain = await decode(m.icons.find((i) => i.purpose !== "maskable" && i.sizes === icon.sizes).src);
+    return { id: m.id, shots, outsideOff, insideOff, maskableSrc: icon.src, sameAsPlain: plain.src === img.src,
+             deprecated: !!document.querySelector('meta[name="apple-mobile-web-app-capable"]'),
+             modern: !!document.querySelector('meta[name="mobile-web-app-capable"]') };
+  });
+  assert.strictEqual(seen.id, "./");
+  assert.ok(seen.shots.length >= 1);
+  for (const s of seen.shots) assert.deepStrictEqual([s.real, s.form], [s.sizes, "narrow"]);
+  assert.strictEqual(seen.sameAsPlain, false, "the maskable icon is its own picture");
+  assert.strictEqual(seen.outsideOff, 0, "nothing of the picture outside the safe circle");
+  assert.ok(seen.insideOff > 5000, `the picture is there: ${seen.insideOff}`);
+  assert.deepStrictEqual([seen.deprecated, seen.modern], [false, true]);
+  // The manifest and the icons are part of the version: the worker's version hashes them.
+  const worker = fs.readFileSync(path.join(SITE, "sw.js"), "utf8");
+  for (const f of ["manifest.webmanifest", "icon-maskable-512.png", "icon-192.png"]) assert.ok(worker.includes(`"${f}"`), f);
+  await context.close();
+});
