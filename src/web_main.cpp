@@ -2,6 +2,7 @@
 // frames, with a small hook on the page that tests read the screen through.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -113,8 +114,8 @@ EMSCRIPTEN_KEEPALIVE double dalang_tick(double nowMs) {
   return wait * 1000.0;
 }
 
-EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h, float) {
-  if (page && page->loop) page->loop->resize(w, h);
+EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h, float dpr) {
+  if (page && page->loop) page->loop->resize(w, h, dpr);
 }
 
 EMSCRIPTEN_KEEPALIVE void dalang_pointer(int phase, float x, float y) {
@@ -134,7 +135,8 @@ EMSCRIPTEN_KEEPALIVE void dalang_flush() {
   if (page && page->game) page->game->endStep();
 }
 
-// What a test reads: "text PATH", "button PATH", "buttons", "pref KEY", "state".
+// What a test reads: "text PATH", "button PATH", "buttons", "press X,Y" (the button a finger
+// there takes, page device pixels), "pref KEY", "state".
 EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
   const std::string q = what, a = arg;
   if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
@@ -159,6 +161,16 @@ EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg)
       dl::Node& root = page->ads->overlay().active() ? page->ads->overlay() : g.root();
       listButtons(root, root, out);
       return reply(out);
+    }
+    if (q == "press") {
+      float x = 0, y = 0;
+      if (std::sscanf(a.c_str(), "%f,%f", &x, &y) != 2) return reply({{"error", "press wants X,Y"}});
+      dl::Node* b = page->loop->buttonAt(x, y);
+      if (!b) return reply({{"path", ""}});
+      const dl::web::CanvasBox& box = page->loop->box();
+      const dl::Vec2 o = b->canvasOrigin(), s = b->effectiveSize();
+      const dl::Vec2 p0 = dl::web::toPage(box, {o.x, o.y + s.y}), p1 = dl::web::toPage(box, {o.x + s.x, o.y});
+      return reply({{"path", b->path()}, {"x", p0.x}, {"y", p0.y}, {"w", p1.x - p0.x}, {"h", p1.y - p0.y}});
     }
     if (q == "pref") return reply({{"value", g.pref(a, -1)}, {"saved", g.hasPref(a)}});
     if (q == "state") {

@@ -112,6 +112,7 @@ module.exports = { FLAGS, PHONES, chromiumOnPath, phone, waitReady, openGame, ho
 
 // Puts keys into the stored save, as an earlier game would have left them, and reloads over it.
 async function reloadWithSave(page, values) {
+  await page.evaluate(() => DalangWeb.settled());  // the last steps are in the database
   await page.evaluate((v) => new Promise((resolve, reject) => {
     const req = indexedDB.open("dalang", 1);
     req.onsuccess = () => {

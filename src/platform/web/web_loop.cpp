@@ -27,8 +27,9 @@ bool WebLoop::busy(double now) const {
   return pointer_.held() || game_.animating() || overlayShown() || (lastChange_ >= 0 && now - lastChange_ < kLinger);
 }
 
-void WebLoop::resize(int w, int h) {
+void WebLoop::resize(int w, int h, float dpr) {
   box_ = fitCanvas(w, h);
+  pointer_.setTouchSize(kFinger * std::max(dpr, 0.1f) / box_.scale);
   pointer_.cancel();
   dirty_ = true;
   wake_ = true;
@@ -64,6 +65,12 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
   }
   game_.endStep();  // one event, one stored step
   wake_ = true;
+}
+
+Node* WebLoop::buttonAt(float x, float y) {
+  if (!game_.booted() || loading()) return nullptr;
+  Node& root = overlayShown() ? *overlay_ : game_.root();
+  return pointer_.buttonAt(root, toCanvas(box_, x, y));
 }
 
 void WebLoop::wheel(float x, float y, float notches) {

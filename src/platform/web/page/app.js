@@ -637,5 +637,11 @@ window.dalangTest = {
     return list.map((b) => ({ ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr,
                               px: b.px / dpr, py: b.py / dpr }));
   },
+  // The button a finger at this page point (CSS pixels) would press, with its box.
+  press(x, y) {
+    const dpr = window.devicePixelRatio || 1;
+    const b = this.query("press", `${x * dpr},${y * dpr}`);
+    return b.path ? { ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr } : b;
+  },
   state() { return { ...DalangWeb.state(), ...this.query("state") }; },
 };
