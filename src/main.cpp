@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "game/Game.hpp"
+#include "platform/save_move.hpp"
 #include "scenario/script.hpp"
 
 #ifdef DALANG_WITH_SDL
@@ -66,11 +68,11 @@ int moveSave(const std::string& folder, const std::string& exportTo, const std::
   const std::string save = dl::saveFileIn(folder);
   try {
     if (!exportTo.empty()) {
-      dl::exportSave(save, exportTo);
+      dl::exportPortable(save, exportTo);
       std::cout << "dalang: the save " << save << " was copied to " << exportTo << "\n";
     }
     if (!importFrom.empty()) {
-      dl::importSave(importFrom, save);
+      dl::importAny(importFrom, save);
       std::cout << "dalang: " << importFrom << " is now the save " << save << "\n";
     }
   } catch (const std::exception& e) {
@@ -84,7 +86,8 @@ int moveSave(const std::string& folder, const std::string& exportTo, const std::
 // The window's game: the real rules on the window's services, scripts in the scenario language.
 dl::GameHooks windowHooks(const dl::WindowOptions& w) {
   dl::GameHooks hooks;
-  hooks.make = [w](const dl::WindowServices& s) {
+  auto transfer = std::make_shared<dl::FolderTransfer>(w.saveDir);
+  hooks.make = [w, transfer](const dl::WindowServices& s) {
     dl::GameOptions go;
     go.dataDir = w.dataDir;
     go.saveDir = w.saveDir;
@@ -96,6 +99,7 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
     go.log = s.log;
     go.platform = s.platform;
     go.ads = s.ads;
+    go.transfer = transfer.get();
     go.recordTo = w.record;
     go.flightRecorder = true;
     return std::make_unique<dl::Game>(go);
@@ -133,8 +137,9 @@ int main(int argc, char** argv) {
   int quitAfter = -1;
   std::string exportTo, importFrom;
   cli.add_flag("--headless", headless, "play without a window (needs --script)");
-  cli.add_option("--export-save", exportTo, "copy the save to this file and exit");
-  cli.add_option("--import-save", importFrom, "replace the save by this file (a save of this game) and exit");
+  cli.add_option("--export-save", exportTo, "write the game as one portable file (the page imports it too) and exit");
+  cli.add_option("--import-save", importFrom,
+                 "replace the save by this file (a portable save, its code, or an older database export) and exit");
   cli.add_option("--data", data, "the game's data folder");
   cli.add_option("--save", save, "the folder that holds the save");
   cli.add_option("--script", script, "a scenario file to play");

@@ -195,6 +195,7 @@ void App::registerHandlers() {
   bindings_.add("btnSet", [this](int i) { btnSet(i); });
   bindings_.add("btnTextSize", [this](int i) { btnTextSize(i); });
   bindings_.add("openHistory", [this](int) { openHistory(); });
+  bindings_.add("moveSave", [this](int i) { moveSave(i); });
   bindings_.add("btnRepay", [this](int i) { btnRepay(i); });
   bindings_.add("btnRepay_ok", [this](int i) { btnRepay_ok(i); });
   bindings_.add("btnMoney_no", [this](int i) { btnMoney_no(i); });

@@ -99,6 +99,11 @@ class App : public AdsListener {
   void applyTextSize();
   // The record of savings and mortgage, over the settings.
   void openHistory();
+  // Settings: 导出存档 (0) and 导入存档 (1).
+  void moveSave(int index);
+  // A file or code the player picked to import: a sound save is shown with its day and savings
+  // and replaces this game once the player says yes; anything else is refused, saying why.
+  void offerImport(const std::string& text);
   void playSound_value(int t_value);
   int getRand_index(const std::vector<int>& temp_rand);
   // A shuffled copy: each element in turn goes to a random place among those already taken.

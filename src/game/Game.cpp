@@ -116,6 +116,7 @@ Services Game::services() {
   s.log = &reportingLog_;
   s.platform = options_.platform ? options_.platform : platform.get();
   s.prefs = prefs.get();
+  s.transfer = options_.transfer ? options_.transfer : &transfer;
   return s;
 }
 

@@ -46,6 +46,7 @@ struct GameOptions {
   Calendar* calendar = nullptr;
   Ads* ads = nullptr;
   Browser* browser = nullptr;
+  SaveTransfer* transfer = nullptr;  // null: a recording one
   Log* log = nullptr;
   Platform* platform = nullptr;
   // What is played is recorded as a scenario: to this file as it goes (empty: not), and the
@@ -143,6 +144,7 @@ class Game : public DrivenGame {
   FeedbackPlayer feedback;
   ScriptedAds ads;
   ScriptedHost host;
+  RecordingTransfer transfer;
   RecordingBrowser browser;
   CapturingLog log;
   std::unique_ptr<HeadlessPlatform> platform;

@@ -662,7 +662,9 @@ TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
     const std::vector<std::string> loaded = tableCells(g.app());
     ASSERT_GT(loaded.size(), 500u);
     std::mt19937 rng(seed);
+    std::int32_t days = 0;  // the most reached: an ending starts a new game at day 0
     for (int i = 0; i < 3000; ++i) {
+      days = std::max(days, g.app().state.game_day_num);
       const std::vector<Choice> cs = copyOf(pressable(g));
       if (cs.empty()) {
         g.frames(1);
@@ -671,7 +673,7 @@ TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
       }
       g.press(cs[rng() % cs.size()].path);
     }
-    EXPECT_GT(g.app().state.game_day_num, 3) << "seed " << seed;
+    EXPECT_GT(days, 3) << "seed " << seed;
     EXPECT_EQ(tableCells(g.app()), loaded) << "seed " << seed;
   }
 }

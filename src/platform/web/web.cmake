@@ -20,7 +20,7 @@ add_library(dalang_json INTERFACE)
 target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
 
 file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/prefs_sqlite[.]cpp$")
+list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_move)[.]cpp$")
 add_library(dalang_platform STATIC ${DALANG_PLATFORM})
 target_include_directories(dalang_platform PUBLIC src)
 target_link_libraries(dalang_platform PUBLIC dalang_json)

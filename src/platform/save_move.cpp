@@ -1,0 +1,106 @@
+// The window's side of moving a game: the portable file to and from its SQLite save.
+#include "platform/save_move.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/prefs.hpp"
+
+namespace dl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw PrefError("cannot read " + file);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Written beside and renamed over: a reader never sees half a file.
+void writeWhole(const std::string& file, const std::string& text) {
+  const std::string part = file + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw PrefError("cannot write " + file);
+  }
+  std::error_code ec;
+  fs::rename(part, file, ec);
+  if (ec) throw PrefError("cannot write " + file + ": " + ec.message());
+}
+
+// A fresh save holding exactly the file's keys and rows, made beside the save.
+void buildSave(const PortableSave& game, const std::string& file) {
+  std::error_code ec;
+  for (const char* leftover : {"", "-wal", "-shm"}) fs::remove(file + leftover, ec);
+  SqlitePrefStore store(file);
+  store.setSteps(true);
+  std::vector<std::pair<std::string, std::int32_t>> values(game.values.begin(), game.values.end());
+  store.setMany(values);
+  store.clearHistory();
+  for (const HistoryRow& r : game.history) store.addHistory(r);
+  store.commit();
+}
+
+}  // namespace
+
+void exportPortable(const std::string& save, const std::string& dest) {
+  if (!fs::exists(save)) throw PrefError("nothing was exported: there is no save at " + save);
+  PortableSave game;
+  {
+    SqlitePrefStore store(save);
+    game.values = store.all();
+    game.history = store.history();
+  }
+  if (!game.values.count("first_game"))
+    throw PrefError("nothing was exported: the save at " + save + " holds no game yet");
+  writeWhole(dest, writeSaveFile(game));
+}
+
+void importAny(const std::string& src, const std::string& save) {
+  const std::string bytes = readWhole(src);
+  if (isSqliteSave(bytes)) {
+    if (fs::exists(save)) fs::copy_file(save, save + ".before-import", fs::copy_options::overwrite_existing);
+    importSave(src, save);
+    return;
+  }
+  const PortableSave game = readSaveFile(bytes);  // throws for anything not ours
+  fs::create_directories(fs::path(save).parent_path());
+  const std::string incoming = save + ".import";
+  buildSave(game, incoming);
+  std::error_code ec;
+  if (fs::exists(save)) {
+    // A closed save has no journal left beside it: the copy is the whole game.
+    fs::copy_file(save, save + ".before-import", fs::copy_options::overwrite_existing, ec);
+    if (ec) throw PrefError("the save " + save + " could not be backed up: " + ec.message());
+  }
+  for (const char* leftover : {"-wal", "-shm"}) fs::remove(save + leftover, ec);
+  for (const char* leftover : {"-wal", "-shm"}) fs::remove(incoming + leftover, ec);
+  fs::rename(incoming, save, ec);
+  if (ec) throw PrefError("the save " + save + " cannot be replaced: " + ec.message());
+}
+
+std::string FolderTransfer::deliver(const std::string& file, const std::string& name) {
+  const std::string to = (fs::path(folder_) / name).string();
+  try {
+    fs::create_directories(folder_);
+    writeWhole(to, file);
+  } catch (const std::exception& e) {
+    return std::string("存档没能导出：") + e.what();
+  }
+  return "存档已导出到：\n" + to + "\n在手机上打开游戏，到设置里点“导入存档”选这个文件。";
+}
+
+std::string FolderTransfer::pick() {
+  return "电脑版导入存档：关掉游戏后运行\ndalang --import-save 存档文件\n现在的游戏会先备份。";
+}
+
+void FolderTransfer::replace(const std::string&) {}
+
+}  // namespace dl

@@ -1,0 +1,33 @@
+// Moving a game in and out of the window's save: the portable file written from the save, and a
+// portable file (or the window's older database export) made the save; and the settings'
+// 导出存档 and 导入存档 for the window.
+#pragma once
+
+#include <string>
+
+#include "platform/save_file.hpp"
+#include "platform/services.hpp"
+
+namespace dl {
+
+// Writes the save's game as the portable file dest, complete or not at all.
+void exportPortable(const std::string& save, const std::string& dest);
+// Replaces the save by src: a portable file or code, or a database export of the window. The
+// current save is kept beside it as "save.db.before-import" first; a file that is not a sound
+// save of this game changes nothing. Throws SaveFileError or PrefError naming what failed.
+void importAny(const std::string& src, const std::string& save);
+
+// The window's transfer: an export is written into the save folder and named to the player;
+// an import is done by the program's --import-save, which the player is told.
+class FolderTransfer : public SaveTransfer {
+ public:
+  explicit FolderTransfer(std::string folder) : folder_(std::move(folder)) {}
+  std::string deliver(const std::string& file, const std::string& name) override;
+  std::string pick() override;
+  void replace(const std::string& file) override;
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace dl
