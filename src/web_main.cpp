@@ -30,6 +30,7 @@ struct WebGame {
   dl::web::WebCalendar calendar;
   dl::web::WebPlatform platform{kData};
   dl::web::WebSound sound;
+  dl::web::WebTransfer transfer;
   std::unique_ptr<dl::web::WebBrowser> browser;
   std::unique_ptr<dl::Layouts> adLayouts;
   std::unique_ptr<dl::StandInAds> ads;
@@ -52,6 +53,7 @@ std::unique_ptr<dl::Game> makeGame(WebGame& w) {
   o.log = &w.log;
   o.platform = &w.platform;
   o.ads = w.ads.get();
+  o.transfer = &w.transfer;
   return std::make_unique<dl::Game>(o);
 }
 
@@ -128,6 +130,13 @@ EMSCRIPTEN_KEEPALIVE void dalang_wheel(float x, float y, float notches) {
 
 EMSCRIPTEN_KEEPALIVE void dalang_redraw() {
   if (page && page->loop) page->loop->redraw();
+}
+
+// A file or code the player picked to import: checked, then asked about in the game.
+EMSCRIPTEN_KEEPALIVE void dalang_import(const char* text) {
+  if (!page || !page->game || !page->game->booted()) return;
+  page->game->app().offerImport(text);
+  page->game->endStep();
 }
 
 // The page is going away (closed, reloaded, hidden): what waits is stored now.

@@ -511,6 +511,9 @@ const DalangWeb = (() => {
     canvas.addEventListener("pointerup", send(2));
     canvas.addEventListener("pointercancel", send(3));
     canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+    // A tap on the canvas makes no click of its own afterwards: it would land on a dialog of the
+    // page that the tap itself opened.
+    canvas.addEventListener("touchend", (e) => e.preventDefault(), { passive: false });
     canvas.addEventListener("wheel", (e) => {
       e.preventDefault();
       const [x, y] = at(e);
@@ -559,6 +562,99 @@ const DalangWeb = (() => {
     else if (debug) console.log("dalang: " + line);
   }
 
+  // --- moving a game: the exported file downloaded (or shared) and shown as a code; an import
+  // from a picked file or a pasted code, checked by the game; a replace keeps a backup first
+
+  const transfer = document.getElementById("transfer");
+  const part = (id) => document.getElementById("transfer-" + id);
+
+
+  function openTransfer(title, text, parts) {
+    part("title").textContent = title;
+    part("text").textContent = text;
+    for (const p of ["code", "pick", "paste", "copy", "share"]) part(p).hidden = !parts.includes(p);
+    transfer.hidden = false;
+    part("close").onclick = () => { transfer.hidden = true; };
+  }
+
+  function deliverSave(file, name, code) {
+    const blob = new Blob([file], { type: "text/plain" });
+    const asFile = typeof File === "function" ? new File([blob], name, { type: "text/plain" }) : null;
+    const canShare = !!(asFile && navigator.canShare && navigator.canShare({ files: [asFile] }));
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    openTransfer("导出存档", "存档文件“" + name + "”已经下载。\n也可以复制下面的存档码，发给另一台手机或电脑，在那边点“导入存档”粘贴。",
+                 canShare ? ["code", "copy", "share"] : ["code", "copy"]);
+    part("code").value = code;
+    part("code").readOnly = true;
+    part("copy").onclick = async () => {
+      try {
+        await navigator.clipboard.writeText(code);
+        part("text").textContent = "存档码已复制。";
+      } catch (e) {
+        part("code").select();
+        part("text").textContent = "请长按上面的存档码，选“复制”。";
+      }
+    };
+    part("share").onclick = () => navigator.share({ files: [asFile], title: name }).catch(() => {});
+  }
+
+  function giveToGame(text) {
+    transfer.hidden = true;
+    Module.ccall("dalang_import", null, ["string"], [text]);
+    wake();
+  }
+
+  function pickSave() {
+    openTransfer("导入存档", "选一个导出的存档文件，或者把存档码粘贴到下面。", ["code", "pick", "paste"]);
+    part("code").value = "";
+    part("code").readOnly = false;
+    part("code").placeholder = "DALANG1-…";
+    part("pick").onclick = () => part("file").click();
+    part("file").onchange = async () => {
+      const f = part("file").files[0];
+      part("file").value = "";
+      if (f) giveToGame(f.size > 256 * 1024 ? "" : await f.text());  // a save is a few kB
+    };
+    part("paste").onclick = () => giveToGame(part("code").value);
+  }
+
+  function storeAll(database, entries) {
+    return new Promise((resolve, reject) => {
+      const tx = database.transaction("prefs", "readwrite", { durability: "strict" });
+      const store = tx.objectStore("prefs");
+      store.clear();
+      for (const [k, v] of entries) store.put(v, k);
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error);
+    });
+  }
+
+  // The whole save replaced by the checked one, the current one copied to "dalang-backup" first.
+  async function replaceSave(batch) {
+    if (running) Module._dalang_flush();
+    await settled();
+    const backup = await new Promise((resolve, reject) => {
+      const req = indexedDB.open("dalang-backup", 1);
+      req.onupgradeneeded = () => req.result.createObjectStore("prefs");
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+    try {
+      await storeAll(backup, [...saved]);
+    } finally {
+      backup.close();
+    }
+    await storeAll(db, [...parseBatch(batch)]);
+    location.reload();
+  }
+
   // --- updates: the worker of a new build installs beside the running one and waits; the
   // player is told, and a tap stores what waits and reloads into the new version.
 
@@ -595,7 +691,7 @@ const DalangWeb = (() => {
   }
 
   return {
-    ready, started, fatal, broke, offerRetry, firstGameFrame, log: logLine, saveText, saveWrite, settled,
+    ready, started, fatal, broke, offerRetry, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
     begin, clip, unclip, fill, line, sprite, font, measure, text,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,
