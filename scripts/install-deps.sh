@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the game need. Safe to run again.
+# Installs every Debian package the build, the tests, the game and its packaging need. Safe to run again.
 # "install-deps.sh web" installs what the browser's build and its tests need instead.
 set -euo pipefail
 pkgs=(
@@ -9,6 +9,7 @@ pkgs=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-wqy-microhei librsvg2-common
   xvfb xauth
+  librsvg2-bin lintian appstream desktop-file-utils file python3
 )
 if [ "${1:-}" = web ]; then
   pkgs=(cmake make nlohmann-json3-dev emscripten librsvg2-bin chromium fonts-wqy-microhei nodejs)

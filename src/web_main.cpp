@@ -8,6 +8,7 @@
 
 #include "game/Game.hpp"
 #include "platform/press_rule.hpp"
+#include "platform/screen_reader.hpp"
 #include "platform/standin_ads.hpp"
 #include "platform/web/canvas_renderer.hpp"
 #include "platform/web/idb_prefs.hpp"
@@ -37,6 +38,7 @@ struct WebGame {
   std::unique_ptr<dl::Game> game;
   std::unique_ptr<dl::web::CanvasRenderer> renderer;
   std::unique_ptr<dl::web::WebLoop> loop;
+  dl::Announcer announcer;
 };
 
 WebGame* page = nullptr;
@@ -100,6 +102,23 @@ void listButtons(dl::Node& root, dl::Node& n, nlohmann::json& out) {
   for (const auto& c : n.children()) listButtons(root, *c, out);
 }
 
+// The shown screen for the page's mirror: each entry's kind, words, and for a button its path,
+// whether it can be pressed and whether the keyboard's focus is on it.
+nlohmann::json screenEntries(dl::Node& root, const dl::Node* focus) {
+  static const char* kinds[] = {"heading", "text", "button", "list", "end"};
+  nlohmann::json out = nlohmann::json::array();
+  for (const dl::ScreenEntry& e : dl::describeScreen(root)) {
+    nlohmann::json j{{"kind", kinds[static_cast<int>(e.kind)]}, {"label", e.label}};
+    if (e.kind == dl::ScreenEntry::Kind::Button) {
+      j["path"] = e.node->path();
+      j["enabled"] = e.enabled;
+      j["focused"] = e.node == focus;
+    }
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,6 +133,29 @@ EMSCRIPTEN_KEEPALIVE double dalang_tick(double nowMs) {
     return -1;
   }
   return wait * 1000.0;
+}
+
+// A key: code is the game's key (0 Tab, 1 Shift+Tab, 2-5 up, down, left, right, 6 Enter,
+// 7 Space, 8 Esc, 9 a digit), down 1 or up 0.
+EMSCRIPTEN_KEEPALIVE void dalang_key(int code, int down, int repeat, int digit) {
+  if (!page || !page->loop || code < 0 || code > static_cast<int>(dl::Key::Digit)) return;
+  page->loop->key(static_cast<dl::Key>(code), down != 0, repeat != 0, digit);
+}
+
+// The mirror's button pressed (a screen reader's activation) or focused: by the button's path,
+// through the press rule. Replies with why it was refused, empty when it was not.
+EMSCRIPTEN_KEEPALIVE const char* dalang_press(const char* path) {
+  if (!page || !page->game || !page->game->booted()) return reply({{"refusal", "the game is not running"}});
+  std::string why;
+  dl::Node* n = dl::resolvePath(page->loop->inputRoot(), path, &why);
+  if (!n) return reply({{"refusal", why}});
+  return reply({{"refusal", page->loop->pressButton(*n)}});
+}
+
+EMSCRIPTEN_KEEPALIVE int dalang_focus(const char* path) {
+  if (!page || !page->game || !page->game->booted()) return 0;
+  dl::Node* n = dl::resolvePath(page->loop->inputRoot(), path, nullptr);
+  return n && page->loop->focusButton(*n) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h, float dpr) {
@@ -144,8 +186,9 @@ EMSCRIPTEN_KEEPALIVE void dalang_flush() {
   if (page && page->game) page->game->endStep();
 }
 
-// What a test reads: "text PATH", "button PATH", "buttons", "press X,Y" (the button a finger
-// there takes, page device pixels), "pref KEY", "state".
+// What a test or the page's mirror reads: "text PATH", "button PATH", "buttons", "press X,Y"
+// (the button a finger there takes, page device pixels), "screen", "announce", "ring",
+// "pref KEY", "state".
 EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
   const std::string q = what, a = arg;
   if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
@@ -180,6 +223,15 @@ EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg)
       const dl::Vec2 o = b->canvasOrigin(), s = b->effectiveSize();
       const dl::Vec2 p0 = dl::web::toPage(box, {o.x, o.y + s.y}), p1 = dl::web::toPage(box, {o.x + s.x, o.y});
       return reply({{"path", b->path()}, {"x", p0.x}, {"y", p0.y}, {"w", p1.x - p0.x}, {"h", p1.y - p0.y}});
+    }
+    if (q == "screen") {
+      dl::Node& root = page->loop->inputRoot();
+      return reply(screenEntries(root, page->loop->keyboard().focused(root)));
+    }
+    if (q == "announce") return reply({{"text", page->announcer.update(page->loop->inputRoot())}});
+    if (q == "ring") {
+      const dl::Node* r = page->loop->ring();
+      return reply({{"path", r ? r->path() : ""}, {"label", r ? dl::buttonLabel(*r) : ""}});
     }
     if (q == "pref") return reply({{"value", g.pref(a, -1)}, {"saved", g.hasPref(a)}});
     if (q == "state") {

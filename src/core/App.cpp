@@ -81,7 +81,7 @@ void App::requireWidgets() {
       "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work",     "ui_baitan", "ui_shop",     "ui_rubbish",
       "ui_fish",      "ui_catch",    "ui_offer",       "ui_job",      "ui_car",    "ui_truck",    "ui_video",
       "ui_cg",        "ui_dig",      "ui_bank",        "ui_cai_piao", "ui_talk",   "ui_result",   "ui_end",
-      "ui_game",      "ui_load",     "ui_repay"};
+      "ui_game",      "ui_load",     "ui_repay",       "ui_payoff"};
   for (const char* n : names) widget(n);
   for (const char* p : {"txt_task", "btn_ok"}) widget("img_task").find(p);
   bar_ = {&widget("txt_dai_kuan"),
@@ -104,6 +104,7 @@ void App::requireWidgets() {
       {"ui_ts_money", {"btn_video", "btn_ok", "btn_close", "txt_count"}},
       {"ui_power_video", {"btn_video", "txt_num", "txt_up"}},
       {"ui_end", {"img_end", "img_lose", "img_win", "btn_close"}},
+      {"ui_payoff", {"img_payoff", "fx_stage", "btn_ok"}},
   };
   for (const Need& n : needs) {
     for (const char* child : n.children) widget(n.widget).named(child);
@@ -205,6 +206,7 @@ void App::registerHandlers() {
   bindings_.add("btnTS_ex", [this](int i) { btnTS_ex(i); });
   bindings_.add("btnSleep", [this](int i) { btnSleep(i); });
   bindings_.add("btnEnd", [this](int i) { btnEnd(i); });
+  bindings_.add("btnPayoff", [this](int i) { btnPayoff(i); });
   bindings_.add("btnTask", [this](int i) { btnTask(i); });
   bindings_.add("showInterstitial", [this](int) { showInterstitial(); });
 }

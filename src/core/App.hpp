@@ -174,6 +174,10 @@ class App : public AdsListener {
   void btnSleep(int index);
   void dealEnd(int index);
   void btnEnd(int index);
+  // The mortgage paid off, after the bank's three messages: its own scene, then the won
+  // ending when every task is done, else the day goes on.
+  void makePayoff();
+  void btnPayoff(int index);
   void dealGameEnd();
   void refrushTask();
   void btnTask(int index);

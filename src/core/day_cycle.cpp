@@ -48,6 +48,27 @@ void App::dealEnd(int index) {
   }
 }
 
+// The clip plays on the scene's own stage; its button shows once the clip is over.
+void App::makePayoff() {
+  playEffect(snd::as_win);
+  Node& scene = widget("ui_payoff");
+  scene.setActive(true);
+  Node& btn_ok = scene.named("btn_ok");
+  btn_ok.setActive(false);
+  if (!services_.feedback) {
+    btn_ok.setActive(true);
+    return;
+  }
+  services_.feedback->play(scene.named("fx_stage"), "ui_payoff.show", [&btn_ok] { btn_ok.setActive(true); });
+}
+
+void App::btnPayoff(int index) {
+  clickSound();
+  if (index != 0) return;
+  widget("ui_payoff").setActive(false);
+  if (state.task_index == 14) dealEnd(1);
+}
+
 void App::btnEnd(int index) {
   clickSound();
   Node& end = widget("ui_end");

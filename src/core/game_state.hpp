@@ -70,6 +70,13 @@ struct GameState {
   std::int32_t night_step = 0;
   std::int32_t night_due = 0;
   std::int32_t night_value = 0;
+
+  // A stock position left open, so a restart reopens it as it was: open, its tier, the holds
+  // left and the value on screen.
+  std::int32_t stock_open = 0;
+  std::int32_t stock_tier = 0;
+  std::int32_t stock_chances = 0;
+  std::int32_t stock_value = 0;
 };
 
 // Activity kinds carried by list items.

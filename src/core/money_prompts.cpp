@@ -56,8 +56,8 @@ void App::btnRepay_ok(int index) {
       if (success_repay_index == 0 || success_repay_index == 1) {
         repay.setActive(true);
         showRepayMessage(success_repay_index + 1);
-      } else if (success_repay_index == 2 && state.task_index == 14) {
-        dealEnd(1);
+      } else if (success_repay_index == 2) {
+        makePayoff();
       }
       break;
     default:

@@ -79,6 +79,9 @@ void App::keepWithinReach() {
       {"first_game", &state.first_game, 0, 1},
       {"night_step", &state.night_step, -1, 19},
       {"text_size", &state.text_size, 0, 1},
+      {"stock_open", &state.stock_open, 0, 1},
+      {"stock_tier", &state.stock_tier, 0, 2},
+      {"stock_chances", &state.stock_chances, 0, 2},
   };
   for (const Bound& b : bounds) {
     const std::int32_t kept = std::clamp(*b.field, b.least, b.most);

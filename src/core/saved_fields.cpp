@@ -88,6 +88,10 @@ const std::vector<SavedField>& savedFields() {
       one<&S::night_step>("night_step"),
       one<&S::night_due>("night_due"),
       one<&S::night_value>("night_value"),
+      one<&S::stock_open>("stock_open"),
+      one<&S::stock_tier>("stock_tier"),
+      one<&S::stock_chances>("stock_chances"),
+      one<&S::stock_value>("stock_value"),
   };
   return fields;
 }

@@ -77,6 +77,7 @@ void Game::startRecorder() {
   reportingRandom_.recorder = recorder_.get();
   reportingAds_.recorder = recorder_.get();
   reportingLog_.recorder = recorder_.get();
+  keyboard_.setListener(recorder_.get());  // a key's press is recorded as the press it made
   std::map<std::string, std::int32_t> save = savedState();
   prefs.reset();
   recorder_->start(save, services().calendar->today());
@@ -122,6 +123,7 @@ Services Game::services() {
 
 void Game::boot() {
   shutdown();
+  keyboard_.forget();  // the old game's buttons are gone
   if (recorder_) {
     recorder_->begin("restart");
     bootOpen_ = true;
@@ -495,9 +497,23 @@ void Game::frames(int n) {
   }
 }
 
+void Game::key(Key k, bool down, int digit) {
+  settle();
+  if (down) {
+    keyboard_.down(app().root(), k, digit);
+  } else {
+    keyboard_.up(k);
+  }
+  app().root().collectGarbage();
+  endStep();
+}
+
 void Game::fixedSteps(int n) {
   for (int i = 0; i < n; ++i) {
-    if (app_) app_->fixedStep(0.02f);
+    if (app_) {
+      keyboard_.beforeStep(app_->root());  // a held arrow steers the chase
+      app_->fixedStep(0.02f);
+    }
     endStep();
     if (recorder_) recorder_->stepDone();
   }

@@ -75,6 +75,10 @@ class Game : public DrivenGame {
   void restart();
   void shutdown();
 
+  // A key as the window's keyboard gives it (down, or up for a held arrow): the focus moves,
+  // a press goes through the press rule; one stored step.
+  void key(Key key, bool down, int digit = 0);
+  Keyboard* keyboard() override { return &keyboard_; }
   // Waits out a running feedback first, as a player would, and ends the press's own at
   // once, so the result stands when press returns; held: it plays on over fixed steps.
   void press(const std::string& path, bool held = false);
@@ -162,6 +166,7 @@ class Game : public DrivenGame {
   void click(Node& n, const std::string& path, bool held);
   GameOptions options_;
   std::unique_ptr<Recorder> recorder_;
+  Keyboard keyboard_;
   ReportingRandom reportingRandom_;
   ReportingAds reportingAds_;
   ReportingLog reportingLog_;

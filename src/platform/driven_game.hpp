@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/keyboard.hpp"
 #include "platform/scene.hpp"
 
 namespace dl {
@@ -26,6 +27,9 @@ class DrivenGame {
   virtual void endStep() = 0;
   // Made on another thread (while the window opened): the calling thread drives it from now on.
   virtual void adoptThread() {}
+  // The game's own keyboard focus, shared by the frontend's keys and a script's; null: the
+  // frontend keeps one of its own.
+  virtual Keyboard* keyboard() { return nullptr; }
 };
 
 }  // namespace dl

@@ -120,6 +120,21 @@ void expectPlayed(Game& g, const std::string& source) {
   }
 }
 
+Key namedKey(const std::string& name) {
+  Key k{};
+  int digit = 0;
+  if (!keyNamed(name, k, digit))
+    throw ScenarioError("no key \"" + name + "\": tab, shift+tab, up, down, left, right, enter, space, esc or 1-9");
+  return k;
+}
+
+int digitOf(const std::string& name) {
+  Key k{};
+  int digit = 0;
+  keyNamed(name, k, digit);
+  return digit;
+}
+
 using Command = void (*)(Game&, const std::vector<std::string>&, std::ostream&);
 
 const std::map<std::string, Command>& commands() {
@@ -133,6 +148,24 @@ const std::map<std::string, Command>& commands() {
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "press-hold PATH");
          g.press(w[1], true);
+       }},
+      {"key",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "key NAME");
+         g.key(namedKey(w[1]), true, digitOf(w[1]));
+       }},
+      {"key-up",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "key-up NAME");
+         g.key(namedKey(w[1]), false);
+       }},
+      {"expect-focus",
+       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+         need(w, 2, "expect-focus PATH");
+         Node& want = g.node(w[1]);
+         const Node* at = g.keyboard()->focused(g.root());
+         if (at != &want)
+           throw ScenarioError("expected the focus on " + w[1] + ", it is on " + (at ? at->path() : std::string("nothing")));
        }},
       {"settle",
        [](Game& g, const std::vector<std::string>& w, std::ostream&) {

@@ -99,6 +99,10 @@ enum Ending : std::uint8_t {
   kConfirmNo,
   kRepayOk,
   kRepayNo,
+  kBankLoanOk,  // the bank's own two questions: the loan offered, a repayment
+  kBankLoanNo,
+  kBankRepayOk,
+  kBankRepayNo,
   kSleep,
   kMain1,  // the main screen's "live" entry: the main screen is clear
   kBnClose,
@@ -121,6 +125,10 @@ constexpr std::string_view kEndingText[kEndings] = {"ui_result/img_talk/btn_resu
                                                     "ui_confirm/img_frame/btn_no",
                                                     "ui_repay/ui_info0/btn_ok",
                                                     "ui_repay/ui_info0/btn_no",
+                                                    "ui_bank/ui_info0/img_frame/btn_ok",
+                                                    "ui_bank/ui_info0/img_frame/btn_no",
+                                                    "ui_bank/ui_info2/img_frame/btn_ok",
+                                                    "ui_bank/ui_info2/img_frame/btn_no",
                                                     "ui_sleep/img_frame/btn_sleep1",
                                                     "btn_main1",
                                                     "bn_close",
@@ -1088,6 +1096,12 @@ bool Bot::handleModal(const Look& look) {
   if (auto* y = pick(kRepayOk)) {
     press(errand_.confirmYes ? *y : *pick(kRepayNo));
     return true;
+  }
+  for (auto [ok, no] : {std::pair{kBankLoanOk, kBankLoanNo}, std::pair{kBankRepayOk, kBankRepayNo}}) {
+    if (auto* y = pick(ok)) {
+      press(errand_.confirmYes ? *y : *pick(no));
+      return true;
+    }
   }
   if (auto* y = pick(kSleep)) {
     press(*y);

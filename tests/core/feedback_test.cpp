@@ -29,7 +29,7 @@ struct Feedback : GameFixture {
   std::int32_t earned() { return game->app().general(gen::car_income_most); }
   void holdDrive() {
     game->random.push({earned(), 99});
-    game->press("ui_car/ui_content0/#0", true);
+    game->press("ui_car/ui_content/#0", true);
   }
   int clipSteps(const std::string& action) {
     const FeedbackPlayer::Clip* c = game->feedback.clipFor(action);
@@ -145,7 +145,7 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
   g.press("btn_main1");
   g.press("ui_live/btn_press6");
   g.random.push({earned(), 99});
-  Node& item = g.node("ui_car/ui_content0/#0");
+  Node& item = g.node("ui_car/ui_content/#0");
   g.recorder()->pressing(item);  // as the window's pointer tells it
   item.click();
   g.recorder()->handled();
@@ -208,13 +208,14 @@ std::set<std::string> playHeld(Feedback& t, const std::string& scenario) {
 
 TEST_F(Feedback, EveryActivityOfTheLongestScenarioPlaysItsClipAndEndsAsAnInstantPress) {
   const std::set<std::string> actions = playHeld(*this, "every_activity.txt");
-  // Every press-to-result path of the game but a falling stock, which this game never meets.
-  const std::set<std::string> all = {"ui_baitan.cook",  "ui_baitan.sell",      "ui_bank.loan",      "ui_bank.mortgage",
-                                     "ui_bank.repay",   "ui_cai_piao.lottery", "ui_cai_piao.slots", "ui_car.drive",
-                                     "ui_catch.go",     "ui_dig.dig",          "ui_fish.go",        "ui_job.bricks",
-                                     "ui_job.delivery", "ui_offer.apply",      "ui_offer.work",     "ui_rubbish.pick",
-                                     "ui_rubbish.sell", "ui_shop.buy",         "ui_shop.sell",      "ui_truck.drive",
-                                     "ui_video.live",   "ui_video.video",      "ui_work.sold_up",   "ui_work.stock_up"};
+  // Every press-to-result path of the game but a falling stock, which this game never meets,
+  // and the mortgage's payoff scene.
+  const std::set<std::string> all = {
+      "ui_baitan.cook",      "ui_baitan.sell",    "ui_bank.loan",    "ui_bank.mortgage", "ui_bank.repay",
+      "ui_cai_piao.lottery", "ui_cai_piao.slots", "ui_car.drive",    "ui_catch.go",      "ui_dig.dig",
+      "ui_fish.go",          "ui_job.bricks",     "ui_job.delivery", "ui_offer.apply",   "ui_offer.work",
+      "ui_payoff.show",      "ui_rubbish.pick",   "ui_rubbish.sell", "ui_shop.buy",      "ui_shop.sell",
+      "ui_truck.drive",      "ui_video.live",     "ui_video.video",  "ui_work.sold_up",  "ui_work.stock_up"};
   EXPECT_EQ(actions, all);
   for (const std::string& action : all) EXPECT_GT(clipSteps(action), 20) << action << " has no clip of its own";
 }

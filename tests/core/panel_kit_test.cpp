@@ -353,7 +353,7 @@ TEST_F(Kit, EveryYesNoPairLooksLikeTheSharedQuestion) {
       }
     }
   });
-  EXPECT_EQ(pairs.size(), 20u) << ::testing::PrintToString(pairs);  // twins count twice
+  EXPECT_EQ(pairs.size(), 22u) << ::testing::PrintToString(pairs);  // twins count twice
 }
 
 }  // namespace

@@ -26,17 +26,20 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
   Game& game = start(o);
   GameState probe;
   auto keys = keyedFields(probe);
-  ASSERT_EQ(keys.size(), 26u + 1u + 44u + 4u);  // singles, the day, arrays, the open night
+  ASSERT_EQ(keys.size(), 26u + 1u + 44u + 4u + 4u);  // singles, the day, arrays, the open night, the open position
   std::map<std::string, std::int32_t> written;
   std::int32_t v = 3;
   for (auto& [key, field] : keys) {
     // Keys the game keeps within reach get values it could have written.
-    written[key] = key == "task_index"    ? 14
-                   : key == "power_level" ? 1
-                   : key == "first_game"  ? 1
-                   : key == "night_step"  ? 3
-                   : key == "text_size"   ? 1
-                                          : v;
+    written[key] = key == "task_index"      ? 14
+                   : key == "power_level"   ? 1
+                   : key == "first_game"    ? 1
+                   : key == "night_step"    ? 3
+                   : key == "text_size"     ? 1
+                   : key == "stock_open"    ? 1
+                   : key == "stock_tier"    ? 2
+                   : key == "stock_chances" ? 1
+                                            : v;
     v = v * 7 % 100003 + 1;
     game.setPref(key, written[key]);
   }
@@ -71,6 +74,9 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   game.setPref("text_size", 1);
   game.setPref("power_level", 1);
   game.setPref("first_game", 1);
+  game.setPref("stock_open", 1);
+  game.setPref("stock_tier", 2);
+  game.setPref("stock_chances", 1);
   game.calendar.date = {3, 4};
   game.boot();
   const std::int32_t day = game.pref("day_time");

@@ -19,7 +19,7 @@ struct Prompts : GameFixture {
   }
 };
 
-TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesThenWinsWhenTasksAreDone) {
+TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesAndItsSceneThenWinsWhenTasksAreDone) {
   Game& game = boot(150000, 150000, 14);
   game.press("btn_repay");
   EXPECT_EQ(game.text("ui_repay/ui_info0/txt_info"), "你的房贷还剩15万元没还清，你要提前还贷吗?");
@@ -36,7 +36,37 @@ TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesThenWinsWhenTasksAreDo
   EXPECT_EQ(game.text("ui_repay/ui_info1/txt_info"), "整个新世界敞开在你面前，去吧！追求您的人生巅峰！");
   game.press("ui_repay/btn_repay_ok10");
   EXPECT_FALSE(game.shown("ui_repay"));
+  // The payoff's own scene comes first; leaving it opens the won ending.
+  EXPECT_TRUE(game.shown("ui_payoff/img_payoff"));
+  EXPECT_EQ(game.text("ui_payoff/img_payoff/txt"), "房贷还清了！\n这个家，终于真正属于我们了。");
+  EXPECT_EQ(game.feedback.lastAction, "ui_payoff.show");
+  EXPECT_FALSE(game.shown("ui_end"));
+  game.press("ui_payoff/btn_ok");
+  EXPECT_FALSE(game.shown("ui_payoff"));
   EXPECT_TRUE(game.shown("ui_end/img_win"));
+}
+
+// The scene's clip plays before its button shows, over the whole screen, from either payoff;
+// the button waits for the clip's last step.
+TEST_F(Prompts, ThePayoffSceneShowsItsButtonOnlyAfterItsClip) {
+  Game& game = boot(150000, 150000, 3);
+  game.press("btn_repay");
+  game.press("ui_repay/btn_ok");
+  game.press("ui_repay/btn_repay_ok10");
+  game.press("ui_repay/btn_repay_ok10");
+  game.press("ui_repay/btn_repay_ok10", true);
+  const FeedbackPlayer::Clip* clip = game.feedback.clipFor("ui_payoff.show");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_TRUE(game.shown("ui_payoff"));
+  EXPECT_FALSE(game.shown("ui_payoff/btn_ok"));
+  EXPECT_TRUE(game.node("ui_payoff/fx_stage/fx_payoff").activeInHierarchy());
+  game.fixedSteps(clip->steps - 1);
+  EXPECT_FALSE(game.shown("ui_payoff/btn_ok"));
+  game.fixedSteps(2);
+  EXPECT_TRUE(game.shown("ui_payoff/btn_ok"));
+  EXPECT_NE(game.refusal("btn_main2"), "") << "the scene covers the day";
+  game.press("ui_payoff/btn_ok");
+  EXPECT_EQ(game.refusal("btn_main2"), "");
 }
 
 TEST_F(Prompts, RepaymentRefusedWhenShortAndClosedWithoutEndingMidStory) {
@@ -56,6 +86,9 @@ TEST_F(Prompts, RepaymentRefusedWhenShortAndClosedWithoutEndingMidStory) {
   later.press("ui_repay/btn_ok");
   for (int i = 0; i < 3; ++i) later.press("ui_repay/btn_repay_ok10");
   EXPECT_FALSE(later.shown("ui_repay"));
+  EXPECT_TRUE(later.shown("ui_payoff"));
+  later.press("ui_payoff/btn_ok");
+  EXPECT_FALSE(later.shown("ui_payoff"));
   EXPECT_FALSE(later.shown("ui_end"));
 }
 

@@ -53,6 +53,7 @@ struct Tally {
   int atReported = 0;
   int oneAhead = 0;
   int nightsResumed = 0;
+  int positionsResumed = 0;
   int cutInACopy = 0;
   int backups = 0;
   std::vector<std::string> faults;
@@ -69,6 +70,7 @@ struct Tally {
     atReported += t.atReported;
     oneAhead += t.oneAhead;
     nightsResumed += t.nightsResumed;
+    positionsResumed += t.positionsResumed;
     cutInACopy += t.cutInACopy;
     backups += t.backups;
     faults.insert(faults.end(), t.faults.begin(), t.faults.end());
@@ -226,6 +228,7 @@ double oneKill(const std::string& folder, const Run& run, double delay, Tally& t
   if (v.matched == reported) ++t.atReported;
   if (v.matched == reported + 1) ++t.oneAhead;
   if (v.nightResumed) ++t.nightsResumed;
+  if (v.positionResumed) ++t.positionsResumed;
   if (v.cutInACopy) ++t.cutInACopy;
   t.backups += v.backups;
   bool bad = v.integrityFailed || v.bootFailed || v.lostCommitted || !v.breaks.empty();
@@ -243,7 +246,7 @@ std::string tallyText(const Tally& t) {
   std::ostringstream out;
   out << t.kills << ' ' << t.firstStarts << ' ' << t.finished << ' ' << t.integrity << ' ' << t.boot << ' ' << t.breaks
       << ' ' << t.lost << ' ' << t.nondeterministic << ' ' << t.atReported << ' ' << t.oneAhead << ' '
-      << t.nightsResumed << ' ' << t.cutInACopy << ' ' << t.backups << '\n';
+      << t.nightsResumed << ' ' << t.cutInACopy << ' ' << t.backups << ' ' << t.positionsResumed << '\n';
   for (const std::string& f : t.faults) out << f << '\n';
   return out.str();
 }
@@ -252,7 +255,7 @@ Tally readTally(const std::string& file) {
   Tally t;
   std::ifstream in(file);
   in >> t.kills >> t.firstStarts >> t.finished >> t.integrity >> t.boot >> t.breaks >> t.lost >> t.nondeterministic >>
-      t.atReported >> t.oneAhead >> t.nightsResumed >> t.cutInACopy >> t.backups;
+      t.atReported >> t.oneAhead >> t.nightsResumed >> t.cutInACopy >> t.backups >> t.positionsResumed;
   if (!in) {
     t.faults.push_back(file + ": no result (the worker failed)");
     ++t.breaks;
@@ -400,6 +403,7 @@ int main(int argc, char** argv) {
             << "saves at the last reported step: " << total.atReported << ", one step past it: " << total.oneAhead
             << "\n"
             << "open nights reopened and finished: " << total.nightsResumed << "\n"
+            << "open stock positions reopened and ended: " << total.positionsResumed << "\n"
             << "kills inside a copy or a new save being made: " << total.cutInACopy << "\n"
             << "backups checked: " << total.backups << "\n";
   for (std::size_t i = 0; i < total.faults.size() && i < 40; ++i) std::cout << "  " << total.faults[i] << "\n";

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "activities/computer/UI_Work.hpp"
 #include "core/App.hpp"
 #include "core/general.hpp"
 #include "story/UI_Result.hpp"
@@ -150,15 +151,34 @@ class Script {
     if (g_.shown("ui_offer/ui_info1")) act("ui_offer/ui_info1/btn_info11");
     act("ui_ts_info/btn_ts0");
     act("ui_offer/ui_info0/btn_info0");
+    // Stocks: the small tier opened, held once and sold; a kill between leaves it open.
+    if (g_.app().state.power_num >= g_.app().stock_data().cellInt(1, 1)) {
+      act("ui_computer/btn_press0");
+      act("ui_work/ui_content/#0");
+      act("ui_work/ui_content/#" + std::to_string(n % 5), stockDraws());
+      act("ui_work/ui_info_gupiao/btn_hold", stockDraws());
+      const bool offer = g_.app().panel<UI_Work>("ui_work").work_value >= 1 && g_.app().state.bmob_onoff == 1;
+      act("ui_work/ui_info_gupiao/btn_sell", offer ? std::vector<int>{pick(0, 99)} : std::vector<int>{});
+      act(g_.shown("ui_work/ui_ts_work/btn_ok") ? "ui_work/ui_ts_work/btn_ok" : "ui_work/ui_ts_work/btn_close");
+      act("ui_work/bn_close");
+    }
     // The bank lends again once the last petty loan is repaid.
     if (g_.app().state.is_petty_loan == 0) {
       act("ui_computer/btn_press6");
-      act("ui_bank/ui_content0/#1");
-      act("ui_confirm/btn_yes");
+      act("ui_bank/ui_content/#1");
+      act("ui_bank/ui_info0/btn_ok");
       act("ui_ts_info2/btn_ts_ex0");
       act("ui_bank/bn_close");
     }
     act("ui_computer/btn_press10");
+  }
+
+  // The chance, then a value of the small tier's range it picks.
+  std::vector<int> stockDraws() {
+    const DataTable& t = g_.app().stock_data();
+    const int r = pick(0, 99);
+    const bool loss = r < t.cellInt(1, 4);
+    return {r, loss ? pick(t.cellInt(1, 3), t.cellInt(1, 2)) : pick(t.cellInt(1, 5), t.cellInt(1, 6))};
   }
 
   // The step the next press shows: the lowest slot still due besides the one on screen.
@@ -312,7 +332,7 @@ std::vector<std::string> invariantBreaks(const Reference& ref, int index, const 
     if (dp != -general(gen::offer_power) || dm != 0) breaks("resumes sent for " + std::to_string(dp) + " power");
   } else if (a == "press ui_offer/ui_info1/btn_info11") {
     if (dp >= 0 || dm <= 0) breaks("a job that paid " + std::to_string(dm) + " for " + std::to_string(dp) + " power");
-  } else if (a == "press ui_confirm/btn_yes") {
+  } else if (a == "press ui_bank/ui_info0/btn_ok") {
     if (dm != general(gen::loan_principal) || at(s, "is_petty_loan") != 1 || at(s, "petty_loan_day") != 0) {
       breaks("a loan stored half: money " + std::to_string(dm));
     }
@@ -500,6 +520,33 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
       }
     } catch (const std::exception& e) {
       v.breaks.push_back("the resumed night stopped after commit " + std::to_string(k) + ": " + e.what());
+    }
+  }
+  // A stock position left open reopens as stored and ends as the uninterrupted one did.
+  if (v.matched >= 0 && at(saved, "stock_open") == 1) {
+    v.positionResumed = true;
+    const std::string chances = "还有" + std::to_string(at(saved, "stock_chances")) + "次机会";
+    if (!g.shown("ui_work/ui_info_gupiao") || g.text("ui_work/ui_info_gupiao/txt_count") != chances ||
+        app.panel<UI_Work>("ui_work").work_value != at(saved, "stock_value")) {
+      v.breaks.push_back("the stock position did not reopen as saved");
+      return v;
+    }
+    int k = v.matched;
+    try {
+      while (k < last && at(ref.commits[static_cast<std::size_t>(k)].keys, "stock_open") == 1) {
+        const Commit& next = ref.commits[static_cast<std::size_t>(k) + 1];
+        const std::size_t before = replayed.size();
+        g.begin(next.action, next.draws);
+        g.press(next.action.substr(std::string("press ").size()));
+        if (replayed.size() != before + 1 || replayed.back().keys != next.keys) {
+          v.breaks.push_back("the reopened position left commit " + std::to_string(k + 1) + " (" + next.action +
+                             ") as:" + diff(next.keys, snapshotOf(*g.prefs)));
+          break;
+        }
+        ++k;
+      }
+    } catch (const std::exception& e) {
+      v.breaks.push_back("the reopened position stopped after commit " + std::to_string(k) + ": " + e.what());
     }
   }
   return v;

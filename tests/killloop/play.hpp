@@ -82,6 +82,7 @@ struct Verdict {
   bool lostCommitted = false;
   int matched = -1;  // the reference commit the save equals, -1 for none
   bool nightResumed = false;
+  bool positionResumed = false;     // a stock position left open, reopened and ended
   int backups = 0;                  // sound copies beside the save, each a settled night
   bool cutInACopy = false;          // the kill left a copy or a new save half made (.bak, .tmp, .new)
   std::vector<std::string> breaks;  // invariants that did not hold

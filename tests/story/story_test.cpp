@@ -57,6 +57,7 @@ struct Story : GameFixture {
     game->press("btn_repay");
     game->press("ui_repay/btn_ok");
     for (int i = 0; i < 3; ++i) game->press("ui_repay/btn_repay_ok10");
+    game->press("ui_payoff/btn_ok");  // the payoff's own scene
   }
   // Presses through a conversation, taking the first choice, playing any chase heat.
   void playConversation() {
@@ -173,6 +174,7 @@ TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortg
   g.press("btn_repay");
   g.press("ui_repay/btn_ok");
   for (int i = 0; i < 3; ++i) g.press("ui_repay/btn_repay_ok10");
+  g.press("ui_payoff/btn_ok");
   EXPECT_TRUE(g.shown("ui_end/img_win"));
 }
 
@@ -204,8 +206,8 @@ TEST_F(Story, AnEndingCoversTheWholeScreen) {
        {"ui_end/btn_close"}},
       {"won",
        {{"first_game", 1}, {"task_index", 14}, {"total_money", 500000}, {"total_loan_num", 1000}},
-       {"btn_repay", "ui_repay/btn_ok", "ui_repay/btn_repay_ok10", "ui_repay/btn_repay_ok10",
-        "ui_repay/btn_repay_ok10"},
+       {"btn_repay", "ui_repay/btn_ok", "ui_repay/btn_repay_ok10", "ui_repay/btn_repay_ok10", "ui_repay/btn_repay_ok10",
+        "ui_payoff/btn_ok"},
        {"ui_end/img_win"}},
   };
   for (const Case& c : cases) {

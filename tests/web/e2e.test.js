@@ -588,3 +588,158 @@ test("the selling list scrolls under the mouse wheel and under a finger", async 
     await context.close();
   }
 });
+
+// ---- The keyboard and the screen reader's mirror.
+
+const ring = async (page) => (await hook(page, "query", "ring")).label;
+
+// A key as a player presses it, then the screen left to settle.
+async function key(page, name) {
+  await page.keyboard.press(name);
+  await nextFrame(page);
+}
+
+// Tab round the screen until the ring is on the button that says this.
+async function tabTo(page, label) {
+  for (let i = 0; i < 40; ++i) {
+    await key(page, "Tab");
+    if ((await ring(page)) === label) return;
+  }
+  assert.fail(`no button says ${label} on this screen (the ring says ${await ring(page)})`);
+}
+
+async function enterOn(page, label) {
+  await still(page);
+  await tabTo(page, label);
+  await key(page, "Enter");
+  await still(page);
+}
+
+// Space through a panel (the opening, a conversation, the night) until it is gone.
+async function spaceThrough(page, panel) {
+  for (let i = 0; i < 200 && (await shown(page, panel)); ++i) {
+    await key(page, "Space");
+    await page.waitForTimeout(60);
+  }
+  assert.strictEqual(await shown(page, panel), false, `${panel} is still open`);
+}
+
+test("a new game played with the keyboard only: the opening, fishing, a task, the shop and two nights", async () => {
+  const context = await phone();
+  // The game's draws from a fixed seed, so the katydids come as they did when this was written.
+  await context.addInitScript(() => {
+    let s = 20270103;
+    Math.random = () => (s = (s * 48271) % 2147483647) / 2147483647;
+  });
+  const page = await openGame(context);
+  await spaceThrough(page, "ui_cg");
+  assert.strictEqual(await pref(page, "first_game"), 1);
+
+  await enterOn(page, "生活");
+  await enterOn(page, "钓鱼");
+  await key(page, "1");
+  assert.strictEqual(await ring(page), "购买");
+  await key(page, "Enter");
+  await key(page, "Enter");
+  await key(page, "1");
+  await still(page);
+  assert.match(await ring(page), /^(收下|确定)$/, "a catch opens on its OK, not the video");
+  await key(page, "Enter");
+  await shot(page, "keys-ring-dialog.png");
+  await key(page, "Escape");
+  await still(page);
+  assert.strictEqual(await shown(page, "ui_fish"), false);
+
+  // Katydids until the son's task can be finished; the catch is the game's own draw.
+  await enterOn(page, "捕虫");
+  await key(page, "1");
+  await key(page, "Enter");
+  await key(page, "Enter");
+  await shot(page, "keys-ring-list.png");
+  for (let i = 0; i < 10 && !(await shown(page, "img_task/btn_ok")); ++i) {
+    await key(page, "1");
+    await still(page);
+    await key(page, "Enter");
+  }
+  await key(page, "Escape");
+  await still(page);
+  await key(page, "Escape");
+  await still(page);
+  await tabTo(page, "完成");
+  await key(page, "Space");
+  await spaceThrough(page, "ui_talk");
+  assert.strictEqual(await pref(page, "task_index"), 1);
+
+  await enterOn(page, "电脑");
+  await enterOn(page, "购物");
+  const money = await pref(page, "total_money");
+  await key(page, "2");
+  await key(page, "Enter");
+  await key(page, "Enter");
+  assert.ok((await pref(page, "total_money")) < money, "nothing was bought");
+  await key(page, "Escape");
+  await still(page);
+  await key(page, "Escape");
+  await still(page);
+
+  for (let night = 0; night < 2; ++night) {
+    const day = Math.max(0, await pref(page, "game_day_num"));  // not stored before the first night
+    await enterOn(page, "睡觉");
+    assert.strictEqual(await ring(page), "睡觉");
+    await key(page, "Enter");
+    if (night === 0) {
+      await still(page);
+      await shot(page, "keys-ring-night.png");
+    }
+    await spaceThrough(page, "ui_result");
+    assert.strictEqual(await pref(page, "game_day_num"), day + 1);
+  }
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});
+
+test("the opening and a night played through the accessibility tree, the night's charges announced", async () => {
+  const context = await phone();
+  const page = await openGame(context);
+  // Everything the live region says, as a screen reader would read it out.
+  await page.evaluate(() => {
+    window.heard = [];
+    const live = document.getElementById("a11y-live");
+    new MutationObserver(() => window.heard.push(live.textContent)).observe(live, { childList: true, subtree: true });
+  });
+  const screen = page.getByRole("main", { name: "大朗的日子" });
+  // A screen reader's activation of a button: a click event on the element itself.
+  const activate = async (name) => {
+    const b = screen.getByRole("button", { name, exact: true });
+    await b.waitFor({ timeout: 15000 });
+    await b.dispatchEvent("click");
+    await page.waitForTimeout(250);
+  };
+  await screen.getByRole("button", { name: "点击继续" }).waitFor({ timeout: 15000 });
+  const tree = await screen.ariaSnapshot();
+  assert.match(tree, /button "点击继续"/, tree);
+  for (let i = 0; i < 30 && (await shown(page, "ui_cg")); ++i) await activate("点击继续");
+  assert.strictEqual(await shown(page, "ui_cg"), false);
+
+  const main = await screen.ariaSnapshot();
+  for (const b of ["生活", "电脑", "睡觉", "设置"]) assert.match(main, new RegExp(`button "${b}"`), main);
+  assert.match(main, /存款/, "the money is read as text");
+  const day = Math.max(0, await pref(page, "game_day_num"));
+  await activate("睡觉");
+  const question = await screen.ariaSnapshot();
+  assert.match(question, /heading "睡觉"/, question);
+  assert.doesNotMatch(question, /button "生活"/, "the main screen under the question is not read");
+  await activate("睡觉");
+  for (let i = 0; i < 60 && (await shown(page, "ui_result")); ++i) {
+    const b = screen.getByRole("button", { name: "继续", exact: true });
+    if (await b.count()) await b.dispatchEvent("click");
+    await page.waitForTimeout(250);
+  }
+  assert.strictEqual(await shown(page, "ui_result"), false);
+  assert.strictEqual(await pref(page, "game_day_num"), day + 1);
+  const heard = (await page.evaluate(() => window.heard)).join("\n");
+  assert.match(heard, /房贷/, `the mortgage taken at night was announced:\n${heard}`);
+  assert.match(heard, /生活费/, `the living costs were announced:\n${heard}`);
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});

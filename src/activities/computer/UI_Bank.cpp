@@ -19,7 +19,6 @@ const char* const kPayoffMessages[] = {
     "整个新世界敞开在你面前，去吧！追求您的人生巅峰！",
 };
 constexpr int kLastMessage = 2;
-constexpr std::int32_t kAllTasksDone = 14;
 
 App& app() {
   return App::share();
@@ -34,9 +33,17 @@ std::string money(std::int32_t n) {
 }  // namespace
 
 UI_Bank::UI_Bank(Node& node)
-    : ActivityPanel(node, "UI_Bank"), ui_info1(node.find("ui_info1")), info1_txt_info(ui_info1.named("txt_info")) {
+    : ActivityPanel(node, "UI_Bank", {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
+      ui_info0(node.find("ui_info0")),
+      ui_info1(node.find("ui_info1")),
+      ui_info2(node.find("ui_info2")),
+      info1_txt_info(ui_info1.named("txt_info")) {
   bindings_.add("btnBank", [this](int i) { btnBank(i); });
-  infoCodes({{10, "ui_info1", [this] { nextMessage(); }}});
+  infoCodes({{0, "ui_info0", nullptr},
+             {1, "ui_info0", [this] { takeLoan(); }},
+             {10, "ui_info1", [this] { nextMessage(); }},
+             {20, nullptr, [this] { repay(); }},
+             {21, "ui_info2", nullptr}});
 }
 
 void UI_Bank::onOpen() {
@@ -48,12 +55,20 @@ void UI_Bank::onOpen() {
 void UI_Bank::refrushUI() {
   std::vector<ListItem> items{{WORK_BANK, kMortgage, "提前还房贷", "", false}};
   if (app().state.is_petty_loan != 0) {
-    items.push_back({WORK_BANK, kPettyLoan, "还小额贷款", "（已借" + money(can_loan_money) + "元）", false});
+    items.push_back(
+        {WORK_BANK, kPettyLoan, "还小额贷款", "（已借" + money(can_loan_money) + "元，" + dueNote() + "）", false});
   } else {
     items.push_back({WORK_BANK, kPettyLoan, "借小额贷款", "（未贷款）", false});
   }
   list_.rebuild(ui_step, "网上交易", kLargeItems, items);
   if (ui_step == 0) centreMortgageItem();
+}
+
+// The night the principal is taken back: the loan's term counted from the nights already slept.
+std::string UI_Bank::dueNote() const {
+  const std::int32_t left = satAdd(general(gen::loan_term), satMul(app().state.petty_loan_day, -1));
+  if (left <= 1) return "今晚到期";
+  return std::to_string(left) + "晚后到期";
 }
 
 // The mortgage entry has no detail line: its name stands in the middle of the item.
@@ -90,25 +105,39 @@ void UI_Bank::askMortgage() {
     app().makeTS("你的房贷已经还清了！不用再还了！当房奴习惯了吗？", 0);
     return;
   }
-  confirm(
-      "你的房贷还剩" + money(balance) + "元没还清，你要提前还贷吗?", [this] { repayMortgage(); }, "先不还了...",
-      "还！老子有钱！");
+  ask(ui_info2, "你的房贷还剩" + money(balance) + "元没还清，你要提前还贷吗?", "先不还了...", "还！老子有钱！");
 }
 
 void UI_Bank::askRepayLoan() {
-  confirm(
-      "你还欠银行小额借款" + money(can_loan_money) + "元，要现在还清吗?", [this] { repayLoan(); }, "先不还了...",
+  ask(ui_info2, "你还欠银行小额借款" + money(can_loan_money) + "元，要现在还清吗?", "先不还了...",
       "还清" + money(can_loan_money) + "元");
 }
 
 void UI_Bank::offerLoan() {
   const std::string principal = money(can_loan_money);
-  confirm(
+  ask(ui_info0,
       "银行评估了你的财产证明，你可以借款" + principal + "元，借款后每天还" +
           std::to_string(general(gen::loan_interest)) + "元利息。你可以提前还小额贷款，或第" +
           std::to_string(general(gen::loan_term)) + "天强制扣除" + principal +
           "元偿还。还清本金后就不用还利息了，你要贷款吗?",
-      [this] { takeLoan(); }, "先不借了...", "借款" + principal + "元");
+      "先不借了...", "借款" + principal + "元");
+}
+
+void UI_Bank::ask(Node& dialog, const std::string& text, const std::string& noLabel, const std::string& okLabel) {
+  dialog.setActive(true);
+  dialog.named("txt_info").setText(text);
+  dialog.named("btn_no").find("txt").setText(noLabel);
+  dialog.named("btn_ok").find("txt").setText(okLabel);
+}
+
+// The repayment the entry pressed asked for.
+void UI_Bank::repay() {
+  if (select_index == kMortgage) {
+    ui_info2.setActive(false);
+    repayMortgage();
+  } else if (select_index == kPettyLoan) {
+    repayLoan();
+  }
 }
 
 // --- the petty loan
@@ -131,10 +160,12 @@ void UI_Bank::takeLoan() {
 
 // Short of the principal the money prompt opens and the question stays beneath it.
 void UI_Bank::repayLoan() {
-  if (!trySpend(can_loan_money)) {
-    askRepayLoan();
+  if (app().state.is_petty_loan == 0) {  // nothing is owed any more
+    ui_info2.setActive(false);
     return;
   }
+  if (!trySpend(can_loan_money)) return;
+  ui_info2.setActive(false);
   App& a = app();
   a.makeTS("你的小额贷款已还清！\n感谢你的使用！", 0);
   a.state.is_petty_loan = 0;
@@ -170,12 +201,13 @@ void UI_Bank::showMessage(int k) {
   success_return_index = k;
 }
 
-// The dialog is already hidden by its code; the last message closes it for good.
+// The dialog is already hidden by its code; the last message closes it for good and the
+// payoff's own scene follows (and after it the won ending, once every task is done).
 void UI_Bank::nextMessage() {
   if (success_return_index >= 0 && success_return_index < kLastMessage) {
     showMessage(success_return_index + 1);
-  } else if (success_return_index == kLastMessage && app().state.task_index == kAllTasksDone) {
-    app().dealEnd(1);
+  } else if (success_return_index == kLastMessage) {
+    app().makePayoff();
   }
 }
 

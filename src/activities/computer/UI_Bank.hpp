@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/ActivityPanel.hpp"
 
@@ -26,11 +27,17 @@ class UI_Bank : public ActivityPanel {
   void offerLoan();
   void takeLoan();
   void repayMortgage();
+  void repay();
   void repayLoan();
   void showMessage(int k);
   void nextMessage();
+  // The panel's own yes/no dialog with its question and its two buttons' labels.
+  void ask(Node& dialog, const std::string& text, const std::string& noLabel, const std::string& okLabel);
+  std::string dueNote() const;
 
+  Node& ui_info0;
   Node& ui_info1;
+  Node& ui_info2;
   Node& info1_txt_info;
 };
 

@@ -14,6 +14,7 @@ struct UI_CaiPiao::Mode {
   const char* totalPrefix;     // the summary's total line, before the amount
   bool headedByFirstPrize;     // the prize table's heading is outcome 0 instead of a caption
   bool videoOffer;             // a large summary offers the video
+  bool reels;                  // the draw is shown as three reels instead of numbers
   void (UI_CaiPiao::*deal)();  // dealCaiPiao or dealTiger
 };
 
@@ -49,6 +50,24 @@ std::string yuan(std::int32_t money) {
   return App::getMoneyStr(money) + "元";
 }
 
+// The lottery's numbers: five digits; prize k of the table matches the last 5 - k of them,
+// a ticket that wins nothing not even the last one.
+constexpr int kDigits = 5;
+// The slot machine's reel pictures of outcomes 0 to 4 (777, diamond, bell, cherry, melon).
+const char* const kReelSprites[] = {"fx_reel0", "fx_reel3", "fx_reel2", "fx_reel1", "fx_reel4"};
+constexpr int kSymbols = 5;
+
+// The numbers and reels only show what the draw gave; they come from the purchase itself, so
+// they take nothing from the random draws the rules use.
+std::uint32_t mix(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
 }  // namespace
 
 const UI_CaiPiao::Mode UI_CaiPiao::kLottery{
@@ -60,6 +79,7 @@ const UI_CaiPiao::Mode UI_CaiPiao::kLottery{
     .totalPrefix = "本次彩票获得",
     .headedByFirstPrize = false,
     .videoOffer = false,
+    .reels = false,
     .deal = &UI_CaiPiao::dealCaiPiao,
 };
 
@@ -72,6 +92,7 @@ const UI_CaiPiao::Mode UI_CaiPiao::kSlots{
     .totalPrefix = "本次获得",
     .headedByFirstPrize = true,
     .videoOffer = true,
+    .reels = true,
     .deal = &UI_CaiPiao::dealTiger,
 };
 
@@ -243,6 +264,7 @@ void UI_CaiPiao::showSummary(const Mode& mode) {
     ++j;
   }
   info0_txt_info.setText(mode.totalPrefix + yuan(get_money));
+  showDraw(mode, ui_info0);
   if (mode.videoOffer && get_money >= kVideoThreshold) {
     bonus_.showVideo();
   } else {
@@ -261,6 +283,7 @@ void UI_CaiPiao::showSingleWin(const Mode& mode) {
   ui_info1.setActive(true);
   info1_txt.setText(mode.resultTitle);
   info1_txt_info.setText("恭喜你获得了" + t.cell(kName, k) + yuan(get_money));
+  showDraw(mode, ui_info1);
   info1_txt_info.setTextColor({0, 155, 255, 255});
   app().dealMoney(get_money);
 }
@@ -271,7 +294,64 @@ void UI_CaiPiao::showNoWin(const Mode& mode) {
   ui_info1.setActive(true);
   info1_txt.setText(mode.resultTitle);
   info1_txt_info.setText("太可惜了，你差一点就中奖了！");
+  showDraw(mode, ui_info1);
   info1_txt_info.setTextColor({0, 0, 0, 255});
+}
+
+int UI_CaiPiao::bestOutcome(const Mode& mode) const {
+  for (int k = 0; k < mode.outcomes - 1; ++k) {
+    if (zhong_jiang_count[static_cast<std::size_t>(k)] > 0) return k;
+  }
+  return mode.outcomes - 1;
+}
+
+void UI_CaiPiao::showDraw(const Mode& mode, Node& dialog) {
+  const GameState& st = app().state;
+  std::uint32_t seed =
+      mix((static_cast<std::uint32_t>(st.game_day_num) * 7919U) ^ static_cast<std::uint32_t>(st.total_money) ^
+          (static_cast<std::uint32_t>(st.power_num) << 20) ^ static_cast<std::uint32_t>(select_index));
+  auto next = [&seed](std::uint32_t n) {
+    seed = mix(seed + 0x9e3779b9U);
+    return static_cast<int>(seed % n);
+  };
+  const int best = bestOutcome(mode);
+  Node& txt_draw = dialog.named("txt_draw");
+  Node& ui_reels = dialog.named("ui_reels");
+  txt_draw.setActive(!mode.reels);
+  ui_reels.setActive(mode.reels);
+  if (mode.reels) {
+    std::array<int, 3> reel{};
+    if (best < kSymbols) {
+      reel.fill(best);
+    } else {  // nothing lined up: never three of a kind
+      for (int& r : reel) r = next(kSymbols);
+      if (reel[0] == reel[1] && reel[1] == reel[2]) reel[2] = (reel[2] + 1 + next(kSymbols - 1)) % kSymbols;
+    }
+    for (int i = 0; i < 3; ++i)
+      ui_reels.find("img_reel" + num(i)).setSprite(kReelSprites[reel[static_cast<std::size_t>(i)]]);
+    return;
+  }
+  const int matched = best < mode.outcomes - 1 ? kDigits - best : 0;
+  std::array<int, kDigits> drawn{};
+  for (int& d : drawn) d = next(10);
+  std::string winning;
+  std::string ticket;
+  for (int i = 0; i < kDigits; ++i) {
+    const int d = drawn[static_cast<std::size_t>(i)];
+    const bool same = i >= kDigits - matched;
+    // the first digit from the end that does not match differs from the drawn one
+    const int mine = same ? d : (i == kDigits - matched - 1 ? (d + 1 + next(9)) % 10 : next(10));
+    if (i) {
+      winning += " ";
+      ticket += " ";
+    }
+    winning += num(d);
+    if (matched > 0 && i == kDigits - matched) ticket += "<color=#0096E5>";
+    ticket += num(mine);
+  }
+  if (matched > 0) ticket += "</color>";
+  const bool manyTickets = (app().*mode.table)().cellInt(kDraws, select_index) > 1;
+  txt_draw.setText("开奖号码：" + winning + "\n" + (manyTickets ? "你最好的一张：" : "你的号码：") + ticket);
 }
 
 // OK, or close when the video is offered: the total once.

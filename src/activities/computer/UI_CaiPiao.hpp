@@ -44,6 +44,10 @@ class UI_CaiPiao : public ActivityPanel {
   void showNoWin(const Mode& mode);
   void payResult();
   void watchVideo();
+  // The draw as the player sees it in the result dialog on screen: the numbers of the lottery,
+  // the slot machine's reels, as the best outcome of this purchase has them.
+  void showDraw(const Mode& mode, Node& dialog);
+  int bestOutcome(const Mode& mode) const;
 
   Node& ui_info0;
   Node& ui_info1;

@@ -45,6 +45,7 @@ constexpr std::int32_t kHitFans = 1000;
 
 constexpr Color kGainBlue{0, 155, 255, 255};
 constexpr Color kLossRed{255, 0, 0, 255};
+constexpr Color kTitleBrown{0x7A, 0x56, 0x34, 255};  // a dialog's title, as the layout has it
 
 App& app() {
   return App::share();
@@ -87,6 +88,7 @@ UI_Video::UI_Video(Node& node)
       info0_txt_info(ui_info0.named("txt_info")),
       info1_txt_info0(ui_info1.named("txt_info0")),
       info1_txt_info1(ui_info1.named("txt_info1")),
+      info1_txt_title(ui_info1.named("txt_title")),
       bonus_(ui_info1),
       info2_txt_info0(ui_info2.named("txt_info0")),
       info2_txt_info1(ui_info2.named("txt_info1")),
@@ -184,6 +186,8 @@ void UI_Video::showContract(int column) {
 
 void UI_Video::showFansShort(int column) {
   ui_info1.setActive(true);
+  info1_txt_title.setText("粉丝不足");
+  info1_txt_title.setTextColor(kTitleBrown);
   info1_txt_info0.setText("你的粉丝数达到" + App::getMoneyStr(live(column, kNeed)) +
                           "以上，才可以签约直播带货。请通过提交短视频来提升粉丝数。");
   info1_txt_info1.setText("你当前粉丝数: " + num(app().state.total_video_fans));
@@ -273,7 +277,7 @@ void UI_Video::goLive() {
 
 void UI_Video::sellBadly(int column) {
   const std::int32_t n = app().services().random->range(live(column, kLoss), live(column, kLoss + 1));
-  app().makeTS("今天你的直播带货业绩不佳！退货很多...\n\n<color=#FF0000>亏损了入" + num(n) + "元</color>", 0);
+  app().makeTS("今天你的直播带货业绩不佳！退货很多...\n\n<color=#FF0000>亏损了" + num(n) + "元</color>", 0);
   app().dealMoney(satMul(n, -1));
   app().playSound_value(-1);
 }
@@ -292,10 +296,21 @@ void UI_Video::sellWell(int column) {
 
 // --- the rewarded fans: no multiplier; the dialog stays open with its close button
 
+// The dialog turns into the good news: its title, what the fans now allow, the count in blue.
 void UI_Video::getVideo() {
   setFans(satAdd(app().state.total_video_fans, kVideoFans));
-  info1_txt_info1.setText("你当前粉丝数: " + num(app().state.total_video_fans));
+  const std::int32_t fans = app().state.total_video_fans;
+  const std::int32_t need = live(select_index + 1, kNeed);
+  info1_txt_title.setText("涨粉成功");
+  info1_txt_title.setTextColor(kGainBlue);
+  info1_txt_info0.setText("看完视频，你涨了" + num(kVideoFans) + "粉丝！" +
+                          (fans >= need
+                               ? std::string("现在可以签约直播带货了。")
+                               : "还差" + App::getMoneyStr(satAdd(need, satMul(fans, -1))) + "粉丝才能签约直播带货。"));
+  info1_txt_info1.setText("你当前粉丝数: " + num(fans));
+  info1_txt_info1.setTextColor(kGainBlue);
   bonus_.taken();
+  bonus_.btn_ok.setActive(true);
   refrushUI();
 }
 

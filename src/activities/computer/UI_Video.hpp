@@ -57,6 +57,7 @@ class UI_Video : public ActivityPanel {
   Node& info0_txt_info;
   Node& info1_txt_info0;
   Node& info1_txt_info1;
+  Node& info1_txt_title;
   VideoBonus bonus_;
   Node& info2_txt_info0;
   Node& info2_txt_info1;

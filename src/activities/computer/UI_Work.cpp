@@ -45,6 +45,13 @@ std::string num(std::int32_t n) {
   return std::to_string(n);
 }
 
+// A result as the player reads it: a gain in blue with its plus, a loss in red with its minus.
+std::string resultText(std::int32_t value) {
+  if (value > 0) return "<color=#0096E5>盈利+" + num(value) + "元</color>";
+  if (value < 0) return "<color=#FF0000>亏损" + num(value) + "元</color>";
+  return "不赚不赔0元";
+}
+
 // Both ends included; a range written the wrong way round is the same range.
 std::int32_t drawBetween(std::int32_t a, std::int32_t b) {
   return app().services().random->range(std::min(a, b), std::max(a, b));
@@ -71,11 +78,47 @@ void UI_Work::init(std::int32_t t_type) {
   ActivityPanel::init();
 }
 
-// A position left open is dropped: nothing was paid or spent for it yet.
+// A position still open (stored before a quit) is shown again; nothing else is kept.
 void UI_Work::onOpen() {
   ui_info_gupiao.setActive(false);
   ui_ts_work.setActive(false);
   bonus_.label();
+  if (app().state.stock_open == 1 && work_type == WORK_GU_PIAO) reopenPosition();
+}
+
+void UI_Work::resume() {
+  if (app().state.stock_open != 1) return;
+  App& a = app();
+  a.widget("ui_computer").setActive(true);
+  a.panel<Openable>("ui_computer").init();
+  node_.setActive(true);
+  init(WORK_GU_PIAO);
+}
+
+// At the company list, as when it was opened; the value on screen is the stored one, not a new draw.
+void UI_Work::reopenPosition() {
+  const GameState& st = app().state;
+  work_sel_index = std::clamp(st.stock_tier, 0, kTiers - 1);
+  work_power = cell(work_sel_index, kPowerRow);
+  work_change_count = st.stock_chances;
+  work_value = st.stock_value;
+  work_step = 1;
+  showValue();
+  showChances();
+  ui_info_gupiao.setActive(true);
+}
+
+void UI_Work::storePosition(std::int32_t open) {
+  App& a = app();
+  GameState& st = a.state;
+  st.stock_open = open;
+  st.stock_tier = open ? work_sel_index : 0;
+  st.stock_chances = open ? work_change_count : 0;
+  st.stock_value = open ? work_value : 0;
+  a.save("stock_open", st.stock_open);
+  a.save("stock_tier", st.stock_tier);
+  a.save("stock_chances", st.stock_chances);
+  a.save("stock_value", st.stock_value);
 }
 
 // --- the two lists
@@ -144,6 +187,7 @@ void UI_Work::openPosition(int company) {
   dealValue_gupiao();
   ui_info_gupiao.setActive(true);
   showChances();
+  storePosition(1);
   presentResult(work_value < 0 ? "stock_down" : "stock_up", {&ui_info_gupiao});
 }
 
@@ -158,7 +202,11 @@ void UI_Work::dealValue_gupiao() {
   } else {
     work_value = drawBetween(cell(tier, kGainLowRow), cell(tier, kGainHighRow));
   }
-  gupiao_txt.setText("开盘了！股价开始变动！现在你的盈亏是" + num(work_value) + "！现在要卖出吗？");
+  showValue();
+}
+
+void UI_Work::showValue() {
+  gupiao_txt.setText("开盘了！股价开始变动！现在你" + resultText(work_value) + "！现在要卖出吗？");
 }
 
 // --- hold or sell
@@ -170,6 +218,7 @@ void UI_Work::btnInfo_gupiao(int index) {
     work_change_count -= 1;
     showChances();
     dealValue_gupiao();
+    storePosition(1);
     presentResult(work_value < 0 ? "stock_down" : "stock_up", {&ui_info_gupiao});
   } else if (index == 0) {
     btnPress(1);
@@ -186,13 +235,13 @@ void UI_Work::btnInfo_gupiao(int index) {
 }
 
 std::string UI_Work::finalText(std::int32_t value) const {
-  const char* ending =
-      work_ts_index == 1 ? "收盘了！所有股票强制卖出。\n你最终的盈亏是" : "你卖出了全部股票！\n你最终的盈亏是";
-  return ending + num(value) + "元！";
+  const char* ending = work_ts_index == 1 ? "收盘了！所有股票强制卖出。\n你最终" : "你卖出了全部股票！\n你最终";
+  return ending + resultText(value) + "！";
 }
 
 void UI_Work::endPosition(const std::string& message) {
   App& a = app();
+  storePosition(0);
   makeWork_ts(message);
   a.dealMoney(work_value);
   a.usePower(satMul(work_power, -1));

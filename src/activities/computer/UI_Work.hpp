@@ -9,9 +9,12 @@
 
 namespace dl {
 
-class UI_Work : public ActivityPanel {
+class UI_Work : public ActivityPanel, public Resumable {
  public:
   explicit UI_Work(Node& node);
+
+  // A position left open by a quit or a kill is on screen again, as it was.
+  void resume() override;
 
   // The menu opens the panel for stocks; no other kind has content here.
   void openFromMenu() override { init(WORK_GU_PIAO); }
@@ -39,6 +42,11 @@ class UI_Work : public ActivityPanel {
   void openPosition(int company);
   void showChances();
   void endPosition(const std::string& message);
+  // The open position is stored with the step that opened or held it, and cleared with the
+  // step that ends it and pays.
+  void storePosition(std::int32_t open);
+  void reopenPosition();
+  void showValue();
   std::string finalText(std::int32_t value) const;
 
   Node& ui_info_gupiao;

@@ -83,7 +83,7 @@ std::string earnedText(std::int32_t amount) {
 }  // namespace
 
 VehiclePanel::VehiclePanel(Node& node, const VehicleKind& kind)
-    : ActivityPanel(node, kind.panelClass),
+    : ActivityPanel(node, kind.panelClass, {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
       kind_(kind),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),

@@ -166,27 +166,38 @@ void UI_Rubbish::foundNothing() {
 
 // --- selling
 
+namespace {
+
+// What selling everything held brings, at each kind's unit price.
+std::int32_t saleIncome() {
+  std::int32_t income = 0;
+  for (int k = 0; k < kKinds; ++k) {
+    if (held(k) > 0) income = satAdd(income, satMul(cell(kPrice, k), held(k)));
+  }
+  return income;
+}
+
+}  // namespace
+
+// Each kind held with its unit price, then what the whole sale brings, before the player sells.
 void UI_Rubbish::offerSale() {
   std::int32_t total = 0;
   std::string lines;
   for (int k = 0; k < kKinds; ++k) {
     total = satAdd(total, held(k));
-    if (held(k) > 0) lines += kindName(k) + " x" + num(held(k)) + "\n";
+    if (held(k) > 0) lines += kindName(k) + " x" + num(held(k)) + "（每个" + num(cell(kPrice, k)) + "元）\n";
   }
   if (total <= 0) {
     app().makeTS("当前没有任何垃圾可卖", 0);
     return;
   }
   ui_info1.setActive(true);
-  txt_rubbish.setText(lines);
+  txt_rubbish.setText(lines + "<color=#0096E5>一共可卖" + num(saleIncome()) + "元</color>");
 }
 
 // Everything goes at once, and every count starts over from 0, held or not.
 void UI_Rubbish::sellAll() {
-  std::int32_t income = 0;
-  for (int k = 0; k < kKinds; ++k) {
-    if (held(k) > 0) income = satAdd(income, satMul(cell(kPrice, k), held(k)));
-  }
+  const std::int32_t income = saleIncome();
   app().makeTS("你已卖掉了所有垃圾\n\n<color=#0096E5>获得收入" + num(income) + "元</color>", 0);
   app().dealMoney(income);
   app().playSound_value(1);

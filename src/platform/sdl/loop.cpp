@@ -6,6 +6,8 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/sdl/focus_ring.hpp"
+
 namespace dl::sdl {
 
 namespace {
@@ -66,6 +68,8 @@ void Loop::run() {
       log_.error(ex.what());
     }
     drawIfChanged();
+    // The title is read out once the screen is still, not on every frame of a clip.
+    if (titleDue_ && !busy(seconds())) retitle(overlayShown() ? *overlay_ : game_.root());
     nextFrame = now + 1.0 / std::max(1, platform_.frameRate);
     moreIdle_ = idle_ && !busy(seconds()) && idle_();
   }
@@ -84,6 +88,7 @@ bool Loop::playerTick() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e, true);
   if (!quit_) drawIfChanged();
+  if (!quit_ && titleDue_) retitle(overlayShown() ? *overlay_ : game_.root());
   return !quit_;
 }
 
@@ -109,9 +114,25 @@ void Loop::fixedSteps(double now) {
   accumulator_ += std::min(now - lastStep_, 0.25);
   lastStep_ = now;
   while (accumulator_ >= kStep) {
-    game_.fixedSteps(1);
+    step();
     accumulator_ -= kStep;
   }
+}
+
+void Loop::step() {
+  // The game's own keyboard steers in its fixed steps; the loop's steers here.
+  if (!game_.keyboard() && game_.booted() && &game_.root() == root_) keyboard_.beforeStep(game_.root());
+  game_.fixedSteps(1);
+}
+
+void Loop::playerSteps(int n) {
+  for (int i = 0; i < n; ++i) step();
+  game_.endStep();
+}
+
+const Node* Loop::focusRing() {
+  if (!game_.booted() || &game_.root() != root_) return nullptr;
+  return keys().ring(overlayShown() ? *overlay_ : game_.root());
 }
 
 void Loop::drawIfChanged() {
@@ -120,13 +141,14 @@ void Loop::drawIfChanged() {
   if (&root != root_) {
     root_ = &root;
     pointer_.cancel();
+    keyboard_.forget();
     drawnRevision_ = ~0ull;
   }
   const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;
   if (root.revision() != drawnRevision_ || overlayRevision != drawnOverlayRevision_) {
     lastChange_ = seconds();
     draw();
-  } else if (pointer_.pressed() != drawnPressed_) {
+  } else if (pointer_.pressed() != drawnPressed_ || focusRing() != drawnRing_) {
     draw();
   } else if (windowDirty_) {
     window_.present();
@@ -142,7 +164,10 @@ void Loop::draw() {
   window_.beginCanvas();
   renderer_.draw(root, window_.canvasScale(), pointer_.pressed());
   if (overlayShown()) renderer_.draw(*overlay_, window_.canvasScale(), pointer_.pressed());
+  drawnRing_ = focusRing();
+  if (drawnRing_) drawFocusRing(window_.renderer(), *drawnRing_, window_.canvasScale());
   window_.present();
+  titleDue_ = game_.loaded();
   drawnRevision_ = root.revision();
   drawnOverlayRevision_ = overlay_ ? overlay_->revision() : 0;
   drawnPressed_ = pointer_.pressed();
@@ -158,6 +183,42 @@ void Loop::draw() {
   }
 }
 
+bool Loop::handleKey(const SDL_Event& e, Node& root) {
+  const std::optional<KeyPress> k = gameKey(e.key.keysym);
+  if (!k || loading()) return false;
+  if (e.type == SDL_KEYUP) {
+    keys().up(k->key);
+    return true;
+  }
+  keys().down(root, k->key, k->digit, e.key.repeat != 0);
+  return true;
+}
+
+// What a screen reader user hears from the window: the focused button, or the texts that just
+// appeared, in the title the desktop reads out.
+void Loop::retitle(Node& root) {
+  titleDue_ = false;
+  const std::string news = announcer_.update(root);
+  std::string t = "大朗";
+  if (!news.empty()) {
+    t += " — " + news;
+  } else if (const Node* f = focusRing()) {
+    t += " — " + buttonLabel(*f);
+  } else if (!title_.empty()) {
+    return;
+  }
+  for (char& c : t) {
+    if (c == '\n') c = ' ';
+  }
+  if (t == title_) return;
+  title_ = t;
+  if (window_.window()) SDL_SetWindowTitle(window_.window(), title_.c_str());
+}
+
+std::string Loop::title() const {
+  return title_;
+}
+
 void Loop::handle(const SDL_Event& e, bool player) {
   switch (e.type) {
     case SDL_QUIT:
@@ -169,8 +230,13 @@ void Loop::handle(const SDL_Event& e, bool player) {
       windowDirty_ = true;
       return;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
-      return;
+      if (e.key.keysym.sym == SDLK_F11) {
+        window_.toggleFullscreen();
+        return;
+      }
+      break;
+    case SDL_KEYUP:
+      break;
     default:
       break;
   }
@@ -180,7 +246,12 @@ void Loop::handle(const SDL_Event& e, bool player) {
   // While the advert covers the screen, it alone takes the pointer.
   Node& root = overlayShown() ? *overlay_ : scene;
   try {
-    if (&root == &scene && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL)) game_.settle();
+    if (&root == &scene && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN))
+      game_.settle();
+    if (e.type == SDL_MOUSEBUTTONDOWN) keys().pointerUsed();
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      if (!handleKey(e, root)) return;  // a key the game does not use stores nothing
+    }
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) pointer_.down(root, window_.toCanvas(e.button.x, e.button.y));

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "platform/driven_game.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/screen_reader.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/input.hpp"
 #include "platform/sdl/renderer.hpp"
@@ -34,7 +36,10 @@ class Loop {
   // Closes the window by itself this long after the first game frame (timing start-up and quit).
   void quitAfter(int ms) { quitAfterMs_ = ms; }
   // Told of every press, touch and scroll the player makes (a recorder).
-  void setInputListener(InputListener* l) { pointer_.setListener(l); }
+  void setInputListener(InputListener* l) {
+    pointer_.setListener(l);
+    keyboard_.setListener(l);  // the game's own keyboard tells its recorder itself
+  }
   // Handles waiting events as the player's and draws if something changed, leaving the fixed
   // steps to the caller: a test plays through the window's input at a pace it chooses. False
   // once the window was closed.
@@ -47,13 +52,25 @@ class Loop {
   bool finishLoading();
   // Draws the canvas now and shows it.
   void draw();
+  // Fixed steps as the loop runs them, a held arrow key steering before each: for a test that
+  // plays through the window's input at its own pace.
+  void playerSteps(int n);
   std::uint64_t framesDrawn() const { return drawn_; }
+  // The button the keyboard's ring is on (null while the pointer is in use).
+  const Node* focusRing();
+  // The window's title: the game's name, then the focused button or what just appeared.
+  std::string title() const;
   double lastDrawMs() const { return lastDrawMs_; }
 
  private:
   bool loading();
   bool busy(double now) const;
   void handle(const SDL_Event& e, bool player);
+  bool handleKey(const SDL_Event& e, Node& root);
+  // The game's keyboard when it keeps one, else the loop's own.
+  Keyboard& keys() { return game_.keyboard() ? *game_.keyboard() : keyboard_; }
+  void step();
+  void retitle(Node& root);
   void fixedSteps(double now);
   void drawIfChanged();
   bool overlayShown() const { return overlay_ && overlay_->active(); }
@@ -65,6 +82,11 @@ class Loop {
   DesktopPlatform& platform_;
   Log& log_;
   Pointer pointer_;
+  Keyboard keyboard_;
+  Announcer announcer_;
+  const Node* drawnRing_ = nullptr;
+  std::string title_;
+  bool titleDue_ = false;
   Node* root_ = nullptr;
   Node* overlay_ = nullptr;
   std::uint64_t drawnOverlayRevision_ = ~0ull;

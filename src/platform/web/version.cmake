@@ -1,6 +1,6 @@
 # Writes site/version.js (the build's version and the sizes of the files the loader fetches)
 # and the version into site/sw.js: the version is a hash of every file the site ships.
-set(files game.js game.wasm game.data app.js loader.js index.html manifest.webmanifest
+set(files game.js game.wasm game.data app.js a11y.js loader.js index.html manifest.webmanifest
     icon.svg icon-192.png icon-512.png icon-maskable-512.png load_bg.svg screenshot-main.png screenshot-night.png)
 set(all "")
 foreach(f ${files})

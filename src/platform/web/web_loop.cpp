@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/press_rule.hpp"
+
 namespace dl::web {
 
 namespace {
@@ -13,6 +15,14 @@ namespace {
 constexpr double kLoadBudget = 0.012;  // seconds of loading frames in one animation frame
 
 EM_JS(void, js_first_game_frame, (), { DalangWeb.firstGameFrame(); });
+// The keyboard's ring around a button (device pixels), and word that the screen changed, for
+// the page's mirror of it; the page may have no mirror script.
+EM_JS(void, js_focus_ring, (float x, float y, float w, float h, float scale), {
+  if (window.DalangA11y) DalangA11y.ring(x, y, w, h, scale);
+});
+EM_JS(void, js_screen_changed, (), {
+  if (window.DalangA11y) DalangA11y.screenChanged();
+});
 
 }  // namespace
 
@@ -45,6 +55,7 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
   try {
     // A tap during a result's clip ends the clip first, as on the desktop.
     if (phase == PointerPhase::Down && &root == &scene) game_.settle();
+    if (phase == PointerPhase::Down) keys().pointerUsed();
     switch (phase) {
       case PointerPhase::Down:
         pointer_.down(root, at);
@@ -80,6 +91,54 @@ void WebLoop::wheel(float x, float y, float notches) {
   pointer_.wheel(root, toCanvas(box_, x, y), notches);
   game_.endStep();
   wake_ = true;
+}
+
+Node& WebLoop::inputRoot() {
+  return overlayShown() ? *overlay_ : game_.root();
+}
+
+const Node* WebLoop::ring() {
+  if (!game_.booted() || !game_.loaded() || &game_.root() != root_) return nullptr;
+  return keys().ring(inputRoot());
+}
+
+void WebLoop::key(Key k, bool down, bool repeat, int digit) {
+  if (!game_.booted() || loading() || &game_.root() != root_) return;
+  Node& root = inputRoot();
+  try {
+    if (!down) {
+      keys().up(k);
+    } else {
+      if (&root == &game_.root()) game_.settle();
+      keys().down(root, k, digit, repeat);
+    }
+  } catch (const std::exception& ex) {
+    log_.error(ex.what());
+  }
+  game_.endStep();
+  wake_ = true;
+}
+
+std::string WebLoop::pressButton(Node& button) {
+  if (!game_.booted() || loading()) return "the game is loading";
+  Node& root = inputRoot();
+  if (&root == &game_.root()) game_.settle();
+  std::string why = pressRefusal(root, button);
+  try {
+    if (why.empty()) keys().press(root, button);
+  } catch (const std::exception& ex) {
+    log_.error(ex.what());
+  }
+  game_.endStep();
+  wake_ = true;
+  return why;
+}
+
+bool WebLoop::focusButton(Node& button) {
+  if (!game_.booted() || loading()) return false;
+  const bool ok = keys().focus(inputRoot(), button);
+  wake_ = true;
+  return ok;
 }
 
 double WebLoop::tick(double now) {
@@ -137,6 +196,8 @@ void WebLoop::fixedSteps(double now) {
   accumulator_ += std::min(now - lastStep_, 0.25);
   lastStep_ = now;
   while (accumulator_ >= kStep) {
+    // The game's own keyboard steers in its fixed steps; the loop's steers here.
+    if (!game_.keyboard() && &game_.root() == root_) keyboard_.beforeStep(inputRoot());
     game_.fixedSteps(1);
     accumulator_ -= kStep;
   }
@@ -147,13 +208,14 @@ void WebLoop::drawIfChanged(double now) {
   if (&root != root_) {
     root_ = &root;
     pointer_.cancel();
+    keyboard_.forget();
     drawnRevision_ = ~0ull;
   }
   const std::uint64_t overlayRevision = overlay_ ? overlay_->revision() : 0;
   if (root.revision() != drawnRevision_ || overlayRevision != drawnOverlayRevision_) {
     lastChange_ = now;
     draw();
-  } else if (pointer_.pressed() != drawnPressed_ || dirty_) {
+  } else if (pointer_.pressed() != drawnPressed_ || dirty_ || ring() != drawnRing_) {
     draw();
   }
 }
@@ -164,6 +226,13 @@ void WebLoop::draw() {
   renderer_.begin(box_, root.hasFill() ? root.fillColor() : Color{0, 0, 0, 255});
   renderer_.draw(root, pointer_.pressed());
   if (overlayShown()) renderer_.draw(*overlay_, pointer_.pressed());
+  drawnRing_ = ring();
+  if (drawnRing_) {
+    const Vec2 o = drawnRing_->canvasOrigin(), s = drawnRing_->effectiveSize();
+    const Vec2 a = toPage(box_, {o.x, o.y + s.y}), b = toPage(box_, {o.x + s.x, o.y});
+    js_focus_ring(a.x, a.y, b.x - a.x, b.y - a.y, box_.scale);
+  }
+  if (game_.loaded()) js_screen_changed();
   drawnRevision_ = root.revision();
   drawnOverlayRevision_ = overlay_ ? overlay_->revision() : 0;
   drawnPressed_ = pointer_.pressed();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/driven_game.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/pointer.hpp"
 #include "platform/web/canvas_renderer.hpp"
 #include "platform/web/web_services.hpp"
@@ -26,7 +27,10 @@ class WebLoop {
 
   // A layer drawn above the game that takes the pointer while it is shown (the advert).
   void setOverlay(Node* overlay) { overlay_ = overlay; }
-  void setInputListener(InputListener* l) { pointer_.setListener(l); }
+  void setInputListener(InputListener* l) {
+    pointer_.setListener(l);
+    keyboard_.setListener(l);
+  }
   // Work for a still screen, a little at a time; returns whether more is left.
   void onIdle(std::function<bool()> f) { idle_ = std::move(f); }
 
@@ -37,6 +41,15 @@ class WebLoop {
   // A pointer event at a page position in device pixels.
   void pointer(PointerPhase phase, float x, float y);
   void wheel(float x, float y, float notches);
+  // A key of the page's keyboard (the game's Key, a digit for Key::Digit), down or up.
+  void key(Key key, bool down, bool repeat, int digit);
+  // A button pressed or focused by the page's mirror of the screen (a screen reader): through
+  // the press rule, one stored step. Returns why it was refused, empty when it was not.
+  std::string pressButton(Node& button);
+  bool focusButton(Node& button);
+  // What the keys and the mirror act on: the advert while it shows, else the game.
+  Node& inputRoot();
+  Keyboard& keyboard() { return keys(); }
   // A picture the browser finished loading: the screen is drawn again.
   void redraw() { dirty_ = true; }
   // One turn of the page's loop, at its clock in seconds; returns the seconds until the next
@@ -47,9 +60,12 @@ class WebLoop {
   std::uint64_t framesDrawn() const { return drawn_; }
   bool gameFrameDrawn() const { return gameFrameDrawn_; }
   const Node* pressed() const { return pointer_.pressed(); }
+  const Node* ring();
 
  private:
   bool loading();
+  // The game's keyboard when it keeps one, else the loop's own.
+  Keyboard& keys() { return game_.keyboard() ? *game_.keyboard() : keyboard_; }
   bool busy(double now) const;
   void loadSome(double now);
   void turn(double now);
@@ -63,6 +79,8 @@ class WebLoop {
   WebPlatform& platform_;
   Log& log_;
   Pointer pointer_;
+  Keyboard keyboard_;
+  const Node* drawnRing_ = nullptr;
   CanvasBox box_;
   Node* root_ = nullptr;
   Node* overlay_ = nullptr;

@@ -13,8 +13,8 @@ using test::GameFixture;
 using test::Prefs;
 
 constexpr const char* kEntry = "ui_computer/btn_press6";
-constexpr const char* kMortgageItem = "ui_bank/ui_content0/#0";
-constexpr const char* kLoanItem = "ui_bank/ui_content0/#1";
+constexpr const char* kMortgageItem = "ui_bank/ui_content/#0";
+constexpr const char* kLoanItem = "ui_bank/ui_content/#1";
 constexpr const char* kAlreadyPaid = "你的房贷已经还清了！不用再还了！当房奴习惯了吗？";
 constexpr const char* kTooLittle = "银行对话框弹出:\n“你的钱不够啊，用什么还?”";
 constexpr const char* kLoanRepaid = "你的小额贷款已还清！\n感谢你的使用！";
@@ -31,19 +31,21 @@ struct Bank : GameFixture {
             {"all_data.csv", 1, gen::loan_term, 3}};
   }
   std::int32_t money() { return game->app().state.total_money; }
-  std::string question() { return game->text("ui_confirm/txt_info"); }
-  std::string noLabel() { return game->text("ui_confirm/btn_no/txt"); }
-  std::string yesLabel() { return game->text("ui_confirm/btn_yes/txt"); }
+  // The bank's own question on screen: the loan offer (ui_info0) or a repayment (ui_info2).
+  std::string asking() { return game->shown("ui_bank/ui_info0") ? "ui_bank/ui_info0" : "ui_bank/ui_info2"; }
+  std::string question() { return game->text(asking() + "/txt_info"); }
+  std::string noLabel() { return game->text(asking() + "/btn_no/txt"); }
+  std::string yesLabel() { return game->text(asking() + "/btn_ok/txt"); }
   std::string popup() { return game->text("ui_ts_info/txt_info"); }
   void closePopup() { game->press("ui_ts_info/btn_ts0"); }
   void takeLoan() {
     game->press(kLoanItem);
-    game->press("ui_confirm/btn_yes");
+    game->press("ui_bank/ui_info0/btn_ok");
     game->press("ui_ts_info2/btn_ts_ex0");
   }
   void repayLoan() {
     game->press(kLoanItem);
-    game->press("ui_confirm/btn_yes");
+    game->press("ui_bank/ui_info2/btn_ok");
     closePopup();
   }
   void reopenAfterRestart() {
@@ -76,18 +78,24 @@ struct Bank : GameFixture {
 };
 
 TEST_F(Bank, TheListOffersTheMortgageAndTheLoanItsStateAllows) {
+  // An open loan says when it falls due: the nights left of its term of 20, the last one tonight.
   struct Case {
     std::int32_t loanOpen;
+    std::int32_t nightsSlept;
     const char* txt0;
     const char* txt1;
   };
-  const Case cases[] = {{0, "借小额贷款", "（未贷款）"}, {1, "还小额贷款", "（已借2万元）"}};
+  const Case cases[] = {{0, 0, "借小额贷款", "（未贷款）"},
+                        {1, 0, "还小额贷款", "（已借2万元，20晚后到期）"},
+                        {1, 18, "还小额贷款", "（已借2万元，2晚后到期）"},
+                        {1, 19, "还小额贷款", "（已借2万元，今晚到期）"}};
   for (const Case& c : cases) {
-    Game& g = open({{"is_petty_loan", c.loanOpen}}, {{"all_data.csv", 1, gen::loan_principal, 20000}});
+    Game& g = open({{"is_petty_loan", c.loanOpen}, {"petty_loan_day", c.nightsSlept}},
+                   {{"all_data.csv", 1, gen::loan_principal, 20000}, {"all_data.csv", 1, gen::loan_term, 20}});
     EXPECT_EQ(g.text("ui_bank/txt_name"), "网上交易");
     EXPECT_FALSE(g.shown("ui_bank/bn_back"));
     EXPECT_TRUE(g.shown("ui_bank/bn_close"));
-    auto items = test::shownItems(g, "ui_bank/ui_content0");
+    auto items = test::shownItems(g, "ui_bank/ui_content");
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].txt0, "提前还房贷");
     EXPECT_FALSE(g.shown(std::string(kMortgageItem) + "/txt1"));
@@ -96,7 +104,7 @@ TEST_F(Bank, TheListOffersTheMortgageAndTheLoanItsStateAllows) {
     EXPECT_EQ(name.position().x, 0);
     EXPECT_EQ(name.position().y, 0);
     EXPECT_EQ(items[0].y, -80);
-    EXPECT_EQ(items[1].txt0, c.txt0) << c.loanOpen;
+    EXPECT_EQ(items[1].txt0, c.txt0) << c.loanOpen << " " << c.nightsSlept;
     EXPECT_EQ(items[1].txt1, c.txt1);
     EXPECT_EQ(items[1].color1, (Color{0, 0, 0, 255}));
     EXPECT_EQ(items[1].y, -240);
@@ -114,12 +122,14 @@ TEST_F(Bank, ALoanIsOfferedTakenRepaidAndTakenAgainAcrossRestarts) {
                             "天强制扣除2万元偿还。还清本金后就不用还利息了，你要贷款吗?");
   EXPECT_EQ(noLabel(), "先不借了...");
   EXPECT_EQ(yesLabel(), "借款2万元");
-  g.press("ui_confirm/btn_no");  // declining changes nothing
+  g.press("ui_bank/ui_info0/btn_no");  // declining changes nothing
+  EXPECT_FALSE(g.shown("ui_bank/ui_info0"));
   EXPECT_EQ(money(), 1000);
   EXPECT_EQ(g.pref("is_petty_loan"), 0);
 
   g.press(kLoanItem);
-  g.press("ui_confirm/btn_yes");
+  g.press("ui_bank/ui_info0/btn_ok");
+  EXPECT_FALSE(g.shown("ui_bank/ui_info0"));
   EXPECT_EQ(g.text("ui_ts_info2/txt_info"),
             "银行给你发了一堆电子文档签名后，2万元贷款终于到你的账上了，每天的利息会自动扣除，记得要在" +
                 std::to_string(term) + "天内还清！");
@@ -130,12 +140,12 @@ TEST_F(Bank, ALoanIsOfferedTakenRepaidAndTakenAgainAcrossRestarts) {
   EXPECT_EQ(g.pref("petty_loan_day"), 0);
 
   reopenAfterRestart();
-  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt0, "还小额贷款");
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt0, "还小额贷款");
   g.press(kLoanItem);  // an open loan offers only its repayment
   EXPECT_EQ(question(), "你还欠银行小额借款2万元，要现在还清吗?");
   EXPECT_EQ(noLabel(), "先不还了...");
   EXPECT_EQ(yesLabel(), "还清2万元");
-  g.press("ui_confirm/btn_yes");
+  g.press("ui_bank/ui_info2/btn_ok");
   EXPECT_EQ(popup(), kLoanRepaid);
   closePopup();
   EXPECT_EQ(money(), 1000);
@@ -143,11 +153,12 @@ TEST_F(Bank, ALoanIsOfferedTakenRepaidAndTakenAgainAcrossRestarts) {
   EXPECT_EQ(g.pref("petty_loan_day"), 0);
 
   reopenAfterRestart();
-  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt1, "（未贷款）");
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1, "（未贷款）");
   takeLoan();
   EXPECT_EQ(money(), 21000);
   EXPECT_EQ(g.pref("is_petty_loan"), 1);
-  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt1, "（已借2万元）");
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1,
+            "（已借2万元，" + std::to_string(g.app().general(gen::loan_term)) + "晚后到期）");
 }
 
 // Savings equal to the principal are enough; a yuan short opens the money prompt over the
@@ -160,21 +171,22 @@ TEST_F(Bank, RepayingTheLoanNeedsThePrincipalToTheYuan) {
   for (const Case& c : {Case{3000, true}, Case{2999, false}}) {
     Game& g = open({{"total_money", c.savings}, {"is_petty_loan", 1}, {"petty_loan_day", 2}}, smallLoan());
     g.press(kLoanItem);
-    g.press("ui_confirm/btn_yes");
+    g.press("ui_bank/ui_info2/btn_ok");
     EXPECT_EQ(g.pref("is_petty_loan"), c.repaid ? 0 : 1) << c.savings;
     EXPECT_EQ(g.pref("petty_loan_day"), c.repaid ? 0 : 2);
     EXPECT_EQ(money(), c.repaid ? 0 : 2999);
     EXPECT_EQ(g.shown("ui_ts_money"), !c.repaid);
-    EXPECT_EQ(g.shown("ui_confirm"), !c.repaid);
+    EXPECT_EQ(g.shown("ui_bank/ui_info2"), !c.repaid);
     if (c.repaid) {
       EXPECT_EQ(popup(), kLoanRepaid);
       continue;
     }
     EXPECT_EQ(question(), "你还欠银行小额借款3000元，要现在还清吗?");
     g.press("ui_ts_money/btn_close");  // videos are on: the prompt closes from its corner
-    g.press("ui_confirm/btn_no");
+    g.press("ui_bank/ui_info2/btn_no");
+    EXPECT_FALSE(g.shown("ui_bank/ui_info2"));
     EXPECT_EQ(money(), 2999);
-    EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt0, "还小额贷款");
+    EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt0, "还小额贷款");
   }
 }
 
@@ -188,6 +200,7 @@ TEST_F(Bank, TheNightsCountTheLoanAndTheDueNightCollectsIt) {
   EXPECT_EQ(sleepTonight(), (std::vector<std::string>{interest, countdown(1)}));
   EXPECT_EQ(money(), 13000 - 100 - 50);
   EXPECT_EQ(g.pref("petty_loan_day"), 1);
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1, "（已借3000元，2晚后到期）");
 
   repayLoan();  // a night into the loan
   EXPECT_EQ(money(), 10000 - 150);
@@ -204,7 +217,7 @@ TEST_F(Bank, TheNightsCountTheLoanAndTheDueNightCollectsIt) {
   EXPECT_EQ(money(), beforeDue - 100 - 50 - 3000);
   EXPECT_EQ(g.pref("is_petty_loan"), 0);
   EXPECT_EQ(g.pref("petty_loan_day"), 0);
-  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt0, "借小额贷款");
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt0, "借小额贷款");
   EXPECT_EQ(sleepTonight(), std::vector<std::string>{});
 }
 
@@ -219,8 +232,8 @@ TEST_F(Bank, TheMortgageIsPaidInFullOrNotAtAll) {
     EXPECT_EQ(question(), "你的房贷还剩5万元没还清，你要提前还贷吗?");
     EXPECT_EQ(noLabel(), "先不还了...");
     EXPECT_EQ(yesLabel(), "还！老子有钱！");
-    g.press("ui_confirm/btn_yes");
-    EXPECT_FALSE(g.shown("ui_confirm"));
+    g.press("ui_bank/ui_info2/btn_ok");
+    EXPECT_FALSE(g.shown("ui_bank/ui_info2"));
     EXPECT_EQ(g.pref("total_money"), c.paid ? 0 : 49999) << c.savings;
     EXPECT_EQ(g.pref("total_loan_num"), c.paid ? 0 : 50000);
     EXPECT_EQ(g.shown("ui_bank/ui_info1"), c.paid);
@@ -233,25 +246,31 @@ TEST_F(Bank, TheMortgageIsPaidInFullOrNotAtAll) {
       EXPECT_EQ(g.text("ui_bank/ui_info1/txt_info"), message);
       g.press("ui_bank/btn_info10");
     }
-    // Tasks remain: the messages close and the game goes on at the bank.
+    // Tasks remain: the messages close, the payoff's scene shows, and the game goes on at the bank.
     EXPECT_FALSE(g.shown("ui_bank/ui_info1"));
+    EXPECT_TRUE(g.shown("ui_payoff"));
+    g.press("ui_payoff/btn_ok");
+    EXPECT_FALSE(g.shown("ui_payoff"));
     EXPECT_FALSE(g.shown("ui_end"));
     EXPECT_TRUE(g.shown("ui_bank"));
     g.press(kMortgageItem);
     EXPECT_EQ(popup(), kAlreadyPaid);
-    EXPECT_FALSE(g.shown("ui_confirm"));
+    EXPECT_FALSE(g.shown("ui_bank/ui_info2"));
   }
 }
 
 TEST_F(Bank, PayingOffAfterTheLastTaskWinsTheGame) {
   Game& g = open({{"total_money", 300000}, {"total_loan_num", 120000}, {"task_index", 14}});
   g.press(kMortgageItem);
-  g.press("ui_confirm/btn_yes");
+  g.press("ui_bank/ui_info2/btn_ok");
   EXPECT_EQ(money(), 180000);
   g.press("ui_bank/btn_info10");
   g.press("ui_bank/btn_info10");
   EXPECT_FALSE(g.shown("ui_end"));
   g.press("ui_bank/btn_info10");
+  EXPECT_TRUE(g.shown("ui_payoff"));
+  EXPECT_FALSE(g.shown("ui_end"));
+  g.press("ui_payoff/btn_ok");
   EXPECT_TRUE(g.shown("ui_end/img_win"));
   EXPECT_FALSE(g.shown("ui_end/img_end"));
   EXPECT_FALSE(g.shown("ui_end/btn_close"));
@@ -267,7 +286,7 @@ TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
   takeLoan();  // a loan of nothing: open, nothing paid in
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(g.pref("is_petty_loan"), 1);
-  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content0")[1].txt1, "（已借0元）");
+  EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1, "（已借0元，3晚后到期）");
   repayLoan();  // and nothing to pay back, even with empty savings
   EXPECT_EQ(g.pref("is_petty_loan"), 0);
   EXPECT_FALSE(g.shown("ui_ts_money"));
@@ -276,7 +295,7 @@ TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
   g.app().state.total_money = 5000;
   g.press(kMortgageItem);
   g.app().dealLoan(-800);
-  g.press("ui_confirm/btn_yes");
+  g.press("ui_bank/ui_info2/btn_ok");
   EXPECT_EQ(popup(), kAlreadyPaid);
   EXPECT_FALSE(g.shown("ui_bank/ui_info1"));
   EXPECT_FALSE(g.shown("ui_end"));

@@ -214,6 +214,110 @@ TEST_F(CaiPiao, ASingleDrawWinsOneOrNothingAndIsSettledAtOnce) {
   }
 }
 
+// The lottery's ticket against the numbers drawn: "开奖号码：3 8 1 6 0\n你的号码：2 7 <blue>1 6 0</blue>".
+struct Ticket {
+  std::string drawn, mine;  // five digits each
+  int blue = 0;             // digits of mine inside the colour tag
+  bool blueAtEnd = false;   // the tag holds the last digits
+};
+std::string digitsOf(const std::string& s) {
+  std::string d;
+  for (char ch : s) {
+    if (ch >= '0' && ch <= '9') d += ch;
+  }
+  return d;
+}
+Ticket readTicket(const std::string& text) {
+  Ticket t;
+  const std::size_t nl = text.find('\n');
+  EXPECT_NE(nl, std::string::npos) << text;
+  t.drawn = digitsOf(text.substr(0, nl));
+  const std::string second = text.substr(nl + 1);
+  const std::string tag = "<color=#0096E5>";
+  const std::size_t open = second.find(tag);
+  if (open == std::string::npos) {
+    t.mine = digitsOf(second);
+    return t;
+  }
+  const std::size_t close = second.find("</color>", open);
+  const std::string inside = second.substr(open + tag.size(), close - open - tag.size());
+  t.mine = digitsOf(second.substr(0, open)) + digitsOf(inside) + digitsOf(second.substr(close));
+  t.blue = static_cast<int>(digitsOf(inside).size());
+  t.blueAtEnd = close + 8 == second.size();
+  return t;
+}
+
+// The result shows the draw: in the lottery the ticket matches the last 5 - k numbers drawn for
+// prize k and not the one before, a miss not even the last; in the slot machine the reels show
+// three of the prize's picture, a miss never three of a kind. Nothing more is drawn for it.
+TEST_F(CaiPiao, TheResultShowsTheDrawThatGaveIt) {
+  struct Case {
+    const Mode& mode;
+    int draw;
+    int outcome;  // 5 (lottery) or 6 (slots): a miss
+  };
+  const Case cases[] = {{kLottery, 0, 0},  {kLottery, 19, 1}, {kLottery, 25, 2}, {kLottery, 30, 3},
+                        {kLottery, 40, 4}, {kSlots, 5, 0},    {kSlots, 15, 1},   {kSlots, 25, 2},
+                        {kSlots, 39, 3},   {kSlots, 45, 4},   {kSlots, 99, 5}};
+  const char* const reelOf[] = {"fx_reel0", "fx_reel3", "fx_reel2", "fx_reel1", "fx_reel4"};
+  for (const Case& c : cases) {
+    const bool lottery = &c.mode == &kLottery;
+    const std::string at = std::string(c.mode.title) + " outcome " + std::to_string(c.outcome);
+    Game& g = openFixture(c.mode, lottery ? lotteryOutcomes() : slotOutcomes());
+    g.random.push({c.draw});
+    g.press(item(0));
+    EXPECT_EQ(g.random.queued(), 0u) << at;
+    EXPECT_TRUE(g.random.problems.empty()) << at;
+    EXPECT_EQ(g.shown("ui_cai_piao/ui_info1/txt_draw"), lottery) << at;
+    EXPECT_EQ(g.shown("ui_cai_piao/ui_info1/ui_reels"), !lottery) << at;
+    if (lottery) {
+      const std::string text = g.text("ui_cai_piao/ui_info1/txt_draw");
+      EXPECT_EQ(text.rfind("开奖号码：", 0), 0u) << text;
+      EXPECT_NE(text.find("你的号码："), std::string::npos) << text;
+      const Ticket t = readTicket(text);
+      ASSERT_EQ(t.drawn.size(), 5u) << text;
+      ASSERT_EQ(t.mine.size(), 5u) << text;
+      const int matched = c.outcome < 4 ? 5 - c.outcome : 0;
+      EXPECT_EQ(t.blue, matched) << text;
+      if (matched > 0) {
+        EXPECT_TRUE(t.blueAtEnd) << text;
+      }
+      EXPECT_EQ(t.drawn.substr(5 - matched), t.mine.substr(5 - matched)) << text;
+      if (matched < 5) {
+        EXPECT_NE(t.drawn[4 - matched], t.mine[4 - matched]) << text;
+      }
+      continue;
+    }
+    std::vector<std::string> reels;
+    for (int i = 0; i < 3; ++i) reels.push_back(g.node("ui_cai_piao/ui_info1/img_reel" + std::to_string(i)).sprite());
+    if (c.outcome < 5) {
+      EXPECT_EQ(reels, std::vector<std::string>(3, reelOf[c.outcome])) << at;
+    } else {
+      EXPECT_FALSE(reels[0] == reels[1] && reels[1] == reels[2]) << at;
+    }
+  }
+}
+
+// Many tickets: the summary shows the best one of them against the numbers drawn.
+TEST_F(CaiPiao, TheSummaryShowsTheBestTicketOrSpin) {
+  Game& g = openFixture(kLottery, lotteryOutcomes());
+  g.random.push({35, 99, 15, 99, 30});  // 四奖, the miss, 二奖, the miss, 四奖
+  g.press(item(1));
+  ASSERT_TRUE(g.shown("ui_cai_piao/ui_info0"));
+  const std::string text = g.text("ui_cai_piao/ui_info0/txt_draw");
+  EXPECT_NE(text.find("你最好的一张："), std::string::npos) << text;
+  EXPECT_EQ(readTicket(text).blue, 4) << text;  // 二奖
+  g.press("ui_cai_piao/ui_info0/btn_ok");
+
+  Game& h = openFixture(kSlots, slotOutcomes());
+  h.random.push({45, 99, 25, 39, 99});  // 西瓜, the miss, 铃铛, 樱桃, the miss
+  h.press(item(1));
+  ASSERT_TRUE(h.shown("ui_cai_piao/ui_info0/ui_reels"));
+  EXPECT_FALSE(h.shown("ui_cai_piao/ui_info0/txt_draw"));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(h.node("ui_cai_piao/ui_info0/img_reel" + std::to_string(i)).sprite(), "fx_reel2");
+}
+
 // Two or more wins: the prizes in outcome order with their counts, the total (the miss's
 // amount included), OK in the lottery whatever the total, and the payment on OK, once.
 TEST_F(CaiPiao, TheSummaryListsThePrizesAndPaysOnceWhenClosed) {

@@ -371,14 +371,37 @@ TEST_F(Videos, TheFansVideoAddsFiveThousandOnceWatched) {
   EXPECT_EQ(fans(g), 5001);
   EXPECT_EQ(g.pref("total_video_fans"), 5001);
   EXPECT_EQ(g.text("ui_video/ui_info1/txt_info1"), "你当前粉丝数: 5001");
+  EXPECT_EQ(g.node("ui_video/ui_info1/txt_info1").textColor(), (Color{0, 155, 255, 255}));
+  EXPECT_EQ(g.text("ui_video/ui_info1/txt_title"), "涨粉成功");
+  EXPECT_EQ(g.node("ui_video/ui_info1/txt_title").textColor(), (Color{0, 155, 255, 255}));
+  EXPECT_EQ(g.text("ui_video/ui_info1/txt_info0"), "看完视频，你涨了5000粉丝！现在可以签约直播带货了。");
   EXPECT_EQ(g.text("ui_video/img_frame/txt_info"), "当前粉丝: 5001");
   EXPECT_TRUE(g.shown("ui_video/ui_info1"));
   EXPECT_FALSE(g.shown("ui_video/ui_info1/btn_video"));
   EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_close"));
+  EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_ok"));  // a success closes with OK as well
   EXPECT_EQ(test::shownItems(g, "ui_video/ui_content")[0].txt1, "（体力-20）");
   g.press("ui_video/ui_info1/btn_close");
   g.press(item(0));
   EXPECT_TRUE(g.shown("ui_video/ui_info3"));
+}
+
+// Fans still short of the offer after the video: the success says how many are missing, and the
+// next shortage is a shortage again, in its own title and red.
+TEST_F(Videos, TheFansVideoSaysWhatIsStillMissingAndTheNextShortageReadsAsOne) {
+  Game& g = openLive({{"total_video_fans", 1}});
+  g.press(item(1));  // 30000 fans needed
+  g.ads.reportLoaded();
+  g.press("ui_video/ui_info1/btn_video");
+  g.ads.reportShowEnd(AdCompletion::Completed);
+  EXPECT_EQ(g.text("ui_video/ui_info1/txt_title"), "涨粉成功");
+  EXPECT_EQ(g.text("ui_video/ui_info1/txt_info0"), "看完视频，你涨了5000粉丝！还差2万4999粉丝才能签约直播带货。");
+  g.press("ui_video/ui_info1/btn_close");
+  g.press(item(1));
+  EXPECT_EQ(g.text("ui_video/ui_info1/txt_title"), "粉丝不足");
+  EXPECT_EQ(g.node("ui_video/ui_info1/txt_title").textColor(), (Color{0x7A, 0x56, 0x34, 255}));
+  EXPECT_EQ(g.node("ui_video/ui_info1/txt_info1").textColor(), kRed);
+  EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_video"));
 }
 
 // The commission is factor × (fans ÷ divisor) in single precision, cut toward zero. 0.06 as a
@@ -457,8 +480,8 @@ TEST_F(Videos, ABadLiveSaleLosesMoneyButNeverBelowZero) {
     g.sound.take();
     g.random.push({9, c.loss});
     g.press("ui_video/ui_info3/btn_info30");
-    EXPECT_EQ(g.text("ui_ts_info/txt_info"), "今天你的直播带货业绩不佳！退货很多...\n\n<color=#FF0000>亏损了入" +
-                                                 std::to_string(c.loss) + "元</color>");
+    EXPECT_EQ(g.text("ui_ts_info/txt_info"),
+              "今天你的直播带货业绩不佳！退货很多...\n\n<color=#FF0000>亏损了" + std::to_string(c.loss) + "元</color>");
     EXPECT_EQ(g.pref("total_money"), c.after);
     EXPECT_EQ(power(g), 80);
     EXPECT_EQ(g.sound.take(), (std::vector<std::string>{"as_btn", "as_lose"}));

@@ -47,14 +47,45 @@ struct Stocks : GameFixture {
   }
 };
 
+// A gain reads blue with its plus, a loss red with its minus (the table test below spells them).
+std::string signedYuan(std::int32_t v) {
+  if (v > 0) return "<color=#0096E5>盈利+" + std::to_string(v) + "元</color>";
+  if (v < 0) return "<color=#FF0000>亏损" + std::to_string(v) + "元</color>";
+  return "不赚不赔0元";
+}
 std::string sold(std::int32_t v) {
-  return "你卖出了全部股票！\n你最终的盈亏是" + std::to_string(v) + "元！";
+  return "你卖出了全部股票！\n你最终" + signedYuan(v) + "！";
 }
 std::string forced(std::int32_t v) {
-  return "收盘了！所有股票强制卖出。\n你最终的盈亏是" + std::to_string(v) + "元！";
+  return "收盘了！所有股票强制卖出。\n你最终" + signedYuan(v) + "！";
 }
 std::string onScreen(std::int32_t v) {
-  return "开盘了！股价开始变动！现在你的盈亏是" + std::to_string(v) + "！现在要卖出吗？";
+  return "开盘了！股价开始变动！现在你" + signedYuan(v) + "！现在要卖出吗？";
+}
+
+// What the player reads: the sign, 元 and the colour of a gain, a loss and neither, on the open
+// position and in the result.
+TEST_F(Stocks, AResultSaysGainOrLossWithSignYuanAndColour) {
+  struct Case {
+    int draw;
+    const char* open;
+    const char* result;
+  };
+  const Case cases[] = {
+      {823, "开盘了！股价开始变动！现在你<color=#0096E5>盈利+823元</color>！现在要卖出吗？",
+       "你卖出了全部股票！\n你最终<color=#0096E5>盈利+823元</color>！"},
+      {-823, "开盘了！股价开始变动！现在你<color=#FF0000>亏损-823元</color>！现在要卖出吗？",
+       "你卖出了全部股票！\n你最终<color=#FF0000>亏损-823元</color>！"},
+      {0, "开盘了！股价开始变动！现在你不赚不赔0元！现在要卖出吗？", "你卖出了全部股票！\n你最终不赚不赔0元！"},
+  };
+  for (const Case& c : cases) {
+    Game& g = boot({{"bmob_onoff", 0}}, {{0, 2, std::to_string(c.draw)}, {0, 3, std::to_string(c.draw)}});
+    open(g, 0, {0, c.draw});
+    EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt"), c.open) << c.draw;
+    g.press("ui_work/ui_info_gupiao/btn_sell");
+    EXPECT_EQ(g.text("ui_work/ui_ts_work/txt_info"), c.result) << c.draw;
+    EXPECT_EQ(money(g), 100000 + c.draw);
+  }
 }
 
 TEST_F(Stocks, TheTierListShowsTheCellsAsWrittenAndTheCompanyListTheFiveNames) {
@@ -361,18 +392,64 @@ TEST_F(Stocks, AThresholdAndACostOfZeroOpenWithNothingAndALossStopsAtZero) {
 }
 
 // Nothing of a position is kept: a restart drops it unpaid, and the panel opens on the tiers.
-TEST_F(Stocks, APositionLeftOpenIsDroppedWithNoChange) {
+// A quit or a kill with a position open leaves it stored as the step that opened or held it
+// left it: the game starts again with the position on screen, the same value and chances, no
+// new draw and nothing paid; it then ends as any position does, and the next start shows none.
+TEST_F(Stocks, APositionLeftOpenReopensUnchangedAfterARestart) {
+  struct Case {
+    const char* what;
+    int holds;         // before the restart
+    int chancesShown;  // after it
+  };
+  for (const Case& c : {Case{"just opened", 0, 2}, Case{"held once", 1, 1}}) {
+    Game& g = boot({{"total_money", 500000}});
+    open(g, 2, {99, 30000});
+    if (c.holds == 1) {
+      g.random.push({0, -7000});
+      g.press("ui_work/ui_info_gupiao/btn_hold");
+    }
+    const std::int32_t value = c.holds == 1 ? -7000 : 30000;
+    const std::string text = g.text("ui_work/ui_info_gupiao/txt");
+    ASSERT_EQ(text, onScreen(value)) << c.what;
+    g.restart();
+    EXPECT_EQ(g.pref("total_money"), 500000) << c.what;
+    EXPECT_EQ(g.pref("power_num"), 100) << c.what;
+    ASSERT_TRUE(g.shown("ui_work/ui_info_gupiao")) << c.what;
+    EXPECT_TRUE(g.shown("ui_computer")) << c.what;
+    EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt"), text) << c.what;
+    EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt_count"), "还有" + std::to_string(c.chancesShown) + "次机会");
+    EXPECT_EQ(g.text("ui_work/txt_name"), "投资股票") << c.what;
+    EXPECT_EQ(g.random.queued(), 0u);
+    // A second restart on the way changes nothing either.
+    g.restart();
+    EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt"), text) << c.what;
+    g.press("ui_work/ui_info_gupiao/btn_sell");
+    EXPECT_EQ(g.text("ui_work/ui_ts_work/txt_info"), sold(value)) << c.what;
+    EXPECT_EQ(g.pref("total_money"), 500000 + value) << c.what;
+    EXPECT_EQ(g.pref("power_num"), 40) << c.what;
+    EXPECT_EQ(g.pref("stock_open"), 0) << c.what;
+    g.restart();
+    EXPECT_FALSE(g.shown("ui_work")) << c.what;
+    openFromMenu("ui_computer/btn_press0");
+    EXPECT_FALSE(g.shown("ui_work/ui_info_gupiao"));
+    expectTierList(g, c.what);
+  }
+}
+
+// Held to the end after a restart: the forced close draws its fresh value then, from the tier
+// that was stored; opened for any other kind, the panel has nothing to show.
+TEST_F(Stocks, AReopenedPositionClosesByForceAtTheStoredTier) {
   Game& g = boot({{"total_money", 500000}});
-  open(g, 2, {99, 30000});
-  ASSERT_TRUE(g.shown("ui_work/ui_info_gupiao"));
+  open(g, 1, {99, 1500});
+  g.random.push({99, 2000});
+  g.press("ui_work/ui_info_gupiao/btn_hold");
   g.restart();
-  EXPECT_EQ(g.pref("total_money"), 500000);
-  EXPECT_EQ(g.pref("power_num"), 100);
-  openFromMenu("ui_computer/btn_press0");
-  EXPECT_FALSE(g.shown("ui_work/ui_info_gupiao"));
-  EXPECT_FALSE(g.shown("ui_work/ui_ts_work"));
-  expectTierList(g, "reopened");
-  // Opened for any other kind, the panel has nothing to show.
+  g.random.push({0, -4000});
+  g.press("ui_work/ui_info_gupiao/btn_hold");
+  EXPECT_TRUE(g.random.problems.empty()) << "the draw is of tier 1's loss range";
+  EXPECT_EQ(g.text("ui_work/ui_ts_work/txt_info"), forced(-4000));
+  EXPECT_EQ(g.pref("total_money"), 500000 - 4000);
+  EXPECT_EQ(g.pref("power_num"), 100 - 25);
   g.app().panel<UI_Work>("ui_work").init(WORK_SHOP);
   EXPECT_TRUE(g.node("ui_work/ui_content").children().empty());
 }

@@ -135,10 +135,10 @@ struct Vehicle : GameFixture, ::testing::WithParamInterface<Twin> {
     return openActivity(twin().entry, prefs, cells);
   }
   std::string item(int i, const char* child) {
-    return game->text(at("ui_content0/#" + std::to_string(i) + "/" + child));
+    return game->text(at("ui_content/#" + std::to_string(i) + "/" + child));
   }
-  Color itemColor(int i) { return game->node(at("ui_content0/#" + std::to_string(i) + "/txt1")).textColor(); }
-  void press(int i) { game->press(at("ui_content0/#" + std::to_string(i))); }
+  Color itemColor(int i) { return game->node(at("ui_content/#" + std::to_string(i) + "/txt1")).textColor(); }
+  void press(int i) { game->press(at("ui_content/#" + std::to_string(i))); }
   void closeMessage() { game->press("ui_ts_info/btn_ts0"); }
   std::string message() { return game->text("ui_ts_info/txt_info"); }
   // A drive that earns `earned` and, by the offer's draw, shows the video button or OK.
@@ -177,7 +177,7 @@ TEST_P(Vehicle, TheListFollowsTheVehicleState) {
     EXPECT_FALSE(game.shown(at("bn_back")));
     EXPECT_TRUE(game.shown(at("bn_close")));
     for (const char* d : {"ui_info0", "ui_info1", "ui_info2"}) EXPECT_FALSE(game.shown(at(d))) << d;
-    auto items = test::shownItems(game, at("ui_content0"));
+    auto items = test::shownItems(game, at("ui_content"));
     ASSERT_EQ(items.size(), 2u) << c.state;
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(items[i].txt0, c.txt0[i]) << c.state;
@@ -445,8 +445,8 @@ TEST_P(Vehicle, CarAndTruckAreIndependent) {
   game.press(at("bn_close"));
   game.press(twin().otherEntry);
   const std::string other = twin().otherPanel;
-  EXPECT_EQ(game.node(other + "/ui_content0/#0/txt1").textColor(), kBlack);  // needs buying
-  game.press(other + "/ui_content0/#1");
+  EXPECT_EQ(game.node(other + "/ui_content/#0/txt1").textColor(), kBlack);  // needs buying
+  game.press(other + "/ui_content/#1");
   EXPECT_EQ(message(), "你得先有车才能出租...");
   closeMessage();
 
@@ -454,7 +454,7 @@ TEST_P(Vehicle, CarAndTruckAreIndependent) {
   game.setPref(twin().otherStateKey, 1);
   game.restart();
   openFromMenu(twin().otherEntry);
-  game.press(other + "/ui_content0/#1");
+  game.press(other + "/ui_content/#1");
   game.press(other + "/ui_info2/btn_info20");
   closeMessage();
   EXPECT_EQ(game.pref(twin().otherStateKey), 2);

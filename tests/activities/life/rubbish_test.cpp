@@ -223,13 +223,15 @@ TEST_F(Rubbish, WithNoGarbageTheSaleIsOnlyAMessage) {
   EXPECT_EQ(game.node("ui_ts_info/txt_info").textColor(), kBlack);
 }
 
-// The dialog lists the kinds held, in kind order; the sale pays each at its price and sets
+// The dialog lists the kinds held, in kind order, each with its price, and the sale's total
+// before anything is sold; the sale pays each at its price and sets
 // all five counts to 0, also one that a broken save left below 0 and the ones already at 0.
 TEST_F(Rubbish, SellingListsTheKindsHeldPaysThemAndResetsAllFiveCounts) {
   Game& game = open({{"rubbish_num0", -3}, {"rubbish_num1", 4}, {"rubbish_num3", 10}, {"rubbish_num4", 2}});
   press(1);
   ASSERT_TRUE(game.shown("ui_rubbish/ui_info1"));
-  EXPECT_EQ(game.text("ui_rubbish/ui_info1/img_frame/txt_rubbish"), "乙废 x4\n丁废 x10\n戊废 x2\n");
+  EXPECT_EQ(game.text("ui_rubbish/ui_info1/img_frame/txt_rubbish"),
+            "乙废 x4（每个7元）\n丁废 x10（每个2元）\n戊废 x2（每个100元）\n<color=#0096E5>一共可卖248元</color>");
   game.press("ui_rubbish/ui_info1/btn_info11");  // not yet
   EXPECT_FALSE(game.shown("ui_rubbish/ui_info1"));
   EXPECT_EQ(held(), (std::vector<std::int32_t>{-3, 4, 0, 10, 2}));

@@ -691,7 +691,7 @@ const DalangWeb = (() => {
   }
 
   return {
-    ready, started, fatal, broke, offerRetry, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
+    ready, started, fatal, broke, offerRetry, wake, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
     begin, clip, unclip, fill, line, sprite, font, measure, text,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,

@@ -3,7 +3,7 @@
 // browser's update check even where the server lets the old files be cached.
 const VERSION = "dev";
 const CACHE = "dalang-" + VERSION;
-const FILES = ["./", "index.html", "app.js", "loader.js", "game.js", "game.wasm", "game.data", "version.js",
+const FILES = ["./", "index.html", "app.js", "a11y.js", "loader.js", "game.js", "game.wasm", "game.data", "version.js",
                "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
                "load_bg.svg"];
 
