@@ -102,7 +102,9 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
     go.transfer = transfer.get();
     go.recordTo = w.record;
     go.flightRecorder = true;
-    return std::make_unique<dl::Game>(go);
+    auto game = std::make_unique<dl::Game>(go);
+    transfer->onReplace = [g = game.get()](const std::string& file) { g->replaceSave(file); };
+    return game;
   };
   hooks.listener = [](dl::DrivenGame& game) -> dl::InputListener* { return static_cast<dl::Game&>(game).recorder(); };
   hooks.runLine = [](dl::DrivenGame& game, const std::string& line) {

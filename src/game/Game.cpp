@@ -11,6 +11,9 @@
 #include "core/data_table.hpp"
 #include "panels.hpp"
 #include "platform/input_listener.hpp"
+#ifndef DALANG_NO_SQLITE
+#include "platform/save_move.hpp"
+#endif
 
 #ifndef DALANG_SOURCE_DATA
 #define DALANG_SOURCE_DATA ""
@@ -168,6 +171,32 @@ void Game::endStep() {
       throw;
     }
   }
+  if (!replacement_.empty()) applyReplacement();
+}
+
+void Game::importText(const std::string& text) {
+  if (!app_) return;
+  app_->offerImport(text);
+  endStep();
+}
+
+// Between steps: the game closes its save, the file takes its place (the old one kept beside
+// it), and the game starts over it, its loading frames run at once.
+void Game::applyReplacement() {
+  const std::string file = std::move(replacement_);
+  replacement_.clear();
+#ifdef DALANG_NO_SQLITE
+  (options_.log ? *options_.log : log).error("this build cannot replace its save from a file");
+#else
+  shutdown();
+  try {
+    importPortableText(file, saveFileIn(saveDir_));
+  } catch (const std::exception& e) {
+    (options_.log ? *options_.log : log).error(std::string("the import failed: ") + e.what());
+  }
+  boot();
+  for (int i = 0; i < 100000 && app_ && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
+#endif
 }
 
 std::unique_ptr<PrefStore> Game::openSave() {

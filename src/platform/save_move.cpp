@@ -70,7 +70,11 @@ void importAny(const std::string& src, const std::string& save) {
     importSave(src, save);
     return;
   }
-  const PortableSave game = readSaveFile(bytes);  // throws for anything not ours
+  importPortableText(bytes, save);
+}
+
+void importPortableText(const std::string& text, const std::string& save) {
+  const PortableSave game = readSaveFile(text);  // throws for anything not ours
   fs::create_directories(fs::path(save).parent_path());
   const std::string incoming = save + ".import";
   buildSave(game, incoming);
@@ -98,9 +102,11 @@ std::string FolderTransfer::deliver(const std::string& file, const std::string& 
 }
 
 std::string FolderTransfer::pick() {
-  return "电脑版导入存档：关掉游戏后运行\ndalang --import-save 存档文件\n现在的游戏会先备份。";
+  return "把导出的存档文件拖进游戏窗口，就能导入。\n（也可以关掉游戏后运行 dalang --import-save 存档文件）";
 }
 
-void FolderTransfer::replace(const std::string&) {}
+void FolderTransfer::replace(const std::string& file) {
+  if (onReplace) onReplace(file);
+}
 
 }  // namespace dl

@@ -3,6 +3,7 @@
 // 导出存档 and 导入存档 for the window.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/save_file.hpp"
@@ -16,15 +17,19 @@ void exportPortable(const std::string& save, const std::string& dest);
 // current save is kept beside it as "save.db.before-import" first; a file that is not a sound
 // save of this game changes nothing. Throws SaveFileError or PrefError naming what failed.
 void importAny(const std::string& src, const std::string& save);
+// The same for a portable file or code already read.
+void importPortableText(const std::string& text, const std::string& save);
 
 // The window's transfer: an export is written into the save folder and named to the player;
-// an import is done by the program's --import-save, which the player is told.
+// an import comes from a file dropped on the window (or the program's --import-save), and a
+// replace is handed to the game (onReplace), which does it between steps.
 class FolderTransfer : public SaveTransfer {
  public:
   explicit FolderTransfer(std::string folder) : folder_(std::move(folder)) {}
   std::string deliver(const std::string& file, const std::string& name) override;
   std::string pick() override;
   void replace(const std::string& file) override;
+  std::function<void(const std::string&)> onReplace;
 
  private:
   std::string folder_;

@@ -1,8 +1,11 @@
 // 导出存档 and 导入存档 in the settings: the exported file holds the game as it stands, an import
 // shows the file's day and savings and replaces the game only on yes; a file that is not a
 // sound save of this game is refused, saying why.
+#include <filesystem>
+
 #include "harness.hpp"
 #include "platform/save_file.hpp"
+#include "platform/save_move.hpp"
 
 namespace dl {
 namespace {
@@ -71,6 +74,51 @@ TEST_F(SaveTransferPanel, AFileThatIsNotASoundSaveIsRefusedAndNothingIsAsked) {
     game.press("ui_ts_info/btn_ts0");
   }
   EXPECT_TRUE(game.transfer.replaced.empty());
+}
+
+}  // namespace
+}  // namespace dl
+
+namespace dl {
+namespace {
+
+// The window: a file dropped on it is asked about; yes replaces the save between steps, keeps
+// the old one beside it, and the game starts over the new one.
+TEST(WindowImport, ADroppedSaveIsAskedAboutThenTheGameStartsOverItWithTheOldOneKept) {
+  const std::string dir = test::freshTempDir("window-import");
+  FolderTransfer transfer(dir);
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  o.saveDir = dir;
+  o.transfer = &transfer;
+  o.boot = false;
+  {
+    Game game(o);
+    transfer.onReplace = [&game](const std::string& file) { game.replaceSave(file); };
+    game.setPref("first_game", 1);
+    game.setPref("total_money", 55);
+    game.boot();
+    game.press("btn_main3");
+    game.press("ui_set/btn_import");
+    EXPECT_NE(game.text("ui_ts_info/txt_info").find("拖进游戏窗口"), std::string::npos);
+    game.press("ui_ts_info/btn_ts0");
+    PortableSave other;
+    other.values = {{"first_game", 1}, {"game_day_num", 9}, {"total_money", 123456}};
+    other.history = {{9, 123456, 250000}};
+    game.importText("not a save");
+    EXPECT_FALSE(game.shown("ui_confirm"));
+    game.press("ui_ts_info/btn_ts0");
+    game.importText(writeSaveFile(other));
+    ASSERT_TRUE(game.shown("ui_confirm"));
+    game.press("ui_confirm/btn_yes");
+    EXPECT_TRUE(game.app().loaded());
+    EXPECT_EQ(game.app().state.total_money, 123456);
+    EXPECT_EQ(game.app().state.game_day_num, 9);
+    EXPECT_EQ(game.prefs->history(), other.history);
+  }
+  EXPECT_EQ(SqlitePrefStore(dir + "/save.db.before-import").get("total_money", 0), 55);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
