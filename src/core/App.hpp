@@ -86,6 +86,9 @@ class App : public AdsListener {
   // --- start-up and main screen
   void readCSV();
   void readCSV_talk(int index);
+  // The conversation of task row: its own file (talk_task<row>.csv) when the data has one,
+  // else its kind's (talk_data<kind>.csv).
+  void readCSV_talk_task(int row, int kind);
   void startGame();
   void initGame();
   void refrushTop();

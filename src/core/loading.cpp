@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/App.hpp"
 #include "core/table_schema.hpp"
@@ -133,6 +134,35 @@ void App::readCSV_talk(int index) {
   read_talk_index = index;
   const std::string file = "talk_data" + std::to_string(read_talk_index) + ".csv";
   services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readData_talk(file, r); });
+}
+
+// Both files are asked for at once, so the conversation opens on the same frame either way.
+void App::readCSV_talk_task(int row, int kind) {
+  readCSV_path();
+  read_talk_index = kind;
+  struct Replies {
+    std::string own, byKind;
+    std::optional<FileReply> ownReply, byKindReply;
+  };
+  auto r = std::make_shared<Replies>();
+  r->own = "talk_task" + std::to_string(row) + ".csv";
+  r->byKind = "talk_data" + std::to_string(kind) + ".csv";
+  auto decide = [this, r] {
+    if (!r->ownReply || !r->byKindReply) return;
+    if (r->ownReply->ok) {
+      readData_talk(r->own, *r->ownReply);
+    } else {
+      readData_talk(r->byKind, *r->byKindReply);
+    }
+  };
+  services_.files->fetch(filepath + r->own, [r, decide](const FileReply& reply) {
+    r->ownReply = reply;
+    decide();
+  });
+  services_.files->fetch(filepath + r->byKind, [r, decide](const FileReply& reply) {
+    r->byKindReply = reply;
+    decide();
+  });
 }
 
 void App::readData_talk(const std::string& file, const FileReply& reply) {

@@ -119,27 +119,27 @@ void PrefStore::commit() {
 }
 
 bool MemoryPrefStore::load(const std::string& key, std::int32_t& value) {
-  auto it = values_.find(key);
-  if (it == values_.end()) return false;
+  auto it = kept_->values.find(key);
+  if (it == kept_->values.end()) return false;
   value = it->second;
   return true;
 }
 
 // Nothing here can fail half-way, so a step's writes land together as on disk.
 void MemoryPrefStore::store(const StoreBatch& batch) {
-  for (const auto& [key, value] : batch.values) values_[key] = value;
-  if (batch.clearHistory) history_.clear();
-  for (const HistoryRow& row : batch.history) history_[row.day] = row;
+  for (const auto& [key, value] : batch.values) kept_->values[key] = value;
+  if (batch.clearHistory) kept_->history.clear();
+  for (const HistoryRow& row : batch.history) kept_->history[row.day] = row;
 }
 
 std::map<std::string, std::int32_t> MemoryPrefStore::loadAll() {
-  return {values_.begin(), values_.end()};
+  return {kept_->values.begin(), kept_->values.end()};
 }
 
 std::vector<HistoryRow> MemoryPrefStore::loadHistory() {
   std::vector<HistoryRow> out;
-  out.reserve(history_.size());
-  for (auto& [day, row] : history_) out.push_back(row);
+  out.reserve(kept_->history.size());
+  for (auto& [day, row] : kept_->history) out.push_back(row);
   return out;
 }
 

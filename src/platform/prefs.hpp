@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -135,7 +136,14 @@ class SqlitePrefStore : public PrefStore {
 // fast a game can be played, and a batch leaves no files behind.
 class MemoryPrefStore : public PrefStore {
  public:
-  const std::unordered_map<std::string, std::int32_t>& values() const { return values_; }
+  struct Contents {
+    std::unordered_map<std::string, std::int32_t> values;
+    std::map<std::int32_t, HistoryRow> history;
+  };
+  MemoryPrefStore() : kept_(std::make_shared<Contents>()) {}
+  // A store over what an earlier one kept: a restart finds the save as the last step left it.
+  explicit MemoryPrefStore(std::shared_ptr<Contents> kept) : kept_(std::move(kept)) {}
+  const std::unordered_map<std::string, std::int32_t>& values() const { return kept_->values; }
 
  protected:
   bool load(const std::string& key, std::int32_t& value) override;
@@ -144,8 +152,7 @@ class MemoryPrefStore : public PrefStore {
   std::vector<HistoryRow> loadHistory() override;
 
  private:
-  std::unordered_map<std::string, std::int32_t> values_;
-  std::map<std::int32_t, HistoryRow> history_;
+  std::shared_ptr<Contents> kept_;
 };
 
 // Where saves live: the given folder, else $XDG_DATA_HOME/dalang, else ~/.local/share/dalang.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -42,8 +43,9 @@ BatchResult runBatch(const BatchOptions& o) {
       const auto g0 = std::chrono::steady_clock::now();
       try {
         // every strategy meets the same seeds: differences come from the play, not the luck
-        r.games[static_cast<std::size_t>(i)] = playGame(
-            *strats[si], gameSeed(o.seed, static_cast<std::uint64_t>(i % perStrategy)), o.days, o.dataDir, o.disk);
+        r.games[static_cast<std::size_t>(i)] =
+            playGame(*strats[si], gameSeed(o.seed, static_cast<std::uint64_t>(i % perStrategy)), o.days, o.dataDir,
+                     o.disk, false, o.calendarDays);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> l(errorLock);
         if (error.empty()) error = strats[si]->name + " game " + std::to_string(i % perStrategy) + ": " + e.what();
@@ -152,6 +154,179 @@ Json workByPhase(const std::map<std::string, std::array<Tally, 4>>& acts) {
   return j;
 }
 
+// An asset this dear or dearer is the first real purchase of the arc; the night's charges while
+// the mortgage runs.
+constexpr std::int64_t kDearAsset = 10000;
+constexpr double kNightWithMortgage = 600;
+
+// The day a game's story ended its play for the arc's figures: the last task's start (its nights are
+// judged apart), else its end, else the days played.
+int arcEnd(const GameRecord& g) {
+  if (g.taskDay[12] >= 0) return g.taskDay[12];
+  if (g.outcome != 0) return g.endDay;
+  return g.days;
+}
+
+// The arc of a strategy's games: the day of each purchase and unlock, the share of days with a
+// task, purchase or unlock, the longest stretch without one, the gaps between tasks, videos and
+// presses a day, and the nights the last task used. Days are counted up to the last task.
+Json arcOf(const std::vector<const GameRecord*>& gs) {
+  Json j;
+  std::map<std::string, std::vector<double>> firstDay;
+  std::vector<double> quiet, freeVideos, finalNights, longestTaskGap, firstDear, early;
+  long activeDays = 0, arcDays = 0, days = 0, videos = 0, presses = 0;
+  for (const GameRecord* g : gs) {
+    const int end = arcEnd(*g);
+    std::set<int> active;
+    std::set<std::string> seen;
+    for (const ArcEvent& e : g->events) {
+      if (seen.insert(e.what).second) firstDay[e.what].push_back(e.day);
+      if (e.day <= end) active.insert(e.day);
+    }
+    int longest = 0, run = 0;
+    for (int d = 1; d <= end; ++d) {
+      run = active.count(d) ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+    quiet.push_back(longest);
+    activeDays += static_cast<long>(active.size());
+    arcDays += end;
+    days += g->days;
+    videos += g->videos;
+    presses += g->presses;
+    freeVideos.push_back(g->freeMoneyVideos);
+    for (const AssetRecord& a : g->assets) {
+      if (a.price >= kDearAsset) {
+        firstDear.push_back(a.boughtDay);
+        break;
+      }
+    }
+    if (g->days >= 5) early.push_back(g->earlyWork / (5.0 * kNightWithMortgage));
+    if (g->finalTaskNights >= 0) finalNights.push_back(g->finalTaskNights);
+    int gap = 0;
+    for (std::size_t t = 1; t < 13; ++t) {
+      if (g->taskDay[t] >= 0 && g->taskDay[t - 1] >= 0) gap = std::max(gap, g->taskDay[t] - g->taskDay[t - 1]);
+    }
+    longestTaskGap.push_back(gap);
+  }
+  const double n = static_cast<double>(gs.size());
+  Json ev;
+  for (const auto& [what, v] : firstDay) {
+    Json one = spread(v);
+    one["share_of_games"] = n ? static_cast<double>(v.size()) / n : 0;
+    ev[what] = one;
+  }
+  j["first_day"] = ev;
+  j["active_day_share"] = arcDays ? static_cast<double>(activeDays) / static_cast<double>(arcDays) : 0;
+  j["longest_quiet_stretch"] = spread(quiet);
+  j["longest_task_gap"] = spread(longestTaskGap);
+  Json gaps = Json::array();
+  for (std::size_t t = 1; t < 14; ++t) {
+    std::vector<double> v;
+    for (const GameRecord* g : gs) {
+      if (g->taskDay[t] >= 0 && g->taskDay[t - 1] >= 0) v.push_back(g->taskDay[t] - g->taskDay[t - 1]);
+    }
+    Json one = spread(v);
+    one["from_task"] = t - 1;
+    gaps.push_back(one);
+  }
+  j["task_gaps"] = gaps;
+  j["videos_per_day"] = days ? rounded(static_cast<double>(videos) / static_cast<double>(days)) : 0;
+  j["presses_per_day"] = days ? rounded(static_cast<double>(presses) / static_cast<double>(days)) : 0;
+  j["free_money_videos_per_game"] = spread(freeVideos);
+  j["final_task_nights"] = spread(finalNights);
+  j["first_asset_of_10000_day"] = spread(firstDear);
+  j["days_1_to_5_work_over_nights"] = spread(early);
+  return j;
+}
+
+// Works below this share of a phase's power are left out of its best ÷ second-best: a few tries
+// say little.
+constexpr double kLeadingShare = 0.02;
+
+// By the story's phase: each work's yuan per power point, and the best over the second best of the
+// works that took a share of the power.
+Json storyPhases(const std::vector<const GameRecord*>& gs) {
+  Json j;
+  for (std::size_t p = 0; p < 4; ++p) {
+    std::map<std::string, Tally> sum;
+    double all = 0;
+    for (const GameRecord* g : gs) {
+      for (const auto& [name, phases] : g->byStory) {
+        if (phases[p].power <= 0) continue;
+        sum[name].money += phases[p].money;
+        sum[name].power += phases[p].power;
+        all += phases[p].power;
+      }
+    }
+    if (all <= 0) continue;
+    Json one;
+    std::vector<std::pair<double, std::string>> rates;
+    for (const auto& [name, t] : sum) {
+      one["works"][name] = {{"yuan_per_power", rounded(t.money / t.power)}, {"power_share", rounded(t.power / all)}};
+      if (t.power >= kLeadingShare * all) rates.push_back({t.money / t.power, name});
+    }
+    std::sort(rates.rbegin(), rates.rend());
+    if (rates.size() >= 2 && rates[1].first > 0) {
+      one["best"] = rates[0].second;
+      one["second"] = rates[1].second;
+      one["best_over_second"] = rounded(rates[0].first / rates[1].first);
+    }
+    j[kPhases[p]] = one;
+  }
+  return j;
+}
+
+// A removal that delays the win by less than this on average leaves the asset neutral.
+constexpr double kNeutralDays = 1;
+
+// Each strategy with an asset removed ("builder-permit") beside its own: the median win day with and
+// without it; an asset whose removal wins as soon or sooner (within a day) is a trap, unless the
+// strategy never used it.
+Json removals(const BatchOptions& o, const Json& strategies, const BatchResult& r) {
+  Json j;
+  auto games = [&](const std::string& name) {
+    const auto at = std::find(o.strategies.begin(), o.strategies.end(), name);
+    return r.games.begin() + (at - o.strategies.begin()) * o.games;
+  };
+  for (const std::string& name : o.strategies) {
+    const auto dash = name.find('-');
+    if (dash == std::string::npos) continue;
+    const std::string base = name.substr(0, dash), asset = name.substr(dash + 1);
+    if (!strategies.contains(base) || !strategies[base]["win_day"].contains("median")) continue;
+    const Json& without = strategies[name];
+    Json one;
+    const double with = strategies[base]["win_day"]["median"].get<double>();
+    one["win_day_with"] = with;
+    one["win_rate_with"] = strategies[base]["win_rate"];
+    one["win_rate_without"] = without["win_rate"];
+    // the same games (the same seeds) played without it: the mean of the win days' differences,
+    // a game not won counted as won on the last day
+    const auto a = games(base), b = games(name);
+    double sum = 0;
+    for (int i = 0; i < o.games; ++i) {
+      const auto day = [&](const GameRecord& g) { return g.outcome == 1 ? g.endDay : o.days; };
+      sum += day(b[i]) - day(a[i]);
+    }
+    const double later = o.games ? sum / o.games : 0;
+    one["days_later_without"] = rounded(later);
+    if (without["win_day"].contains("median")) {
+      one["win_day_without"] = without["win_day"]["median"].get<double>();
+      one["trap"] = later <= kNeutralDays;
+    }
+    const Json& baseSt = strategies[base];
+    const bool used = baseSt["assets_payback_days"].contains(asset) ||
+                      (baseSt["income_per_power_point"].contains(asset) &&
+                       baseSt["income_per_power_point"][asset]["all"]["power"].get<double>() > 0);
+    if (!used) {
+      one["unused"] = true;
+      one["trap"] = false;
+    }
+    j[base][asset] = one;
+  }
+  return j;
+}
+
 }  // namespace
 
 std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing) {
@@ -159,6 +334,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
   root["seed"] = o.seed;
   root["games_per_strategy"] = o.games;
   root["days"] = o.days;
+  root["game_days_per_calendar_day"] = o.calendarDays;
   root["store"] = o.disk ? "sqlite" : "memory";
   for (std::size_t p = 0; p < 3; ++p) root["phase_bands"][kPhases[p]] = {kBands[p][0], kBands[p][1]};
   if (!o.overrides.empty()) root["overrides"] = o.overrides;
@@ -263,12 +439,14 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
     }
     j["income_per_power_point"] = aj;
     j["work_income_per_power_point_by_phase"] = workByPhase(acts);
-    std::map<std::string, std::vector<double>> paid;
+    std::map<std::string, std::vector<double>> paid, netPaid, dayBought;
     std::map<std::string, int> bought;
     for (const GameRecord* g : gs) {
       for (const AssetRecord& a : g->assets) {
         ++bought[a.name];
+        dayBought[a.name].push_back(a.boughtDay);
         if (a.paybackDay >= 0) paid[a.name].push_back(a.paybackDay);
+        if (a.netPaybackDay >= 0) netPaid[a.name].push_back(a.netPaybackDay);
       }
     }
     Json asj;
@@ -276,9 +454,15 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
       Json one = spread(paid[name]);
       one["bought"] = count;
       one["paid_back_share"] = static_cast<double>(paid[name].size()) / count;
+      // against the work it displaced: what the power would have brought at the best work open without it
+      one["net_of_displaced_work"] = spread(netPaid[name]);
+      one["net_paid_back_share"] = static_cast<double>(netPaid[name].size()) / count;
+      one["bought_on_day"] = spread(dayBought[name]);
       asj[name] = one;
     }
     j["assets_payback_days"] = asj;
+    j["arc"] = arcOf(gs);
+    j["story_phases"] = storyPhases(gs);
     std::vector<std::string> viol;
     for (const GameRecord* g : gs) {
       for (const std::string& v : g->violations) {
@@ -288,6 +472,7 @@ std::string reportJson(const BatchOptions& o, const BatchResult& r, bool timing)
     j["violations"] = viol;
     out[o.strategies[si]] = j;
   }
+  root["removal"] = removals(o, out, r);
   return root.dump(1) + "\n";
 }
 
@@ -327,6 +512,7 @@ std::string workByPhaseTable(const Json& root) {
   }
   o << "</tr>";
   for (const auto& [name, st] : root["strategies"].items()) {
+    if (name.find('-') != std::string::npos) continue;  // the removal test's strategies
     const Json& w = st["work_income_per_power_point_by_phase"];
     o << "<tr><td>" << name << "</td>";
     for (const char* p : kPhases) {
@@ -395,9 +581,27 @@ std::string overridesLine(const Json& j) {
   return s;
 }
 
-// Savings over the days: each strategy's median with its quartile band.
-std::string savingsChart(const Json& strategies) {
-  const double W = 900, H = 420, L = 70, B = 40;
+// A round step for an axis reaching top in about four steps: 1, 2 or 5 times a power of ten.
+double roundStep(double top) {
+  const double raw = std::max(1.0, top / 4);
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * p >= raw) return m * p;
+  }
+  return 10 * p;
+}
+
+std::string shaded(bool flag) {
+  return flag ? "<td style='background:#fcd5ce'>" : "<td>";
+}
+
+// A strategy's savings are drawn while at least this share of its games is still played.
+constexpr double kShownShare = 0.2;
+
+// Savings over the days as small multiples: one chart per strategy, all on one scale with round
+// steps, median line and quartile band.
+std::string savingsMultiples(const Json& strategies) {
+  const double W = 290, H = 170, L = 52, B = 22, T = 18;
   double maxDay = 1, maxMoney = 1;
   for (const auto& [name, s] : strategies.items()) {
     for (const auto& d : s["savings_by_day"]) {
@@ -405,75 +609,217 @@ std::string savingsChart(const Json& strategies) {
       maxMoney = std::max(maxMoney, d["q3"].get<double>());
     }
   }
-  auto X = [&](double d) { return L + (W - L - 20) * d / maxDay; };
-  auto Y = [&](double m) { return H - B - (H - B - 20) * m / maxMoney; };
+  const double yStep = roundStep(maxMoney), xStep = roundStep(maxDay);
+  maxMoney = std::ceil(maxMoney / yStep) * yStep;
+  maxDay = std::ceil(maxDay / xStep) * xStep;
+  const int perRow = 3;
+  const int n = static_cast<int>(strategies.size());
+  const double totalW = W * perRow, totalH = H * ((n + perRow - 1) / perRow) + 20;
   std::ostringstream o;
-  o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' font-size='12'>";
+  o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << totalW << "' height='" << totalH << "' font-size='10'>";
   o << "<rect width='100%' height='100%' fill='white'/>";
-  for (int k = 0; k <= 4; ++k) {
-    const double m = maxMoney * k / 4;
-    o << "<line x1='" << L << "' x2='" << W - 20 << "' y1='" << Y(m) << "' y2='" << Y(m) << "' stroke='#ddd'/>";
-    o << "<text x='" << L - 5 << "' y='" << Y(m) + 4 << "' text-anchor='end'>" << fmt(std::round(m)) << "</text>";
-  }
-  const int step = maxDay <= 60 ? 10 : maxDay <= 150 ? 25 : 50;  // day ticks along the bottom
-  for (int d = 0; d <= maxDay; d += step) {
-    o << "<line x1='" << X(d) << "' x2='" << X(d) << "' y1='" << H - B << "' y2='" << H - B + 5
-      << "' stroke='#888'/><text x='" << X(d) << "' y='" << H - B + 17 << "' text-anchor='middle'>" << d << "</text>";
-  }
-  o << "<text x='" << W / 2 << "' y='" << H - 4
-    << "' text-anchor='middle'>game day (savings at the start of the day, yuan; median and quartiles)</text>";
   int c = 0;
   for (const auto& [name, s] : strategies.items()) {
-    const char* col = kColours[c % 10];
-    std::string band, upper, lower, mid;
+    const double ox = W * (c % perRow), oy = H * (c / perRow);
+    auto X = [&](double d) { return ox + L + (W - L - 10) * d / maxDay; };
+    auto Y = [&](double m) { return oy + H - B - (H - B - T) * m / maxMoney; };
+    o << "<text x='" << ox + L << "' y='" << oy + 12 << "' font-size='12' font-weight='bold'>" << name << "</text>";
+    for (double m = 0; m <= maxMoney + 1e-9; m += yStep) {
+      o << "<line x1='" << X(0) << "' x2='" << X(maxDay) << "' y1='" << Y(m) << "' y2='" << Y(m)
+        << "' stroke='#e4e4e4'/>";
+      o << "<text x='" << X(0) - 3 << "' y='" << Y(m) + 3 << "' text-anchor='end'>" << fmt(m / 1000) << "k</text>";
+    }
+    for (double d = 0; d <= maxDay + 1e-9; d += xStep)
+      o << "<text x='" << X(d) << "' y='" << oy + H - B + 11 << "' text-anchor='middle'>" << fmt(d) << "</text>";
+    std::string upper, mid;
     std::vector<std::string> lo;
+    const double games = s["games"].get<double>();
     for (const auto& d : s["savings_by_day"]) {
+      if (d["n"].get<double>() < kShownShare * games) break;  // the last few games say little
       const double x = X(d["day"].get<double>());
       upper += fmt(x) + "," + fmt(Y(d["q3"].get<double>())) + " ";
       lo.push_back(fmt(x) + "," + fmt(Y(d["q1"].get<double>())));
       mid += fmt(x) + "," + fmt(Y(d["median"].get<double>())) + " ";
     }
+    std::string lower;
     for (auto it = lo.rbegin(); it != lo.rend(); ++it) lower += *it + " ";
-    o << "<polygon points='" << upper << lower << "' fill='" << col << "' fill-opacity='0.12' stroke='none'/>";
-    o << "<polyline points='" << mid << "' fill='none' stroke='" << col << "' stroke-width='2'/>";
-    o << "<text x='" << L + 10 << "' y='" << 20 + 15 * c << "' fill='" << col << "'>" << name << "</text>";
+    const char* col = kColours[c % 10];
+    o << "<polygon points='" << upper << lower << "' fill='" << col << "' fill-opacity='0.18' stroke='none'/>";
+    o << "<polyline points='" << mid << "' fill='none' stroke='" << col << "' stroke-width='1.6'/>";
     ++c;
   }
-  o << "</svg>";
+  o << "<text x='" << totalW / 2 << "' y='" << totalH - 4
+    << "' text-anchor='middle' font-size='11'>game day; savings at the start of the day (yuan, median and quartiles; "
+       "one scale for all; drawn while a fifth of the games still play)</text></svg>";
   return o.str();
 }
 
-// Median day each task was completed, per strategy.
-std::string taskChart(const Json& strategies) {
-  const double W = 900, rowH = 14;
-  const std::size_t ns = strategies.size();
-  const double H = 40 + 14 * (rowH * static_cast<double>(ns) + 6);
+// One timeline per strategy: the median day of each task (numbered ticks) and of each purchase
+// (triangles below, named), on one day scale.
+std::string arcTimelines(const Json& strategies) {
+  const double W = 900, L = 120, rowH = 46;
   double maxDay = 1;
   for (const auto& [name, s] : strategies.items()) {
     for (const auto& t : s["days_to_task"]) {
       if (t.contains("median")) maxDay = std::max(maxDay, t["median"].get<double>());
     }
   }
+  const double step = roundStep(maxDay);
+  maxDay = std::ceil(maxDay / step) * step;
+  auto X = [&](double d) { return L + (W - L - 20) * d / maxDay; };
+  const double H = 30 + rowH * static_cast<double>(strategies.size());
   std::ostringstream o;
-  o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' font-size='11'>";
+  o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' font-size='9'>";
   o << "<rect width='100%' height='100%' fill='white'/>";
-  for (int t = 0; t < 14; ++t) {
-    const double y0 = 20 + t * (rowH * static_cast<double>(ns) + 6);
-    o << "<text x='5' y='" << y0 + rowH * static_cast<double>(ns) / 2 << "'>task " << t << "</text>";
-    int c = 0;
-    for (const auto& [name, s] : strategies.items()) {
-      const auto& tj = s["days_to_task"][static_cast<std::size_t>(t)];
-      const double y = y0 + rowH * c;
-      if (tj.contains("median")) {
-        const double w = (W - 200) * tj["median"].get<double>() / maxDay;
-        o << "<rect x='60' y='" << y << "' width='" << w << "' height='" << rowH - 2 << "' fill='" << kColours[c % 10]
-          << "'/><text x='" << 64 + w << "' y='" << y + rowH - 3 << "'>" << fmt(tj["median"].get<double>()) << " ("
-          << fmt(std::round(100 * tj["reached_share"].get<double>())) << "% reach) " << name << "</text>";
-      }
-      ++c;
+  for (double d = 0; d <= maxDay + 1e-9; d += step) {
+    o << "<line x1='" << X(d) << "' x2='" << X(d) << "' y1='10' y2='" << H - 18 << "' stroke='#eee'/>";
+    o << "<text x='" << X(d) << "' y='" << H - 6 << "' text-anchor='middle' font-size='10'>day " << fmt(d) << "</text>";
+  }
+  int c = 0;
+  for (const auto& [name, s] : strategies.items()) {
+    const double y = 26 + rowH * c;
+    const char* col = kColours[c % 10];
+    o << "<text x='5' y='" << y + 4 << "' font-size='11'>" << name << "</text>";
+    o << "<line x1='" << X(0) << "' x2='" << X(maxDay) << "' y1='" << y << "' y2='" << y << "' stroke='#bbb'/>";
+    for (const auto& t : s["days_to_task"]) {
+      if (!t.contains("median")) continue;
+      const double x = X(t["median"].get<double>());
+      o << "<line x1='" << x << "' x2='" << x << "' y1='" << y - 7 << "' y2='" << y + 1 << "' stroke='" << col
+        << "' stroke-width='2'/>";
+      const int task = t["task"].get<int>();
+      if (task >= 4) o << "<text x='" << x << "' y='" << y - 9 << "' text-anchor='middle'>" << task + 1 << "</text>";
     }
+    if (s.contains("arc")) {
+      int k = 0;
+      for (const auto& [what, e] : s["arc"]["first_day"].items()) {
+        if (what.rfind("buy ", 0) != 0 || !e.contains("median")) continue;
+        const double x = X(e["median"].get<double>());
+        o << "<path d='M" << x << " " << y + 2 << " l-4 7 h8 z' fill='#333'/><text x='" << x << "' y='"
+          << y + 17 + 8 * (k % 2) << "' text-anchor='middle'>" << htmlText(what.substr(4)) << "</text>";
+        ++k;
+      }
+    }
+    ++c;
   }
   o << "</svg>";
+  return o.str();
+}
+
+bool plainBuilder(const std::string& name) {
+  return name == "builder" || name == "story";
+}
+
+// Per strategy, the arc's figures beside the targets; a figure outside its target shaded.
+std::string arcTable(const Json& strategies) {
+  std::ostringstream o;
+  o << "<table><tr><th>strategy</th><th>won</th><th>final target reached</th><th>won on day (median)</th>"
+    << "<th>lost, first day</th><th>days with a task, purchase or unlock</th><th>longest stretch without</th>"
+    << "<th>longest gap between tasks</th><th>final task, nights used of 60</th><th>videos a day</th>"
+    << "<th>presses a day</th><th>free-money videos a game</th></tr>";
+  for (const auto& [name, st] : strategies.items()) {
+    if (name.find('-') != std::string::npos || !st.contains("arc")) continue;
+    const Json& a = st["arc"];
+    const bool plain = plainBuilder(name), cautious = name == "cautious";
+    auto med = [](const Json& j) { return j.contains("median") ? fmt(j["median"].get<double>()) : std::string("-"); };
+    const double active = a["active_day_share"].get<double>();
+    const double quiet = a["longest_quiet_stretch"].value("median", 0.0);
+    const double nights = a["final_task_nights"].value("median", 0.0);
+    const double reached = st["target_reached_rate"].get<double>();
+    const double winDay = st["win_day"].value("median", 0.0);
+    o << "<tr><td>" << name << "</td><td>" << fmt(rounded(100 * st["win_rate"].get<double>())) << "%</td>"
+      << shaded((name == "builder" && (reached < 0.6 || reached > 0.9)) || (cautious && reached > 0.25))
+      << fmt(rounded(100 * reached)) << "%</td>" << shaded(name == "builder" && (winDay < 120 || winDay > 160))
+      << med(st["win_day"]) << "</td>"
+      << shaded(name == "streamer" && st["lose_day"].contains("min") && st["lose_day"]["min"].get<double>() < 30)
+      << (st["lose_day"].contains("min") ? fmt(st["lose_day"]["min"].get<double>()) : "-") << "</td>"
+      << shaded(plain && active < 0.2) << fmt(rounded(100 * active)) << "%</td>"
+      << shaded((plain && quiet > 12) || (cautious && quiet > 30)) << med(a["longest_quiet_stretch"]) << "</td><td>"
+      << med(a["longest_task_gap"]) << "</td>" << shaded(plain && (nights < 40 || nights > 55))
+      << med(a["final_task_nights"]) << "</td><td>" << fmt(a["videos_per_day"].get<double>()) << "</td><td>"
+      << fmt(a["presses_per_day"].get<double>()) << "</td><td>" << med(a["free_money_videos_per_game"]) << "</td></tr>";
+  }
+  o << "</table>";
+  return o.str();
+}
+
+// By the story's phase, the best work over the second best; above 1.3 shaded for the bots that
+// skip videos.
+std::string storyPhaseTable(const Json& strategies) {
+  std::ostringstream o;
+  o << "<table><tr><th>strategy</th>";
+  for (const char* p : kPhases) o << "<th>" << p << "</th>";
+  o << "</tr>";
+  for (const auto& [name, st] : strategies.items()) {
+    if (name.find('-') != std::string::npos || !st.contains("story_phases")) continue;
+    const bool video = name.find("+") != std::string::npos;
+    o << "<tr><td>" << name << "</td>";
+    for (const char* p : kPhases) {
+      const Json& ph = st["story_phases"].contains(p) ? st["story_phases"][p] : Json();
+      if (!ph.is_object() || !ph.contains("best_over_second")) {
+        o << "<td>-</td>";
+        continue;
+      }
+      const double r = ph["best_over_second"].get<double>();
+      const auto rate = [&](const std::string& w) { return fmt(ph["works"][w]["yuan_per_power"].get<double>()); };
+      const std::string best = ph["best"].get<std::string>(), second = ph["second"].get<std::string>();
+      o << shaded(!video && r > 1.3) << "×" << fmt(r) << ": " << best << " " << rate(best) << " / " << second << " "
+        << rate(second) << "</td>";
+    }
+    o << "</tr>";
+  }
+  o << "</table>";
+  return o.str();
+}
+
+// Each asset a strategy bought: the day, its payback gross and against the work it displaced
+// (outside 10–40 days shaded), and the removal test (a trap shaded).
+std::string assetTable(const Json& root) {
+  const Json& strategies = root["strategies"];
+  std::ostringstream o;
+  o << "<table><tr><th>strategy</th><th>asset</th><th>bought by</th><th>bought on day</th><th>paid back (gross), "
+    << "days</th><th>paid back against the work it displaced, days</th><th>share of buyers it paid back</th>"
+    << "<th>won on day with / without it</th></tr>";
+  for (const auto& [name, st] : strategies.items()) {
+    if (name.find('-') != std::string::npos) continue;
+    const Json* rem = root.contains("removal") && root["removal"].contains(name) ? &root["removal"][name] : nullptr;
+    std::set<std::string> assets;
+    for (const auto& [a, v] : st["assets_payback_days"].items()) assets.insert(a);
+    if (rem) {
+      for (const auto& [a, v] : rem->items()) assets.insert(a);
+    }
+    for (const std::string& a : assets) {
+      o << "<tr><td>" << name << "</td><td>" << htmlText(a) << "</td>";
+      if (st["assets_payback_days"].contains(a)) {
+        const Json& v = st["assets_payback_days"][a];
+        const Json& net = v["net_of_displaced_work"];
+        const double share = v["net_paid_back_share"].get<double>();
+        const bool out =
+            !net.contains("median") || net["median"].get<double>() < 10 || net["median"].get<double>() > 40;
+        o << "<td>" << v["bought"] << "</td><td>" << fmt(v["bought_on_day"]["median"].get<double>()) << "</td><td>"
+          << (v.contains("median") ? fmt(v["median"].get<double>()) : "-") << "</td>" << shaded(out)
+          << (net.contains("median") ? fmt(net["median"].get<double>()) : "never") << "</td><td>"
+          << fmt(rounded(100 * share)) << "%</td>";
+      } else {
+        o << "<td>0</td><td>-</td><td>-</td><td>-</td><td>-</td>";
+      }
+      if (rem && rem->contains(a)) {
+        const Json& r = (*rem)[a];
+        const bool trap = r.value("trap", false);
+        o << shaded(trap) << fmt(r["win_day_with"].get<double>()) << " / "
+          << (r.contains("win_day_without") ? fmt(r["win_day_without"].get<double>()) : "-")
+          << " (same games: " << (r["days_later_without"].get<double>() >= 0 ? "+" : "")
+          << fmt(r["days_later_without"].get<double>()) << " days)"
+          << (trap                       ? " trap"
+              : r.value("unused", false) ? " (unused)"
+                                         : "")
+          << "</td>";
+      } else {
+        o << "<td>-</td>";
+      }
+      o << "</tr>";
+    }
+  }
+  o << "</table>";
   return o.str();
 }
 
@@ -512,6 +858,10 @@ std::string activityChart(const Json& strategies) {
 std::string reportHtml(const std::string& json) {
   const Json j = Json::parse(json);
   const Json& s = j["strategies"];
+  Json mainStrategies = Json::object();  // without the removal test's strategies
+  for (const auto& [name, st] : s.items()) {
+    if (name.find('-') == std::string::npos) mainStrategies[name] = st;
+  }
   std::ostringstream o;
   o << "<!DOCTYPE html><html><head><meta charset='utf-8'><title>dalang balance report</title>"
     << "<style>body{font-family:sans-serif;margin:20px}table{border-collapse:collapse}td,th{border:1px solid #ccc;"
@@ -521,7 +871,7 @@ std::string reportHtml(const std::string& json) {
     << "</p><table><tr><th>strategy</th><th>games</th><th>won</th><th>lost</th><th>lost on day (median)</th>"
     << "<th>final target reached</th><th>work beat the night</th><th>best open work beat the night</th>"
     << "<th>days/s</th></tr>";
-  for (const auto& [name, st] : s.items()) {
+  for (const auto& [name, st] : mainStrategies.items()) {
     o << "<tr><td>" << name << "</td><td>" << st["games"] << "</td><td>"
       << fmt(rounded(100 * st["win_rate"].get<double>())) << "%</td><td>"
       << fmt(rounded(100 * st["lose_rate"].get<double>())) << "%</td><td>"
@@ -534,12 +884,23 @@ std::string reportHtml(const std::string& json) {
   o << "</table><h2>The best open work against the night</h2><p>Each morning, the best work a player could do "
     << "then (its level open, its fans enough, its tool held or within the savings less the coming night), at what it "
     << "promised per power point: the share of mornings on which a day of full power at it beat the night's charges, "
-    << "and that day over the charges on average.</p>" << bestOpenTable(s)
+    << "and that day over the charges on average.</p>" << bestOpenTable(mainStrategies)
     << "<h2>Income per power point of all the work, by phase</h2><p>Yuan per power point of "
     << "every work that spent power (the nightly incomes spend none and are left out); the arc's band of each phase "
     << "in its heading, a figure outside it shaded.</p>" << workByPhaseTable(j) << "<h2>Savings over the days</h2>"
-    << savingsChart(s) << "<h2>Days to each task</h2>" << taskChart(s) << "<h2>Income per power point</h2>"
-    << activityChart(s) << "</body></html>\n";
+    << savingsMultiples(mainStrategies) << "<h2>The arc</h2><p>Counted up to the start of the last task, whose nights "
+    << "are a column of their own; a figure outside the issue's target shaded (builder and story: at least 20% of "
+    << "days, stretches of 12 days at most, 40–55 nights; cautious: 30 days at most, the target reached in 25% of "
+    << "games at most; builder: the target reached in 60–90%, won on day 120–160; streamer: no loss before day "
+    << "30).</p>" << arcTable(s) << "<h2>Tasks and purchases</h2><p>Median day of each task (numbered) and of "
+    << "each first purchase (triangles).</p>" << arcTimelines(mainStrategies)
+    << "<h2>Best work over the second best, by the story's phase</h2><p>Phases by the story: tasks 1–5, 6–10, "
+    << "11–13 and the last task. Works below 2% of a phase's power are left out; above 1.3 shaded for the bots "
+    << "that skip videos.</p>" << storyPhaseTable(s) << "<h2>Assets</h2><p>Payback against the work displaced: the "
+    << "asset's work less what the same power would have brought at the best work open without it; outside "
+    << "10–40 days shaded. The removal test plays the same games without the asset; an asset whose removal wins "
+    << "as soon or sooner is a trap.</p>" << assetTable(j) << "<h2>Income per power point</h2>"
+    << activityChart(mainStrategies) << "</body></html>\n";
   return o.str();
 }
 

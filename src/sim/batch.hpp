@@ -15,6 +15,7 @@ struct BatchOptions {
   int games = 100;  // per strategy
   std::uint64_t seed = 1;
   int days = 200;
+  int calendarDays = kCalendarDays;  // game days per calendar day, 0: the calendar stands still
   std::string dataDir;
   unsigned threads = 0;                // 0: every core
   bool disk = false;                   // SQLite saves instead of the memory store

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/headless/headless.hpp"
@@ -23,8 +24,17 @@ std::vector<Strategy> strategies() {
     Strategy sr{.name = "streamer" + tail, .videos = v, .cheapOnly = true, .streams = true};
     out.insert(out.end(), {c, b, gm, s, sr});
   }
+  // a video builder who calls up the free money's prompt every calendar day for its videos
+  out.push_back(
+      Strategy{.name = "builder+free", .videos = true, .buysAssets = true, .pettyLoan = true, .freeMoney = true});
   out.push_back(Strategy{.name = "random", .videos = true, .random = true});
   return out;
+}
+
+const std::vector<std::string>& removableAssets() {
+  static const std::vector<std::string> all = {"net 1",   "net 2",    "rod 1",  "rod 2",   "car",     "truck",
+                                               "station", "employee", "permit", "stock 0", "stock 1", "stock 2"};
+  return all;
 }
 
 const Strategy* findStrategy(const std::string& name) {
@@ -32,7 +42,26 @@ const Strategy* findStrategy(const std::string& name) {
   for (const Strategy& s : all) {
     if (s.name == name) return &s;
   }
-  return nullptr;
+  // "builder-permit": the builder that never buys the permit; kept for the process, so the
+  // pointer stays valid on every thread
+  static std::mutex lock;
+  static std::map<std::string, Strategy> removed;
+  const auto dash = name.find('-');
+  if (dash == std::string::npos) return nullptr;
+  const std::string asset = name.substr(dash + 1);
+  const auto& assets = removableAssets();
+  if (std::find(assets.begin(), assets.end(), asset) == assets.end()) return nullptr;
+  const Strategy* base = findStrategy(name.substr(0, dash));
+  if (!base || base->random) return nullptr;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = removed.find(name);
+  if (it == removed.end()) {
+    Strategy s = *base;
+    s.name = name;
+    s.without = asset;
+    it = removed.emplace(name, s).first;
+  }
+  return &it->second;
 }
 
 std::uint64_t gameSeed(std::uint64_t batchSeed, std::uint64_t game) {
@@ -63,14 +92,20 @@ int powerCost(const std::string& detail) {
   return std::atoi(detail.c_str() + at + std::string("体力-").size());
 }
 
-// The sum a question asks for: the first number followed by 元 or 万.
+// The sum a question asks for: the first number followed by 元 or 万, as the game writes money
+// ("1万6000元" is 16000).
 std::int64_t askedSum(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
     std::size_t j = i;
     std::int64_t v = 0;
     while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) v = v * 10 + (text[j++] - '0');
-    if (text.compare(j, 3, "万") == 0) return v * 10000;
+    if (text.compare(j, 3, "万") == 0) {
+      std::int64_t rest = 0;
+      for (j += 3; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]));)
+        rest = rest * 10 + (text[j++] - '0');
+      return v * 10000 + rest;
+    }
     if (text.compare(j, 3, "元") == 0) return v;
     i = j;
   }
@@ -249,15 +284,17 @@ std::array<std::string, 2> earnersOf(const std::string& asset) {
 
 // One job a player can do again and again: where it is and what the bot expects of it.
 struct Work {
-  std::string activity;  // name in the report
-  std::string entry;     // the menu entry's path
-  std::string item;      // the list item's label; empty for a panel that works on opening
-  double prior;          // yuan per power point expected before the bot has tried it
-  bool cheap;            // an early activity
-  std::string asset;     // what buying opens it, "" when nothing
-  bool video = false;    // its result offers, by chance, a video that multiplies the pay
-  int channel = 0;       // a short video, column of video_data: its pay is the channel's running reward
-  int live = 0;          // a live-selling offer, column of live_data: its pay grows with the fans
+  std::string activity;    // name in the report
+  std::string entry;       // the menu entry's path
+  std::string item;        // the list item's label; empty for a panel that works on opening
+  double prior;            // yuan per power point expected before the bot has tried it
+  bool cheap;              // an early activity
+  std::string asset;       // what buying opens it, "" when nothing
+  bool video = false;      // its result offers, by chance, a video that multiplies the pay
+  int channel = 0;         // a short video, column of video_data: its pay is the channel's running reward
+  int live = 0;            // a live-selling offer, column of live_data: its pay grows with the fans
+  std::string next{};      // a second list item pressed after item (the stock's company)
+  std::int64_t needs = 0;  // the savings the panel asks to see before it lets the work start
   // filled in once the list is built
   std::string key{};  // the name its failures, prices and lessons go by: item, else activity
   int id = -1;        // the key's number among the day's marks
@@ -284,6 +321,7 @@ struct PlanFigures {
   std::array<int, 14> taskKind{};
   std::array<std::int32_t, 14> taskAmount{};
   std::int32_t loanPrincipal = 0, stationLoss = 0, stationPrice = 0, employDeposit = 0;
+  double stationNight = 0;  // what a night of the station brings on average
 };
 
 // The market prices of what the player can hold, read once: the tables never change in a game.
@@ -338,13 +376,22 @@ bool scrollTo(Game& g, const std::string& label) {
 constexpr double kPriorPower = 150;
 // The stall's stock of the first food the bot keeps cooking up to before it sets up the stall.
 constexpr int kStallStock = 50;
+// The nights of the last task, and the nights a player expects a purchase to pay back in before it.
+constexpr int kFinalNights = 60;
+constexpr int kBuyHorizon = 60;
 // How often a day a video watcher lets the not-enough-power prompt offer its videos.
 constexpr int kPowerAsksPerDay = 1;
 
 class Bot {
  public:
-  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime)
-      : g_(g), st_(st), rng_(seed ^ 0x5EEDull), days_(days), rec_(rec), lookEveryTime_(lookEveryTime) {
+  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime, int calendarDays)
+      : g_(g),
+        st_(st),
+        rng_(seed ^ 0x5EEDull),
+        days_(days),
+        rec_(rec),
+        lookEveryTime_(lookEveryTime),
+        calendarDays_(calendarDays) {
     buildWorks();
   }
   void run();
@@ -355,6 +402,15 @@ class Bot {
   void buildWorks();
   double placePrior(DataTable& t, int place) const;
   double garbagePrior() const;
+  double resumePrior() const;
+  void readStockOdds(int tier);
+  bool levelOpen(const Work& w) const;
+  bool usable(const Work& w) const;
+  double bestValueWithout(const std::string& asset) const;
+  void noteOpenings();
+  void event(const std::string& what);
+  void comeBackNextDay();
+  bool handleStock(const std::string& text, const std::vector<const Choice*>& dialog);
   double miningPrior() const;
   ChannelOdds channelOdds(int column) const;
   double channelValue(int column) const;
@@ -387,12 +443,14 @@ class Bot {
   bool openToday(const Work& w) const;
   void noteBestOpenWork();
   bool wantBuy(std::int64_t price);
+  bool paysBack(const Work& w) const;
+  int nightsAhead() const;
   void noteAsset(const std::string& name, std::int64_t price);
   void credit(const std::string& activity, double money, double power);
   std::string dialogText(const Choice& c);
   void randomPress(const Look& look);
   Node* endScreen();
-  void playHeat(PointerHandler& touch);
+  void playHeat();
 
   Game& g_;
   const Strategy& st_;
@@ -438,7 +496,21 @@ class Bot {
   bool newGame_ = false;  // a game after the first, which the report's day-by-day figures leave out
   std::int64_t dayStartPresses_ = 0;
   double videoGain_ = 1;  // the pay a video-offering work brings on average, as a share of its plain pay
+  int calendarDays_ = kCalendarDays;
+  bool calendarDue_ = false;  // a calendar day passed: the bot starts the game again at the main screen
+  std::vector<char> opened_;  // by works_: open at the last look
+  // by stock tier: the value below which holding is worth more, with two chances left and with one
+  std::array<std::array<double, 2>, 3> stockHold_{};
 };
+
+// The expected value of max(X, floor) for X uniform over [a, b].
+double expectedAtLeast(double a, double b, double floor) {
+  if (a > b) std::swap(a, b);
+  if (floor <= a) return (a + b) / 2;
+  if (floor >= b) return floor;
+  const double above = (b - floor) / (b - a);
+  return above * (b + floor) / 2 + (1 - above) * floor;
+}
 
 void Bot::buildWorks() {
   App& a = g_.app();
@@ -469,7 +541,7 @@ void Bot::buildWorks() {
       {"truck", "ui_live/img_frame/btn_press7", "开货车",
        shift(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
       {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
-      {"resumes", "ui_computer/img_frame/btn_press3", "", 8.7, true, ""},
+      {"resumes", "ui_computer/img_frame/btn_press3", "", resumePrior(), true, ""},
   };
   works_.push_back({"stall", "ui_live/img_frame/btn_press1", "", stallPrior(), true, ""});
   const char* const videoNames[] = {"cooking video", "joke video", "stunt video"};
@@ -480,6 +552,26 @@ void Bot::buildWorks() {
   for (int k = 1; k <= 3; ++k)
     works_.push_back({liveNames[k - 1], "ui_computer/img_frame/btn_press5", "带货" + a.live_data().cell(k, 0), 0, true,
                       "", false, 0, k});
+  for (int k = 0; k < 3; ++k) readStockOdds(k);
+  for (int k = 0; k < 3; ++k) {
+    DataTable& t = a.stock_data();
+    Work w{"stock " + std::to_string(k),
+           "ui_computer/img_frame/btn_press0",
+           "投资" + t.cell(k + 1, 0) + "万",
+           0,
+           false,
+           "stock " + std::to_string(k),
+           true};
+    // sold when the value shown beats holding, so the first value is worth at least the second's threshold
+    const double v1 = stockHold_[static_cast<std::size_t>(k)][0];
+    const double loss = std::clamp(t.cellInt(k + 1, 4), 0, 100) / 100.0;
+    w.prior = (loss * expectedAtLeast(t.cellInt(k + 1, 2), t.cellInt(k + 1, 3), v1) +
+               (1 - loss) * expectedAtLeast(t.cellInt(k + 1, 5), t.cellInt(k + 1, 6), v1)) /
+              std::max(1, t.cellInt(k + 1, 1));
+    w.next = "黑锌矿业";
+    w.needs = static_cast<std::int64_t>(t.cellInt(k + 1, 0)) * 10000;
+    works_.push_back(w);
+  }
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
@@ -497,6 +589,7 @@ void Bot::buildWorks() {
     channels_[static_cast<std::size_t>(k)] = channelOdds(k);
     lives_[static_cast<std::size_t>(k)] = liveOdds(k);
   }
+  opened_.assign(works_.size(), 0);
   fanVideo_ = bestFanVideo();
   fanTarget_ = a.live_data().cellInt(3, 1);
   readPrices();
@@ -507,7 +600,40 @@ void Bot::buildWorks() {
   figures_.loanPrincipal = a.general(gen::loan_principal);
   figures_.stationLoss = a.general(gen::station_loss_least);
   figures_.stationPrice = a.general(gen::station_price);
+  {
+    const double gain = std::clamp(a.general(gen::station_gain_chance), 0, 100) / 100.0;
+    figures_.stationNight = gain * (a.general(gen::station_gain_least) + a.general(gen::station_gain_most)) / 2 +
+                            (1 - gain) * (a.general(gen::station_loss_least) + a.general(gen::station_loss_most)) / 2;
+  }
   figures_.employDeposit = a.general(gen::employ_deposit);
+}
+
+// Resumes, every offer taken: the offers' wages for the power of the sending and of the jobs.
+double Bot::resumePrior() const {
+  DataTable& t = g_.app().offer_data();
+  double total = 0, money = 0, power = g_.app().general(gen::offer_power);
+  for (int r = 0; r < t.rowCount(); ++r) total += std::max(0, t.cellInt(3, r));
+  for (int r = 0; r + 1 < t.rowCount(); ++r) {
+    const double p = std::max(0, t.cellInt(3, r)) / std::max(1.0, total);
+    money += p * t.cellInt(1, r);
+    power += p * t.cellInt(2, r);
+  }
+  return money / std::max(1.0, power);
+}
+
+// A stock position shows a fresh value at each of its two chances and is sold by force at a
+// third: with one chance left, holding is worth the mean; with two, the mean of the better of
+// the next value and that.
+void Bot::readStockOdds(int tier) {
+  DataTable& t = g_.app().stock_data();
+  const int c = tier + 1;
+  const double loss = std::clamp(t.cellInt(c, 4), 0, 100) / 100.0;
+  const double lossLo = t.cellInt(c, 3), lossHi = t.cellInt(c, 2), gainLo = t.cellInt(c, 5), gainHi = t.cellInt(c, 6);
+  auto atLeast = [&](double floor) {
+    return loss * expectedAtLeast(lossLo, lossHi, floor) + (1 - loss) * expectedAtLeast(gainLo, gainHi, floor);
+  };
+  const double mean = loss * (lossLo + lossHi) / 2 + (1 - loss) * (gainLo + gainHi) / 2;
+  stockHold_[static_cast<std::size_t>(tier)] = {atLeast(mean), mean};
 }
 
 void Bot::readPrices() {
@@ -653,14 +779,21 @@ void Bot::credit(const std::string& activity, double money, double power) {
   Tally& t = rec_.activities[activity][static_cast<std::size_t>(phaseOf(day_))];
   t.money += money;
   t.power += power;
+  Tally& story = rec_.byStory[activity][static_cast<std::size_t>(storyPhaseOf(s0().task_index))];
+  story.money += money;
+  story.power += power;
   for (std::size_t i = 0; i < rec_.assets.size(); ++i) {
     const auto& earners = assetEarners_[i];
     if (activity != earners[0] && activity != earners[1]) continue;
     AssetRecord& as = rec_.assets[i];
     as.earned += static_cast<std::int64_t>(money);
+    if (power > 0) as.displaced += power * bestValueWithout(as.name);
     if (as.paybackDay < 0 && as.earned >= as.price) as.paybackDay = day_ - as.boughtDay;
+    if (as.netPaybackDay < 0 && static_cast<double>(as.earned) - as.displaced >= static_cast<double>(as.price))
+      as.netPaybackDay = day_ - as.boughtDay;
   }
   if (power > 0) dayWork_ += money;
+  if (power > 0 && day_ <= 5 && !newGame_) rec_.earlyWork += money;
 }
 
 void Bot::noteAsset(const std::string& name, std::int64_t price) {
@@ -669,6 +802,89 @@ void Bot::noteAsset(const std::string& name, std::int64_t price) {
   }
   rec_.assets.push_back({name, day_, price, 0, -1});
   assetEarners_.push_back(earnersOf(name));
+  event("buy " + name);
+}
+
+void Bot::event(const std::string& what) {
+  if (!newGame_) rec_.events.push_back({day_, what});
+}
+
+// The works whose level, fans or savings opened since the last look are unlocks of the arc.
+void Bot::noteOpenings() {
+  for (std::size_t i = 0; i < works_.size(); ++i) {
+    const Work& w = works_[i];
+    const bool gated = w.live || w.needs > 0 || has(w.activity, "senior") || has(w.activity, "intermediate");
+    if (!gated) continue;
+    const bool open = levelOpen(w) && s0().total_money >= w.needs;
+    if (open && !opened_[i]) event("open " + w.activity);
+    if (open) opened_[i] = 1;  // once open, a level stays open; a stock tier counts once
+  }
+}
+
+// A player who comes back the next calendar day starts the game again: the free money's
+// allowance is new.
+void Bot::comeBackNextDay() {
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  Date d = g_.calendar.date;
+  if (++d.day > kMonthDays[d.month - 1]) {
+    d.day = 1;
+    d.month = d.month % 12 + 1;
+  }
+  const auto turn = [&] { g_.calendar.date = d; };
+  if (Recorder* r = g_.recorder()) {
+    r->told("date " + std::to_string(d.month) + " " + std::to_string(d.day), turn);
+  } else {
+    turn();
+  }
+  g_.restart();
+  if (!g_.app().loaded()) throw std::runtime_error("the game did not load again: " + g_.app().loadError());
+  g_.ads.reportLoaded();
+  g_.endStep();
+  ++acts_;
+  end_ = nullptr;
+  endAt_ = 0;
+  hasErrand_ = false;
+  working_ = false;
+}
+
+// The nights a purchase can still earn in: the last task's, once it runs; else the horizon a
+// player buys for.
+int Bot::nightsAhead() const {
+  if (s0().task_index >= 13 && rec_.taskDay[12] >= 0) return std::max(0, kFinalNights - (day_ - rec_.taskDay[12]));
+  return kBuyHorizon;
+}
+
+// Whether the tool or vehicle a work needs, not held yet, would pay back its price from the work's
+// gain over the best work open without it, within the nights ahead: a player does not buy what
+// cannot pay.
+bool Bot::paysBack(const Work& w) const {
+  if (w.asset.empty() || w.needs > 0 || st_.random) return true;
+  for (const AssetRecord& a : rec_.assets) {
+    if (a.name == w.asset) return true;
+  }
+  const GameState& st = s0();
+  App& a = g_.app();
+  std::int64_t price = 0;
+  double rent = 0;  // a vehicle rented out earns its nights too
+  if (w.asset == "car") {
+    if (st.car_state == 1) return true;
+    price = a.general(gen::car_price);
+    rent = a.general(gen::car_rent);
+  } else if (w.asset == "truck") {
+    if (st.truck_state == 1) return true;
+    price = a.general(gen::truck_price);
+    rent = a.general(gen::truck_rent);
+  } else if (w.asset == "permit") {
+    if (st.dig_permit != 0) return true;
+    price = a.dig_data().cellInt(1, 0);
+  } else {
+    const std::size_t place = static_cast<std::size_t>(w.asset.back() - '0');
+    const bool rod = startsWith(w.asset, "rod");
+    if ((rod ? st.fish_open : st.catch_open)[place] != 0) return true;
+    price = (rod ? a.fish_data() : a.catch_data()).cellInt(static_cast<int>(place) + 1, 2);
+  }
+  const double gain = std::max(0.0, workValue(w) - bestValueWithout(w.asset)) * a.maxPower() + rent;
+  return gain > 0 && static_cast<double>(price) <= gain * nightsAhead();
 }
 
 bool Bot::wantBuy(std::int64_t price) {
@@ -798,16 +1014,51 @@ double Bot::workValue(const Work& w) const {
   return (l.money + prior * kPriorPower) / (l.power + kPriorPower);
 }
 
+// Whether the strategy may do the work now: its level open, the savings the panel asks to see,
+// not removed, not failed today.
+bool Bot::usable(const Work& w) const {
+  if (failedToday_.count(w.id)) return false;
+  if (st_.cheapOnly && !w.cheap) return false;
+  if (!st_.without.empty() && w.asset == st_.without) return false;
+  if (st_.buysAssets && !paysBack(w)) return false;
+  if (s0().total_money < wanted(w.id) || s0().total_money < w.needs) return false;
+  return levelOpen(w);
+}
+
+// The next rung of a job ladder, while the rung below opens it.
+const Work* nextRung(const std::vector<Work>& works, const Work& w) {
+  static constexpr std::pair<const char*, const char*> kLadder[] = {{"delivery junior", "delivery intermediate"},
+                                                                    {"delivery intermediate", "delivery senior"},
+                                                                    {"bricks junior", "bricks intermediate"},
+                                                                    {"bricks intermediate", "bricks senior"}};
+  for (const auto& [below, above] : kLadder) {
+    if (w.activity != below) continue;
+    for (const Work& o : works) {
+      if (o.activity == above) return &o;
+    }
+  }
+  return nullptr;
+}
+
+// The work of the best promise; a rung of a job ladder counts at the promise of the rung it
+// opens while that one is closed and promises more than the best open work, as a player works
+// toward the better job.
 const Work* Bot::bestWork() {
   const Work* best = nullptr;
   double bestValue = -1e18;
-  const std::int32_t money = s().total_money;
   for (const Work& w : works_) {
-    if (failedToday_.count(w.id)) continue;
-    if (st_.cheapOnly && !w.cheap) continue;
-    if (money < wanted(w.id)) continue;
+    if (!usable(w)) continue;
     const double value = w.channel && growsFans() && w.channel == fanVideo_ ? 1e6 : workValue(w);
     if (value > bestValue) {
+      bestValue = value;
+      best = &w;
+    }
+  }
+  if (st_.cheapOnly || st_.streams) return best;
+  for (const Work& w : works_) {
+    const Work* up = nextRung(works_, w);
+    if (!up || levelOpen(*up) || !usable(w)) continue;
+    if (const double value = workValue(*up); value > bestValue) {
       bestValue = value;
       best = &w;
     }
@@ -815,9 +1066,26 @@ const Work* Bot::bestWork() {
   return best;
 }
 
+// The best promise of the works open now that do not need the asset: what the power spent on the
+// asset's work would have brought without it.
+double Bot::bestValueWithout(const std::string& asset) const {
+  double best = 0;
+  const GameState& st = s0();
+  for (const Work& w : works_) {
+    if (w.asset == asset || w.live || !levelOpen(w) || st.total_money < w.needs) continue;
+    if (!w.asset.empty() && w.asset.rfind("stock", 0) != 0) {
+      bool owned = false;
+      for (const AssetRecord& a : rec_.assets) owned = owned || a.name == w.asset;
+      if (!owned && !(startsWith(w.asset, "rod 0") || startsWith(w.asset, "net 0"))) continue;
+    }
+    best = std::max(best, workValue(w));
+  }
+  return best;
+}
+
 // Whether a player could do the work this morning whatever his strategy: its level opened, its
 // fans enough, its tool or vehicle at hand or within the savings less the coming night.
-bool Bot::openToday(const Work& w) const {
+bool Bot::levelOpen(const Work& w) const {
   const GameState& st = s0();
   App& a = g_.app();
   struct Level {
@@ -833,6 +1101,14 @@ bool Bot::openToday(const Work& w) const {
     if (w.activity == l.activity) return st.job_count[l.below] >= a.job_data().cellInt(l.column, l.row);
   }
   if (w.live) return st.total_video_fans >= lives_[static_cast<std::size_t>(w.live)].fans;
+  return true;
+}
+
+bool Bot::openToday(const Work& w) const {
+  const GameState& st = s0();
+  App& a = g_.app();
+  if (!levelOpen(w)) return false;
+  if (w.needs > 0) return st.total_money >= w.needs;
   if (w.asset.empty()) return true;
   const std::int64_t spare = st.total_money - nightCharges();
   const auto within = [&](std::int64_t price) { return spare >= price; };
@@ -875,6 +1151,8 @@ void Bot::newDay() {
   if (!newGame_) rec_.savings.push_back(s().total_money);
   ++rec_.days;
   if (!newGame_) noteBestOpenWork();
+  if (!newGame_) noteOpenings();
+  if (calendarDays_ > 0 && day_ > 1 && (day_ - 1) % calendarDays_ == 0) calendarDue_ = true;
 }
 
 void Bot::checkInvariants() {
@@ -926,7 +1204,7 @@ Node* Bot::endScreen() {
 }
 
 // A finger on the street that steers toward the clearest lane ahead, as a player would.
-void Bot::playHeat(PointerHandler& touch) {
+void Bot::playHeat() {
   ++acts_;
   Node& role = g_.node("ui_game/sp_role");
   Node& items = g_.node("ui_game/item_layer");
@@ -948,8 +1226,10 @@ void Bot::playHeat(PointerHandler& touch) {
     }
     return true;
   };
+  // through the game's own touch, as the window's pointer makes it, so a record replays the chase
+  auto touch = [&](TouchPhase phase, float x) { g_.touch(phase, {x, 400}); };
   float finger = 360;
-  touch.onPointerDown({finger, 400});
+  touch(TouchPhase::Down, finger);
   for (int i = 0; i < 20000 && s().game_start_move == 1; ++i) {
     readBlockers();
     const float x = role.position().x, y = role.position().y;
@@ -963,15 +1243,14 @@ void Bot::playHeat(PointerHandler& touch) {
     }
     if (std::fabs(best - x) >= 5) finger += best > x ? 15.0f : -15.0f;
     if (finger < 20 || finger > 700) {
-      touch.onPointerUp();
+      touch(TouchPhase::Up, finger);
       finger = 360;
-      touch.onPointerDown({finger, 400});
+      touch(TouchPhase::Down, finger);
     }
-    touch.onPointerMove({finger, 400});
+    touch(TouchPhase::Move, finger);
     g_.fixedSteps(1);
   }
-  touch.onPointerUp();
-  g_.endStep();
+  touch(TouchPhase::Up, finger);
 }
 
 void Bot::run() {
@@ -985,8 +1264,10 @@ void Bot::run() {
       if (rec_.days >= days_) break;
       newDay();
     }
-    for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_)
+    for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_) {
       rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
+      event("task " + std::to_string(lastTask_ + 1));
+    }
     // an unchanged screen shows no end screen: the last look at it would have stopped the bot,
     // or the random bot's press would have changed it
     const bool fresh = lookedAt_ != acts_ || lookEveryTime_;
@@ -1001,12 +1282,13 @@ void Bot::run() {
         rec_.outcome = won ? 1 : 2;
         rec_.endDay = day_;
         rec_.targetReached = won && s().game_is_win == 1;
+        if (won && rec_.taskDay[12] >= 0) rec_.finalTaskNights = day_ - rec_.taskDay[12];
       }
       if (!st_.random) break;
     }
     if (cs.empty() && g_.shown("ui_game")) {  // the chase: a finger on the street, swerving now and then
-      if (auto* touch = g_.node("ui_game/btn_touch").componentAs<PointerHandler>(); touch && s().game_start_move == 1) {
-        playHeat(*touch);
+      if (g_.node("ui_game/btn_touch").componentAs<PointerHandler>() && s().game_start_move == 1) {
+        playHeat();
       } else {
         ++acts_;
         g_.fixedSteps(26);
@@ -1075,10 +1357,16 @@ bool Bot::handleModal(const Look& look) {
   }
   if (auto* c = pick(kMoneyVideo)) {
     if (st_.videos) {
+      const int before = rec_.videos;
       pressVideo(*c);
+      rec_.freeMoneyVideos += rec_.videos - before;
     } else {
       press(*pick(kMoneyClose));
     }
+    return true;
+  }
+  if (auto* c = pick(kMoneyClose)) {  // the day's free money is used up
+    press(*c);
     return true;
   }
   if (auto* c = pick(kPowerVideo)) {
@@ -1144,6 +1432,31 @@ bool Bot::handleModal(const Look& look) {
         return true;
       }
     }
+  }
+  auto ending = [&](std::string_view end) -> const Choice* {
+    for (const Choice* c : dialog) {
+      if (c->path.ends_with(end)) return c;
+    }
+    return nullptr;
+  };
+  if (const Choice* sell = ending("ui_info_gupiao/img_frame/btn_sell")) {
+    const Choice* hold = ending("ui_info_gupiao/img_frame/btn_hold");
+    press(hold && handleStock(text(), dialog) ? *hold : *sell);
+    return true;
+  }
+  if (const Choice* take = labelled({"去上班"}); take && has(take->path, "ui_offer")) {
+    // an offer is taken when its wage for its power beats the best other work
+    const std::string& t = text();
+    const auto wage = t.find("日薪");
+    const double pay = wage == std::string::npos ? 0 : std::atof(t.c_str() + wage + std::string("日薪").size());
+    const int cost = std::max(1, powerCost(t));
+    double other = 0;
+    for (const Work& w : works_) {
+      if (w.activity != "resumes" && usable(w)) other = std::max(other, workValue(w));
+    }
+    const Choice* no = labelled({"不去"});
+    press(pay / cost >= other || !no ? *take : *no);
+    return true;
   }
   if (const Choice* buy = labelled({"购买", "申请"})) {
     const std::int64_t sum = askedSum(text());
@@ -1218,6 +1531,44 @@ bool Bot::handleModal(const Look& look) {
   return true;
 }
 
+// Whether to hold an open stock position: the value on screen, read from the dialog, is below
+// what holding is worth with the chances left.
+bool Bot::handleStock(const std::string& text, const std::vector<const Choice*>&) {
+  int tier = 0;
+  if (startsWith(errand_.activity, "stock ")) tier = std::clamp(errand_.activity.back() - '0', 0, 2);
+  int chances = 1;
+  if (const auto at = text.find("还有"); at != std::string::npos)
+    chances = std::atoi(text.c_str() + at + std::string("还有").size());
+  // the value as the player reads it, colour tags left out: the number after 盈利, 亏损 or
+  // 盈亏是, a loss below 0; 不赚不赔 is 0
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      const auto close = text.find('>', i);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  double value = 0;
+  for (const char* word : {"盈利", "亏损", "盈亏是"}) {
+    const auto at = plain.find(word);
+    if (at == std::string::npos) continue;
+    std::size_t i = at + std::string(word).size();
+    while (i < plain.size() && !std::isdigit(static_cast<unsigned char>(plain[i])) && plain[i] != '-') ++i;
+    value = std::atof(plain.c_str() + i);
+    if (std::string(word) == "亏损" && value > 0) value = -value;
+    break;
+  }
+  const auto& hold = stockHold_[static_cast<std::size_t>(tier)];
+  if (trace())
+    std::fprintf(stderr, "stock tier %d chances %d value %g hold below %g/%g text %s\n", tier, chances, value, hold[0],
+                 hold[1], text.c_str());
+  return chances > 0 && value < (chances >= 2 ? hold[0] : hold[1]);
+}
+
 void Bot::handleNavigation(const Look& look) {
   const Choices& cs = look.cs();
   if (!hasErrand_) {
@@ -1290,6 +1641,10 @@ void Bot::handleNavigation(const Look& look) {
   press(*item);
 }
 
+int powerCostOfStock(App& a, int tier) {
+  return a.stock_data().cellInt(tier + 1, 1);
+}
+
 // At the clear main screen: what to do next, in the strategy's order.
 void Bot::plan() {
   GameState& st = s();
@@ -1307,6 +1662,23 @@ void Bot::plan() {
   const int kind = task < 14 ? figures_.taskKind[static_cast<std::size_t>(task)] : -1;
   const std::int32_t amount = task < 14 ? figures_.taskAmount[static_cast<std::size_t>(task)] : 0;
   const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
+  if (calendarDue_) {
+    calendarDue_ = false;
+    comeBackNextDay();
+    return;
+  }
+  // the free money: the top stock tier asks for more savings than there are, and its prompt
+  // offers the day's videos
+  if (st_.freeMoney && st_.videos && st.bmob_onoff == 1 && st.free_gold_count < st.FREE_GOLD &&
+      !failedToday_.count("free money")) {
+    const Work& top =
+        *std::find_if(works_.begin(), works_.end(), [](const Work& w) { return w.activity == "stock 2"; });
+    if (st.total_money < top.needs && st.power_num >= powerCostOfStock(a, 2)) {
+      failedToday_.insert("free money");
+      go({"btn_main2", top.entry}, {top.item}, false);
+      return;
+    }
+  }
 
   // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
   const auto banner =
@@ -1386,14 +1758,15 @@ void Bot::plan() {
     return;
   }
   // the builder's assets that no work press offers: the station and the employee
-  if (st_.buysAssets && !st.rubbish_is_buy && st.total_money >= figures_.stationPrice + 20000 &&
-      !failedToday_.count("station")) {
+  if (st_.buysAssets && st_.without != "station" && !st.rubbish_is_buy &&
+      st.total_money >= figures_.stationPrice + 20000 &&
+      figures_.stationNight * nightsAhead() >= figures_.stationPrice && !failedToday_.count("station")) {
     e.work = "station";
     go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
     return;
   }
   // the stall's employee, once the car is there: a nightly income for a deposit
-  if (st_.buysAssets && !st.baitan_is_employ && st.car_state &&
+  if (st_.buysAssets && st_.without != "employee" && !st.baitan_is_employ && st.car_state &&
       st.total_money >= figures_.employDeposit + 10000 + reserve() && !failedToday_.count("employee")) {
     e.work = "employee";
     go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
@@ -1413,6 +1786,8 @@ void Bot::plan() {
       std::vector<std::string> route = {startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry};
       if (w->activity == "resumes") route.push_back("ui_offer/ui_info0/img_frame/btn_info1");
       go(route, {}, false);
+    } else if (!w->next.empty()) {
+      go({startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry}, {w->item, w->next}, false);
     } else {
       go({startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry}, {w->item}, true);
     }
@@ -1511,7 +1886,7 @@ class SimPlatform : public HeadlessPlatform {
 }  // namespace
 
 GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, const std::string& dataDir, bool disk,
-                    bool lookEveryTime) {
+                    bool lookEveryTime, int calendarDays, const std::string& recordTo) {
   GameRecord rec;
   rec.strategy = strategy.name;
   rec.seed = seed;
@@ -1521,11 +1896,17 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
   SimPlatform platform(o.dataDir);
   o.platform = &platform;
   o.seed = static_cast<unsigned>(seed ^ (seed >> 32));
-  if (!disk) o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };  // else a temporary save folder
+  o.recordTo = recordTo;
+  // the save outlives a restart; else a temporary save folder
+  if (!disk) {
+    auto kept = std::make_shared<MemoryPrefStore::Contents>();
+    o.openStore = [kept] { return std::make_unique<MemoryPrefStore>(kept); };
+  }
   Game g(o);
   if (!g.app().loaded()) throw std::runtime_error("the game did not load: " + g.app().loadError());
-  Bot bot(g, strategy, seed, days, rec, lookEveryTime);
+  Bot bot(g, strategy, seed, days, rec, lookEveryTime, calendarDays);
   bot.run();
+  if (!recordTo.empty()) rec.finalSave = g.savedState();
   return rec;
 }
 

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", o.seed, "batch seed");
   cli.add_option("--strategy", strategy, "a strategy, a comma-separated list, or all");
   cli.add_option("--days", o.days, "game days at most per game");
+  cli.add_option("--calendar", o.calendarDays,
+                 "game days per calendar day: the bot comes back the next day and the free money's allowance is new "
+                 "(0: the calendar stands still)");
   cli.add_option("--data", o.dataDir, "data folder (default: the game's)");
   cli.add_option("--out", out, "folder for report.json and report.html");
   cli.add_option("--threads", o.threads, "worker threads (default: every core)");
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", replay,
                  "play the one game of this seed (as a violation names it) with the first strategy; "
                  "DALANG_SIM_TRACE=1 shows its presses");
+  std::string removals;
+  cli.add_option("--removals", removals,
+                 "strategies (comma-separated) to play again once without each asset, for the removal test");
   cli.add_option("--set", sets,
                  "play with a table cell changed, FILE:COLUMN:ROW=VALUE (row 0 is the first line under the "
                  "headings); repeatable");
@@ -79,13 +85,25 @@ int main(int argc, char** argv) {
     std::stringstream ss(strategy);
     for (std::string n; std::getline(ss, n, ',');) o.strategies.push_back(n);
   }
+  if (!removals.empty()) {
+    std::stringstream ss(removals);
+    for (std::string n; std::getline(ss, n, ',');) {
+      for (const std::string& asset : dl::sim::removableAssets()) o.strategies.push_back(n + "-" + asset);
+    }
+  }
+  for (const std::string& n : o.strategies) {
+    if (!dl::sim::findStrategy(n)) {
+      std::cerr << "dalang-sim: no strategy " << n << "\n";
+      return 2;
+    }
+  }
   if (replay != 0) {
     const dl::sim::Strategy* st = dl::sim::findStrategy(o.strategies.front());
     if (!st) {
       std::cerr << "dalang-sim: no strategy " << o.strategies.front() << "\n";
       return 2;
     }
-    const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk);
+    const dl::sim::GameRecord g = dl::sim::playGame(*st, replay, o.days, o.dataDir, o.disk, false, o.calendarDays);
     const char* const outcomes[] = {"unfinished", "won", "lost"};
     std::cout << g.days << " days, " << g.presses << " presses, " << g.videos << " videos, " << outcomes[g.outcome]
               << (g.outcome ? " on day " + std::to_string(g.endDay) : "") << "\n";

@@ -33,8 +33,7 @@ constexpr float kRoleStartY = -490;
 constexpr float kRowAhead = 1000;  // rows are placed this far above the player's runner
 constexpr float kApproachSeconds = 0.5f;
 constexpr int kLanes = 5;
-constexpr int kStuckSteps = 20;  // held this long without steering, a runner is nudged aside
-constexpr float kNudgeDone = 5;  // a nudge ends this near its lane's middle
+constexpr float kRemindAfter = 3;  // seconds without steering before the hint shows again
 
 // Decimals as the platform writes them by default: up to seven significant digits. Where the
 // library can, without printf's formatting machinery; both write the same characters.
@@ -105,8 +104,7 @@ void UI_Game::init() {
   contacts_.forget();
   if (approaching_) app().services().tween->cancel(sp_role);
   approaching_ = false;
-  roleNudge_ = {};
-  sonNudge_ = {};
+  sinceSteered_ = 0;
   img_hint.setActive(false);
   game_move_offy = 0;
   app().state.game_start_move = 0;
@@ -119,11 +117,14 @@ void UI_Game::init() {
   role().init(false);
   sp_son.setPosition({0, 0});
   son().init(true);
-  addThingAll(sp_role.position().y + kRowAhead);
+  // The son runs straight in his lane until his first steering draw: the first row leaves it open.
+  addThingAll(sp_role.position().y + kRowAhead, sp_son.position().x);
 }
 
-// The hint shows while a heat runs, until the player has dragged once.
+// The hint shows when a heat starts until the player has dragged once, and again whenever a
+// running heat goes a while without a drag.
 void UI_Game::btnStart() {
+  sinceSteered_ = 0;
   img_hint.setActive(!dragged_);
   app().state.game_start_move = 1;
   role().spRun();
@@ -132,7 +133,7 @@ void UI_Game::btnStart() {
 
 // count items in distinct lanes; the first one is the row's speed item when it has one. A row
 // of obstacles only keeps one lane open, so no row blocks the whole street.
-void UI_Game::addThingAll(float offy) {
+void UI_Game::addThingAll(float offy, std::optional<float> openLane) {
   App& a = app();
   Random& random = *a.services().random;
   const int count = random.range(allInt(gen::chase_row_least), allInt(gen::chase_row_most));
@@ -141,9 +142,13 @@ void UI_Game::addThingAll(float offy) {
   a.services().log->info("t_index = " + std::to_string(special));
   const std::vector<int> lanes = a.RandomSortList(std::vector<int>{0, 1, 2, 3, 4});
   const int most = special >= 0 ? kLanes : kLanes - 1;
-  for (int i = 0; i < count && i < most; ++i) {
-    const int kind = i == 0 && special >= 0 ? special + 1 : 0;
-    addThing(kind, {PLACE_OFFX[static_cast<std::size_t>(lanes[static_cast<std::size_t>(i)])], offy});
+  int placed = 0;
+  for (std::size_t i = 0; i < lanes.size() && placed < count && placed < most; ++i) {
+    const int kind = placed == 0 && special >= 0 ? special + 1 : 0;
+    const float x = PLACE_OFFX[static_cast<std::size_t>(lanes[i])];
+    if (kind == 0 && openLane && x == *openLane) continue;
+    addThing(kind, {x, offy});
+    ++placed;
   }
 }
 
@@ -168,7 +173,7 @@ void UI_Game::onFixedStep(float dt) {
     catchTest();
   }
   if (pressBtn) steer();
-  freeStuckRunners();
+  remindOfTheDrag(dt);
   stepRunners(dt);
   dealContacts();
 }
@@ -211,59 +216,22 @@ void UI_Game::steer() {
   const float d = q.x - start_press_pos.x;
   start_press_pos = q;
   role().spMove(d < 0 ? -1 : d > 0 ? 1 : 0);
-  hideHintOnFirstDrag(d);
+  hideHintOnDrag(d);
 }
 
-void UI_Game::hideHintOnFirstDrag(float d) {
-  if (d == 0 || dragged_) return;
+void UI_Game::hideHintOnDrag(float d) {
+  if (d == 0) return;
   dragged_ = true;
+  sinceSteered_ = 0;
   img_hint.setActive(false);
 }
 
-// A runner held behind a row while nothing steers him is nudged to the row's nearest open lane
-// and on to its middle. The player's drag and the son's own steering keep the say.
-void UI_Game::freeStuckRunners() {
-  const bool playerSteers = pressBtn && role().move_index != 0;
-  freeStuck(sp_role, role(), roleNudge_, playerSteers);
-  freeStuck(sp_son, son(), sonNudge_, son().rand_ai != 0);
-}
-
-void UI_Game::freeStuck(Node& runner, GameSp& sp, Nudge& n, bool steersHimself) {
-  if (approaching_ || sp.move_state == 0 || steersHimself) {
-    n = {};
-    return;
-  }
-  if (n.active) {
-    const float x = runner.position().x;
-    if (std::fabs(n.lane - x) < kNudgeDone) {
-      sp.move_index = 0;
-      n = {};
-      return;
-    }
-    sp.move_index = n.lane < x ? -1 : 1;
-    return;
-  }
-  const Node* obstacle = contacts_.blockerAhead(runner);
-  n.held = obstacle ? n.held + 1 : 0;
-  if (n.held < kStuckSteps) return;
-  n.active = true;
-  n.lane = openLaneBeside(*obstacle, runner.position().x);
-  sp.move_index = n.lane < runner.position().x ? -1 : 1;
-}
-
-float UI_Game::openLaneBeside(const Node& obstacle, float x) const {
-  float best = x;
-  float bestDistance = 1e9f;
-  for (float lane : PLACE_OFFX) {
-    bool taken = false;
-    for (auto& c : item_layer.children()) {
-      taken = taken || (c->tag() == "zhui" && c->position().y == obstacle.position().y && c->position().x == lane);
-    }
-    if (taken || std::fabs(lane - x) >= bestDistance) continue;
-    best = lane;
-    bestDistance = std::fabs(lane - x);
-  }
-  return best;
+// Only the finger moves the runner sideways; a player who has not steered for a while, held
+// behind a row perhaps, is shown how again.
+void UI_Game::remindOfTheDrag(float dt) {
+  if (app().state.game_start_move < 1) return;
+  sinceSteered_ += dt;
+  if (sinceSteered_ >= kRemindAfter) img_hint.setActive(true);
 }
 
 // While the approach's tween carries the player's runner, his own steps would fight it; he

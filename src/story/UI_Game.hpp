@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Panel.hpp"
@@ -21,7 +22,8 @@ class UI_Game : public Panel {
 
   void init();
   void btnStart();
-  void addThingAll(float offy);
+  // openLane: a lane no obstacle may take in this row (a speed item still may).
+  void addThingAll(float offy, std::optional<float> openLane = std::nullopt);
   void addThing(int kind, Vec2 position);
   static Vec2 worldToCanvasPosition(Vec2 canvasSize, Vec2 world);
   void onFixedStep(float dt) override;
@@ -38,8 +40,6 @@ class UI_Game : public Panel {
 
   // Whether an obstacle ahead holds the player's runner back.
   bool roleHeld() const { return contacts_.blockedAhead(sp_role); }
-  // The lane a runner held behind a row is nudged toward: the nearest one the row leaves open.
-  float openLaneBeside(const Node& obstacle, float x) const;
 
   float game_move_offy = 0;
   float move_add = 0;
@@ -56,14 +56,8 @@ class UI_Game : public Panel {
   void scroll(float s);
   void catchTest();
   void steer();
-  void hideHintOnFirstDrag(float d);
-  struct Nudge {
-    int held = 0;  // steps held behind an obstacle with nothing steering
-    bool active = false;
-    float lane = 0;  // where the nudge takes him
-  };
-  void freeStuckRunners();
-  void freeStuck(Node& runner, GameSp& sp, Nudge& n, bool steersHimself);
+  void hideHintOnDrag(float d);
+  void remindOfTheDrag(float dt);
   void stepRunners(float dt);
   void dealContacts();
 
@@ -80,7 +74,7 @@ class UI_Game : public Panel {
   std::string roleXText_;
   bool approaching_ = false;  // the final approach's tween moves the player's runner
   bool dragged_ = false;      // the player has steered by dragging in this chase
-  Nudge roleNudge_, sonNudge_;
+  float sinceSteered_ = 0;    // seconds of the running heat since the finger last moved sideways
 };
 
 }  // namespace dl

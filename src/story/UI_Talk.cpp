@@ -37,7 +37,7 @@ std::int32_t UI_Talk::taskKind() const {
 
 void UI_Talk::init(int index) {
   talk_index = index;
-  app().readCSV_talk(taskKind());
+  app().readCSV_talk_task(app().state.task_index, taskKind());
   app().widget("ui_load").setActive(true);
 }
 

@@ -561,8 +561,10 @@ TEST(Simulator, AStreamerRefusedForPowerAtTheContractLeavesIt) {
 // them into money less the fee, so the stall never reads more than 15 a point.
 TEST(Simulator, TheStallIsCreditedItsMarginOnceAndTheSaleOnlyItsFee) {
   Tally stall;
-  for (std::uint64_t i = 0; i < 8 && stall.power == 0; ++i) {
-    const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(5, i), 20, DALANG_TEST_DATA);
+  // builders climb the job ladders first; those without the petty loan run the stall sooner
+  for (std::uint64_t i = 0; i < 16 && stall.power == 0; ++i) {
+    const GameRecord r =
+        playGame(*findStrategy(i % 2 ? "gambler+video" : "builder+video"), gameSeed(5, i / 2), 20, DALANG_TEST_DATA);
     if (auto at = r.activities.find("stall"); at != r.activities.end()) {
       for (const Tally& t : at->second) {
         stall.money += t.money;
@@ -578,15 +580,20 @@ TEST(Simulator, TheStallIsCreditedItsMarginOnceAndTheSaleOnlyItsFee) {
 // A builder who watches videos buys the assets as they pay, uses each (the mine too), keeps a
 // reserve for the nights and the petty loan, and so does not lose on the way.
 TEST(Simulator, AVideoBuilderBuysEveryAssetAndEachOneEarns) {
-  const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(1, 0), 100, DALANG_TEST_DATA);
-  for (const char* asset : {"car", "employee", "truck", "station", "permit"}) {
-    const auto at =
-        std::find_if(r.assets.begin(), r.assets.end(), [&](const AssetRecord& a) { return a.name == asset; });
-    ASSERT_NE(at, r.assets.end()) << asset << " was never bought";
-    EXPECT_GT(at->earned, 0) << asset;
+  // it buys an asset only when the asset pays back in the nights ahead, so each is looked for in
+  // a few games; every asset bought earns
+  std::map<std::string, int> bought;
+  for (std::uint64_t game = 0; game < 4; ++game) {
+    const GameRecord r = playGame(*findStrategy("builder+video"), gameSeed(1, game), 100, DALANG_TEST_DATA);
+    for (const AssetRecord& a : r.assets) {
+      ++bought[a.name];
+      EXPECT_GT(a.earned, 0) << a.name << " game " << game;
+    }
+    EXPECT_NE(r.outcome, 2) << "lost on day " << r.endDay;
+    EXPECT_TRUE(r.violations.empty()) << r.violations.front();
   }
-  EXPECT_NE(r.outcome, 2) << "lost on day " << r.endDay;
-  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+  for (const char* asset : {"car", "employee", "truck", "station", "permit"})
+    EXPECT_GT(bought[asset], 0) << asset << " was never bought";
 }
 
 // A bot that watches videos presses the offered video button, the advertising service reports

@@ -6,6 +6,7 @@
 
 #include "harness.hpp"
 #include "platform/contacts.hpp"
+#include "platform/pointer.hpp"
 #include "story/GameSp.hpp"
 #include "story/UI_Game.hpp"
 #include "story/UI_Talk.hpp"
@@ -544,23 +545,44 @@ HeatRun runToCatch(Game& game, bool steering, int bound) {
 }
 
 // A heat lasts long enough to learn the steering in, also when the son runs into carts and
-// puddles; and a player who never drags is nudged out from behind every row, never held for
-// good, so the heat still ends in a catch.
-TEST_F(Chase, HeatsLastLongEnoughToSteerAndNeverStallWithoutInput) {
+// puddles.
+TEST_F(Chase, HeatsLastLongEnoughToSteerIn) {
   const int kBound = 50 * 90;  // a minute and a half of steps
-  for (bool steering : {true, false}) {
+  for (int heat : {0, 1, 2}) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("heat " + std::to_string(heat) + ", seed " + std::to_string(seed));
+      boot("", seed);
+      setUpHeat(heat);
+      chase().btnStart();
+      const HeatRun run = runToCatch(g(), true, kBound);
+      ASSERT_EQ(app().state.game_start_move, 0) << "not caught in " << kBound << " steps";
+      EXPECT_GE(run.steps, 150);  // 3 seconds
+    }
+  }
+}
+
+// Only the finger moves the player's runner sideways: with none on the street he keeps his lane
+// in every heat, held behind a row or not, and the hint comes back. The son, before his first
+// steering draw, runs straight up his lane, which the first row leaves open.
+TEST_F(Chase, WithoutAFingerTheRunnerKeepsHisLaneAndTheSonRunsStraightAtFirst) {
+  const int kSteps = 50 * 12;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
     for (int heat : {0, 1, 2}) {
-      for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("heat " + std::to_string(heat) + (steering ? " steered" : " without input") + ", seed " +
-                     std::to_string(seed));
-        boot("", seed);
-        setUpHeat(heat);
-        chase().btnStart();
-        const HeatRun run = runToCatch(g(), steering, kBound);
-        ASSERT_EQ(app().state.game_start_move, 0) << "not caught in " << kBound << " steps";
-        EXPECT_GE(run.steps, steering ? 150 : 200);  // 3 and 4 seconds
-        if (!steering) {
-          EXPECT_LE(run.longestHold, 40) << "held behind a row";
+      SCOPED_TRACE("heat " + std::to_string(heat) + ", seed " + std::to_string(seed));
+      boot("", seed);  // a new game: the son has drawn no steering yet
+      setUpHeat(heat);
+      chase().btnStart();
+      for (int step = 1; step <= kSteps && app().state.game_start_move == 1; ++step) {
+        const float sonY = son().position().y;
+        g().fixedSteps(1);
+        ASSERT_EQ(roleSp().move_index, 0) << "step " << step;
+        ASSERT_FLOAT_EQ(role().position().x, 0) << "step " << step;
+        if (step < 100) {
+          ASSERT_FLOAT_EQ(son().position().x, 0) << "step " << step;
+          ASSERT_GT(son().position().y, sonY) << "the son is held at step " << step;
+        }
+        if (step >= 151 && app().state.game_start_move == 1) {
+          ASSERT_TRUE(g().shown("ui_game/img_hint")) << "step " << step;
         }
       }
     }
@@ -650,58 +672,85 @@ TEST_F(Chase, EveryRowLeavesAGapTheRunnerFitsThrough) {
   }
 }
 
-// A runner held behind a row with no finger on the street is nudged, after a moment, to the
-// row's nearest open lane and runs on from its middle; a player who steers is left to it.
-TEST_F(Chase, AStuckRunnerIsNudgedToTheOpenLane) {
+// A runner held behind a row stays there for as long as no finger steers; after three seconds
+// without a drag the hint shows again, and a drag takes him to the open lane and on.
+TEST_F(Chase, AHeldRunnerWaitsForTheFingerAndIsRemindedHow) {
   struct Case {
     float from;
     std::vector<float> row;  // obstacle lanes
     float to;
   };
   const Case cases[] = {
-      {0, {-130, 0, 130, 260}, -260},     // the only open lane, far left
-      {130, {0, 130, 260}, -130},         // nearest open lane on the left, past the centre
-      {-260, {-260, -130, 0, 130}, 260},  // right across the street behind the row
-      {-130, {-130}, -260},               // two open lanes beside him, equally near: the left
+      {0, {-130, 0, 130, 260}, -260},
+      {130, {0, 130, 260}, -130},
+      {-260, {-260, -130, 0, 130}, 260},
   };
   boot();
   for (const Case& c : cases) {
     SCOPED_TRACE("from " + std::to_string(c.from));
     runEmptyHeat(2);
+    g().drag({360, 300}, {380, 300}, 2);  // the drag is learnt: the hint goes
     roleSp().sp_move_x = c.from;
     g().fixedSteps(1);
     for (float lane : c.row) chase().addThing(0, {lane, role().position().y + 100});
     g().fixedSteps(5);
     ASSERT_TRUE(chase().roleHeld()) << "the row holds him";
     const float y = role().position().y;
-    g().fixedSteps(15);
-    EXPECT_FLOAT_EQ(role().position().x, c.from) << "not nudged at once";
-    int steps = 0;
-    while (role().position().y == y && steps < 200) {
+    g().fixedSteps(130);
+    EXPECT_FALSE(g().shown("ui_game/img_hint")) << "not yet three seconds";
+    g().fixedSteps(120);
+    EXPECT_TRUE(g().shown("ui_game/img_hint"));
+    EXPECT_FLOAT_EQ(role().position().x, c.from);
+    EXPECT_FLOAT_EQ(role().position().y, y);
+    const float dir = c.to > c.from ? 1.0f : -1.0f;
+    float finger = 360;
+    touch().onPointerDown({finger, 400});
+    while (std::fabs(role().position().x - c.to) > 0.5f && std::fabs(finger - 360) < 400) {
+      finger += 2 * dir;
+      touch().onPointerMove({finger, 400});
       g().fixedSteps(1);
-      ++steps;
     }
-    EXPECT_LT(steps, 80) << "still held";
+    touch().onPointerUp();
+    EXPECT_FALSE(g().shown("ui_game/img_hint"));
+    EXPECT_FLOAT_EQ(role().position().x, c.to);
     g().fixedSteps(60);
     EXPECT_FLOAT_EQ(role().position().x, c.to);
-    EXPECT_EQ(roleSp().move_index, 0);
     EXPECT_GT(role().position().y, y + 200);
   }
-  // A finger steering against the row keeps the say; resting, it lets the nudge act.
-  runEmptyHeat(2);
-  g().fixedSteps(1);
-  for (float lane : {-130.0f, 0.0f, 130.0f, 260.0f}) chase().addThing(0, {lane, role().position().y + 100});
-  touch().onPointerDown({360, 400});
-  float finger = 360;
-  for (int i = 0; i < 60; ++i) {
-    finger += 2;
-    touch().onPointerMove({finger, 400});
-    g().fixedSteps(1);
+}
+
+// The finger that steers the last metres is still down when the conversation comes back; lifting
+// it, at once or once the line shows, must not press the conversation's continue button.
+TEST_F(Chase, LiftingTheFingerAtTheCatchLeavesTheNextLineShown) {
+  for (int liftAfter : {0, 10, 26, 40}) {
+    SCOPED_TRACE("lifted " + std::to_string(liftAfter) + " steps after the catch");
+    Game& game = boot();
+    game.press("img_task/btn_ok");
+    game.frames(1);
+    while (app().panel<UI_Talk>("ui_talk").talk_index < 6) game.press("ui_talk/btn_press");
+    game.press("ui_talk/btn_press");
+    ASSERT_EQ(app().state.game_start_move, 1);
+    Pointer finger;  // the window's and the page's pointer
+    Node& root = app().root();
+    finger.down(root, {360, 500});
+    finger.move(root, {380, 500});
+    game.fixedSteps(1);
+    role().setPosition({role().position().x, son().position().y - 30});
+    game.fixedSteps(1);
+    ASSERT_EQ(app().state.game_start_move, 0) << "caught";
+    for (int i = 0; i < liftAfter; ++i) {
+      game.fixedSteps(1);
+      game.frames(1);
+    }
+    EXPECT_FALSE(finger.up(root, {380, 500})) << "the lift pressed something";
+    game.fixedSteps(30);
+    game.frames(2);
+    EXPECT_TRUE(game.shown("ui_talk/btn_press"));
+    EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, 7);
+    const bool narrated = game.shown("ui_talk/img_talk0");
+    EXPECT_EQ(game.text(narrated ? "ui_talk/img_talk0/txt_info" : "ui_talk/img_talk1/txt_info"),
+              app().talk_data().cell(1, 7));
   }
-  EXPECT_FLOAT_EQ(role().position().x, 280);  // dragged right into the side, against the nudge's way
-  g().fixedSteps(80);
-  EXPECT_FLOAT_EQ(role().position().x, -260);  // the finger rests: nudged out to the open lane
-  touch().onPointerUp();
 }
 
 TEST(ChaseContacts, OverlapsGiveEnterAndExitWithTheOthersTagAndWorldPosition) {

@@ -1,5 +1,11 @@
 // The story from a new save to an ending, task by task through the layout: the banner's
 // conditions, each conversation and the price it takes, the chase, the final reckoning.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "core/table_schema.hpp"
 #include "harness.hpp"
 #include "story/UI_Talk.hpp"
 #include "story/chase_player.hpp"
@@ -59,11 +65,29 @@ struct Story : GameFixture {
     for (int i = 0; i < 3; ++i) game->press("ui_repay/btn_repay_ok10");
     game->press("ui_payoff/btn_ok");  // the payoff's own scene
   }
+  // Every line a conversation showed, as "speaker text" (narration without a speaker).
+  std::vector<std::string> seen;
+  std::set<std::string> portraits;  // the pictures the speakers were shown with
+  void noteLine() {
+    Game& g = *game;
+    if (g.shown("ui_talk/select_layer")) return;  // a choice repeats the line before it
+    std::string line;
+    if (g.shown("ui_talk/img_talk1")) {
+      line = g.text("ui_talk/img_talk1/txt_name") + " " + g.text("ui_talk/img_talk1/txt_info");
+      const bool left = g.shown("ui_talk/img_head0"), right = g.shown("ui_talk/img_head1");
+      EXPECT_TRUE(left != right) << "a speaker without a portrait: " << line;
+      if (left || right) portraits.insert(g.node(left ? "ui_talk/img_head0" : "ui_talk/img_head1").sprite());
+    } else if (g.shown("ui_talk/img_talk0")) {
+      line = g.text("ui_talk/img_talk0/txt_info");
+    }
+    if (!line.empty()) seen.push_back(line);
+  }
   // Presses through a conversation, taking the first choice, playing any chase heat.
   void playConversation() {
     for (int guard = 0; guard < 200 && (game->shown("ui_talk") || game->shown("ui_load")); ++guard) {
       game->frames(1);
       if (!game->shown("ui_talk")) break;
+      noteLine();
       if (game->shown("ui_talk/select_layer")) {
         game->press("ui_talk/btn_select0");
       } else {
@@ -141,6 +165,131 @@ TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
   g.press("ui_end/img_win");
   EXPECT_TRUE(g.shown("ui_cg"));
   EXPECT_EQ(app().state.task_index, 0);
+}
+
+// A whole game from a new save through the layout: each task that has a conversation plays one of
+// its own (no line of it is heard in another task's), the two about the father's illness are
+// about him, and every speaker is shown with a portrait the data folder holds.
+TEST_F(Story, EachTaskPlaysAConversationOfItsOwn) {
+  Game& g = newGame();
+  std::map<int, std::vector<std::string>> byTask;
+  while (app().state.task_index < 14 && !HasFatalFailure()) {
+    const int task = app().state.task_index;
+    SCOPED_TRACE("task " + std::to_string(task));
+    seen.clear();
+    if (kind() == 12) {
+      earnWhatTheTaskNeeds();
+      g.press("img_task/btn_ok");
+      playConversation();
+    } else {
+      playTask();
+    }
+    byTask[task] = seen;
+    ASSERT_EQ(app().state.task_index, task + 1);
+  }
+  EXPECT_TRUE(g.shown("ui_end/img_win"));
+  const DataTable& tasks = app().task_data();
+  for (int task = 0; task < 14; ++task) {
+    const std::vector<std::string>& lines = byTask[task];
+    std::cout << "task " << task << ": " << (lines.empty() ? "(no conversation)" : lines.front()) << "\n";
+    // Only paying off the mortgage goes on without a word.
+    EXPECT_EQ(lines.empty(), tasks.cellInt(0, task) == 10) << task;
+    for (int other = 0; other < task; ++other) {
+      for (const std::string& line : lines) {
+        const auto& o = byTask[other];
+        EXPECT_EQ(std::find(o.begin(), o.end(), line), o.end())
+            << "task " << task << " repeats a line of task " << other << ": " << line;
+      }
+    }
+  }
+  // The father's illness: the tasks whose banner names him, before the final one.
+  int fathers = 0;
+  for (int task = 0; task < 13; ++task) {
+    if (tasks.cell(1, task).find("父亲") == std::string::npos) continue;
+    ++fathers;
+    const std::vector<std::string>& lines = byTask[task];
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("父亲"), std::string::npos) << lines.front();
+    const auto heSpeaks =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("父亲: ", 0) == 0; });
+    EXPECT_GE(heSpeaks, 3) << "task " << task;
+  }
+  EXPECT_EQ(fathers, 2);
+  EXPECT_TRUE(portraits.count("role_mother") && portraits.count("role_wang") && portraits.count("role_father"));
+  for (const std::string& p : portraits) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(DALANG_TEST_DATA) + "/sprites/" + p + ".svg")) << p;
+  }
+}
+
+// Every dialogue file of the data folder passes the loader's checks, and in every one (the
+// branches no play above took, the lost ending) a speaker's line shows a portrait and a balloon
+// the folder holds.
+TEST(StoryFiles, EveryDialogueFileIsSoundAndEverySpeakerHasAPortrait) {
+  const std::string dir = DALANG_TEST_DATA;
+  auto sprite = [&](const std::string& name) {
+    return std::filesystem::is_regular_file(dir + "/sprites/" + name + ".svg");
+  };
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("talk_", 0) != 0 || e.path().extension() != ".csv") continue;
+    ++files;
+    DataTable t;
+    t.parse(test::readText(e.path().string()));
+    const auto error = checkTalk(t, name);
+    EXPECT_FALSE(error) << *error;
+    for (int r = 0; r < t.rowCount(); ++r) {
+      const std::string& who = t.cell(0, r);
+      if (who == "选项" || who == "结束" || t.cell(3, r) == "x") continue;
+      const std::string where = name + ", line " + std::to_string(r + 2) + " (" + who + ")";
+      EXPECT_TRUE(t.cellInt(2, r) == 0 || t.cellInt(2, r) == 1) << where << ": no portrait side";
+      EXPECT_TRUE(t.cell(4, r) != "x" && sprite(t.cell(4, r))) << where << ": portrait " << t.cell(4, r);
+      EXPECT_TRUE(sprite(t.cell(3, r))) << where << ": balloon " << t.cell(3, r);
+    }
+  }
+  EXPECT_GE(files, 13);
+}
+
+// A task's own conversation comes first; without one its kind's plays, and a broken own file
+// is named like any other rather than passed over.
+TEST_F(Story, ATasksOwnConversationComesBeforeItsKinds) {
+  struct Case {
+    const char* name;
+    std::string own;        // talk_task2.csv; empty: none
+    std::string firstLine;  // empty: the dialogue does not open
+    const char* message;
+  };
+  DataTable kindFile;
+  kindFile.parse(test::readText(std::string(DALANG_TEST_DATA) + "/talk_data6.csv"));
+  const Case cases[] = {
+      {"own", test::crlf({"a,b,c,d,e,f", "-", "旁白,兴趣班的老师打来了电话。,2,x,x,"}), "兴趣班的老师打来了电话。", ""},
+      {"none", "", kindFile.cell(1, 0), ""},
+      {"broken", test::crlf({"a,b,c,d,e,f", "-", "大朗:,你好,左,lan_man,role_man1,"}), "",
+       "talk_task2.csv, line 3, column 3: expected a whole number, found \"左\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DataCopy data;
+    if (!c.own.empty()) data.write("talk_task2.csv", c.own);
+    GameOptions o;
+    o.dataDir = data.dir();
+    Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    g.press("img_task/btn_ok");
+    g.frames(1);  // both files arrive on the same frame
+    if (!c.firstLine.empty()) {
+      EXPECT_TRUE(g.shown("ui_talk/btn_press"));
+      EXPECT_EQ(g.text("ui_talk/img_talk0/txt_info"), c.firstLine);
+      playConversation();
+      EXPECT_EQ(app().state.task_index, 3);
+      EXPECT_EQ(app().state.total_money, 2000);  // the kind's price all the same
+    } else {
+      expectedErrors = 1;
+      EXPECT_FALSE(g.shown("ui_talk"));
+      EXPECT_NE(g.text("ui_ts_info/txt_info").find(c.message), std::string::npos) << g.text("ui_ts_info/txt_info");
+      EXPECT_EQ(app().state.task_index, 2);
+    }
+    TearDown();
+  }
 }
 
 TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortgage) {

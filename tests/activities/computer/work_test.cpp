@@ -94,7 +94,7 @@ TEST_F(Stocks, TheTierListShowsTheCellsAsWrittenAndTheCompanyListTheFiveNames) {
   expectTierList(g, "opened");
   EXPECT_TRUE(g.shown("ui_work/bn_close"));
   EXPECT_EQ(g.node("ui_work/ui_content").size().y, 500);
-  const char* const txt0[] = {"投资2万", "投资010万", "投资50万"};
+  const char* const txt0[] = {"投资2万", "投资010万", "投资30万"};
   const char* const txt1[] = {"（体力-20）", "（体力-25）", "（体力-60）"};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(g.text(item(i) + "/txt0"), txt0[i]);
@@ -139,7 +139,7 @@ TEST_F(Stocks, AShortageOpensItsPromptAndEqualIsEnough) {
   };
   const Case cases[] = {
       {0, 20000, 19, "ui_ts_power"},  {0, 19999, 20, "ui_ts_money"}, {0, 0, 0, "ui_ts_power"},
-      {2, 499999, 60, "ui_ts_money"}, {0, 20000, 20, nullptr},       {2, 500000, 60, nullptr},
+      {2, 299999, 60, "ui_ts_money"}, {0, 20000, 20, nullptr},       {2, 300000, 60, nullptr},
   };
   for (const Case& c : cases) {
     const std::string at =
@@ -403,12 +403,12 @@ TEST_F(Stocks, APositionLeftOpenReopensUnchangedAfterARestart) {
   };
   for (const Case& c : {Case{"just opened", 0, 2}, Case{"held once", 1, 1}}) {
     Game& g = boot({{"total_money", 500000}});
-    open(g, 2, {99, 30000});
+    open(g, 2, {99, 20000});
     if (c.holds == 1) {
       g.random.push({0, -7000});
       g.press("ui_work/ui_info_gupiao/btn_hold");
     }
-    const std::int32_t value = c.holds == 1 ? -7000 : 30000;
+    const std::int32_t value = c.holds == 1 ? -7000 : 20000;
     const std::string text = g.text("ui_work/ui_info_gupiao/txt");
     ASSERT_EQ(text, onScreen(value)) << c.what;
     g.restart();
