@@ -12,6 +12,7 @@ const DalangLoader = (() => {
   const got = new Map();      // name -> the whole file, kept across attempts
   const received = new Map(); // name -> bytes so far in this attempt
   let retriedBySelf = false;
+  let compiling = null;       // the code compiled as it streamed in (where the browser can)
 
   function showProgress() {
     let total = 0, have = 0;
@@ -34,7 +35,16 @@ const DalangLoader = (() => {
     try {
       const response = await fetch(name, { signal: abort.signal });
       if (!response.ok) throw new Error(name + ": HTTP " + response.status);
-      const reader = response.body.getReader();
+      let body = response.body;
+      if (name === "game.wasm" && WebAssembly.compileStreaming && body.tee) {
+        // The browser compiles the code while it arrives, as it would from a plain fetch.
+        const [counted, compiled] = body.tee();
+        body = counted;
+        const wasm = new Response(compiled, { headers: { "Content-Type": "application/wasm" } });
+        compiling = WebAssembly.compileStreaming(wasm);
+        compiling.catch(() => {});  // a broken download is reported by the counted half
+      }
+      const reader = body.getReader();
       const parts = [];
       let length = 0;
       for (;;) {
@@ -62,9 +72,20 @@ const DalangLoader = (() => {
     }
   }
 
+  // Instantiates the module compiled while it streamed in, else compiles the bytes now.
+  function instantiate(imports, done) {
+    const bytes = got.get("game.wasm");
+    const fromBytes = () => WebAssembly.instantiate(bytes, imports).then((r) => done(r.instance, r.module));
+    (compiling || Promise.reject(new Error("not streamed")))
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch(fromBytes)
+      .catch((e) => DalangWeb.broke("the game's code cannot start: " + (e && e.message || e)));
+    return {};
+  }
+
   function run() {
     const data = got.get("game.data").buffer;
-    Module.wasmBinary = got.get("game.wasm").buffer;
+    Module.instantiateWasm = instantiate;
     Module.getPreloadedPackage = () => data;
     const script = document.createElement("script");
     script.src = URL.createObjectURL(new Blob([got.get("game.js")], { type: "text/javascript" }));
