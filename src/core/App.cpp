@@ -83,7 +83,7 @@ void App::requireWidgets() {
       "ui_cg",        "ui_dig",      "ui_bank",        "ui_cai_piao", "ui_talk",   "ui_result",   "ui_end",
       "ui_game",      "ui_load",     "ui_repay",       "ui_payoff"};
   for (const char* n : names) widget(n);
-  for (const char* p : {"txt_task", "btn_ok"}) widget("img_task").find(p);
+  for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) widget("img_task").find(p);
   bar_ = {&widget("txt_dai_kuan"),
           &widget("btn_repay"),
           &widget("txt_money"),
@@ -91,13 +91,20 @@ void App::requireWidgets() {
           &widget("img_power"),
           &widget("img_task"),
           &widget("img_task").find("txt_task"),
-          &widget("img_task").find("btn_ok")};
+          &widget("img_task").find("btn_ok"),
+          &widget("img_task").find("txt_progress"),
+          &widget("img_day").find("txt_day"),
+          &widget("img_father"),
+          &widget("img_father").find("txt_father")};
   struct Need {
     const char* widget;
     std::vector<const char*> children;
   };
   const Need needs[] = {
-      {"ui_set", {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12", "btn_text0", "btn_text1"}},
+      {"ui_set",
+       {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12", "btn_text0", "btn_text1",
+        "btn_quick"}},
+      {"ui_sleep", {"txt_night", "txt_warn"}},
       {"ui_load", {"txt_info"}},
       {"ui_ts_info", {"txt_info"}},
       {"ui_ts_info2", {"txt_info"}},
@@ -109,7 +116,7 @@ void App::requireWidgets() {
   for (const Need& n : needs) {
     for (const char* child : n.children) widget(n.widget).named(child);
   }
-  for (const char* p : {"btn_press0", "btn_press1"}) widget("ui_set").named(p).find("img");
+  for (const char* p : {"btn_press0", "btn_press1", "btn_quick"}) widget("ui_set").named(p).find("img");
   for (const char* p : {"btn_text0", "btn_text1"}) widget("ui_set").named(p).find("txt");
   widget("ui_ts_money").named("btn_video").find("txt");
   for (const char* p : {"txt_num", "txt_up"}) widget("ui_power_video").named("btn_video").find(p);
@@ -175,6 +182,11 @@ void App::notifyDataChanged(const std::string& name) {
   if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
 }
 
+NightPreview* App::nightPreview() {
+  auto it = panels_.find("ui_result");
+  return it == panels_.end() ? nullptr : dynamic_cast<NightPreview*>(it->second.get());
+}
+
 void App::resumePanels() {
   for (auto& [name, p] : panels_) {
     if (auto* r = dynamic_cast<Resumable*>(p.get())) r->resume();
@@ -205,6 +217,7 @@ void App::registerHandlers() {
   bindings_.add("btnTS", [this](int i) { btnTS(i); });
   bindings_.add("btnTS_ex", [this](int i) { btnTS_ex(i); });
   bindings_.add("btnSleep", [this](int i) { btnSleep(i); });
+  bindings_.add("btnQuickNight", [this](int i) { btnQuickNight(i); });
   bindings_.add("btnEnd", [this](int i) { btnEnd(i); });
   bindings_.add("btnPayoff", [this](int i) { btnPayoff(i); });
   bindings_.add("btnTask", [this](int i) { btnTask(i); });

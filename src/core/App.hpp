@@ -122,6 +122,8 @@ class App : public AdsListener {
 
   // --- money, mortgage and power
   static std::string getMoneyStr(std::int32_t t_num);
+  // A gain with "+", a loss with "-", in the same form: "+500", "-2万".
+  static std::string signedMoneyStr(std::int32_t t_num);
   void dealMoney(std::int32_t num);
   void dealLoan(std::int32_t num);
   void usePower(std::int32_t num);
@@ -175,6 +177,10 @@ class App : public AdsListener {
   // --- day cycle, endings and tasks
   void resetDay();
   void btnSleep(int index);
+  // The sleep question: what tonight takes and pays, and a red warning when it ends the game.
+  void refrushSleep();
+  // The quick night's switch in the settings.
+  void btnQuickNight(int index);
   void dealEnd(int index);
   void btnEnd(int index);
   // The mortgage paid off, after the bank's three messages: its own scene, then the won
@@ -183,6 +189,8 @@ class App : public AdsListener {
   void btnPayoff(int index);
   void dealGameEnd();
   void refrushTask();
+  // The day of unemployment and, in the final task, the father's days left.
+  void refrushDay();
   void btnTask(int index);
 
   // --- persistence
@@ -252,6 +260,7 @@ class App : public AdsListener {
   void indexRoutes(const PanelSpec& spec);
   void hidePanelsAtStart();
   void resumePanels();
+  NightPreview* nightPreview();
   void registerHandlers();
   void readCSV_path();
   void readData_talk(const std::string& file, const FileReply& reply);
@@ -297,6 +306,10 @@ class App : public AdsListener {
     Node* img_task;
     Node* txt_task;
     Node* btn_task_ok;
+    Node* txt_progress;
+    Node* txt_day;
+    Node* img_father;
+    Node* txt_father;
   };
   TopBar bar_{};
   std::int32_t stepMoney_ = 0;

@@ -1,7 +1,9 @@
 // A panel of the controller: its node and the handlers its buttons are bound to.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/scene.hpp"
 
@@ -42,6 +44,32 @@ class Resumable {
  public:
   virtual ~Resumable() = default;
   virtual void resume() = 0;
+};
+
+// One money step of the coming night as the sleep question lists it: from least to most yuan
+// (equal for a fixed amount; below 0 a charge).
+struct NightLine {
+  std::string label;
+  std::int32_t least = 0;
+  std::int32_t most = 0;
+  bool charge = false;  // taken on a press, so emptying the savings ends the game there
+};
+
+// What the coming night will take and pay, worked out from the night's own steps.
+struct NightForecast {
+  std::vector<NightLine> lines;
+  std::int32_t charges = 0;  // what the charges take, in yuan (0 or more)
+  bool bankrupt = false;     // the charges leave no savings: the night ends the game
+  bool mayEmpty = false;     // the charges do not, but the worst overnight losses would
+};
+
+// The night's panel: the forecast for the sleep question and the father's days on the main screen.
+class NightPreview {
+ public:
+  virtual ~NightPreview() = default;
+  virtual NightForecast forecast() = 0;
+  // Days the father has left while the final task runs; no value otherwise.
+  virtual bool fatherDaysLeft(std::int32_t& days) = 0;
 };
 
 // The dialogue panel, which the controller starts at a line or after loading a file.

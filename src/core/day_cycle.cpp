@@ -1,4 +1,7 @@
 // The daily reset of the free-money allowance, the sleep question and the endings.
+#include <algorithm>
+#include <climits>
+
 #include "core/App.hpp"
 
 namespace dl {
@@ -17,6 +20,51 @@ void App::resetDay() {
 }  // namespace dl
 
 namespace dl {
+
+namespace {
+
+// A fixed amount or a range, red for a charge, blue for a gain, brown for either.
+std::string amountText(std::int64_t least, std::int64_t most) {
+  auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN + 1, INT32_MAX));
+  };
+  const char* color = most < 0 ? "#FF0000" : least > 0 ? "#0096E5" : least == 0 && most == 0 ? "#4A2C12" : "#B5651D";
+  std::string text = App::signedMoneyStr(clamp(least));
+  if (least != most) text += "～" + App::signedMoneyStr(clamp(most));
+  return std::string("<color=") + color + ">" + text + "元</color>";
+}
+
+}  // namespace
+
+void App::refrushSleep() {
+  Node& sleep = widget("ui_sleep");
+  Node& night = sleep.named("txt_night");
+  Node& warn = sleep.named("txt_warn");
+  warn.setActive(false);
+  NightPreview* preview = nightPreview();
+  if (!preview) {
+    night.setText("");
+    return;
+  }
+  const NightForecast f = preview->forecast();
+  std::string text = "今晚的收支：";
+  std::int64_t least = 0, most = 0;
+  for (const NightLine& line : f.lines) {
+    text += "\n" + line.label + "：" + amountText(line.least, line.most);
+    least += line.least;
+    most += line.most;
+  }
+  text += "\n合计：" + amountText(least, most);
+  night.setText(text);
+  if (f.bankrupt) {
+    warn.setActive(true);
+    warn.setText("今晚要扣" + getMoneyStr(f.charges) + "元，你的存款只有" + getMoneyStr(state.total_money) +
+                 "元，睡下去就破产了");
+  } else if (f.mayEmpty) {
+    warn.setActive(true);
+    warn.setText("要是今晚亏得多，存款就会见底，睡下去可能破产");
+  }
+}
 
 void App::btnSleep(int index) {
   clickSound();

@@ -26,7 +26,8 @@ struct GameState {
   // persisted single keys
   std::int32_t is_sound = 0;
   std::int32_t is_music = 0;
-  std::int32_t text_size = 0;  // 0 the layouts' own sizes, 1 large
+  std::int32_t text_size = 0;    // 0 the layouts' own sizes, 1 large
+  std::int32_t quick_night = 0;  // 1: the night is settled at once and shown as one card
   std::int32_t total_money = 0;
   std::int32_t total_loan_num = 0;
   std::int32_t power_num = 0;
@@ -70,6 +71,10 @@ struct GameState {
   std::int32_t night_step = 0;
   std::int32_t night_due = 0;
   std::int32_t night_value = 0;
+  // What the night stored of itself for its card: the steps due as it began (one bit a step)
+  // and the money each step took (below 0) or paid, by step.
+  std::int32_t night_ran = 0;
+  std::array<std::int32_t, 15> night_paid{};
 
   // A stock position left open, so a restart reopens it as it was: open, its tier, the holds
   // left and the value on screen.

@@ -44,6 +44,16 @@ void App::refrushTop() {
   refrushTask();
 }
 
+// The day shown is the one the night's wake-up announced: nights slept plus one.
+void App::refrushDay() {
+  bar_.txt_day->setText("失业第" + std::to_string(satAdd(state.game_day_num, 1)) + "天");
+  std::int32_t days = 0;
+  NightPreview* night = nightPreview();
+  const bool counting = night && night->fatherDaysLeft(days);
+  bar_.img_father->setActive(counting);
+  if (counting) bar_.txt_father->setText(days >= 1 ? "父亲还剩" + std::to_string(days) + "天" : "父亲的期限到了");
+}
+
 std::int32_t App::maxPower() {
   return power_data().cellInt(1, state.power_level);
 }
@@ -61,6 +71,7 @@ void App::btnMain(int index) {
   switch (index) {
     case 0:
       widget("ui_sleep").setActive(true);
+      refrushSleep();
       break;
     case 1:
       widget("ui_live").setActive(true);
@@ -87,7 +98,16 @@ void App::refrushSet() {
   set.named("btn_press10").setActive(false);
   set.named("btn_press11").setActive(false);
   set.named("btn_press12").setActive(false);
+  set.named("btn_quick").find("img").setSprite(state.quick_night == 1 ? "ui_onoff_on" : "ui_onoff_off");
   refrushTextSize();
+}
+
+// On: the night is settled at once and shown as one card.
+void App::btnQuickNight(int) {
+  clickSound();
+  state.quick_night = state.quick_night == 1 ? 0 : 1;
+  save("quick_night", state.quick_night);
+  refrushSet();
 }
 
 namespace {

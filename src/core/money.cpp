@@ -28,6 +28,15 @@ std::string App::getMoneyStr(std::int32_t t_num) {
   return s;
 }
 
+std::string App::signedMoneyStr(std::int32_t t_num) {
+  if (t_num > 0) return "+" + getMoneyStr(t_num);
+  if (t_num < 0)
+    return "-" + getMoneyStr(t_num == std::numeric_limits<std::int32_t>::min()
+                                 ? std::numeric_limits<std::int32_t>::max()
+                                 : -t_num);
+  return "0";
+}
+
 void App::dealMoney(std::int32_t num) {
   state.total_money = satAdd(state.total_money, num);
   if (state.total_money < 0) state.total_money = 0;

@@ -79,6 +79,7 @@ void App::keepWithinReach() {
       {"first_game", &state.first_game, 0, 1},
       {"night_step", &state.night_step, -1, 19},
       {"text_size", &state.text_size, 0, 1},
+      {"quick_night", &state.quick_night, 0, 1},
       {"stock_open", &state.stock_open, 0, 1},
       {"stock_tier", &state.stock_tier, 0, 2},
       {"stock_chances", &state.stock_chances, 0, 2},

@@ -23,9 +23,36 @@ bool taskConditionMet(const GameState& s, std::int32_t kind, std::int32_t amount
   }
 }
 
+// What the task counts, as "已捉 6/10"; empty for a task that counts nothing.
+std::string taskProgress(const GameState& s, std::int32_t kind, std::int32_t amount) {
+  auto count = [](const char* verb, std::int32_t have, std::int32_t need) {
+    return std::string(verb) + " " + std::to_string(have) + "/" + std::to_string(need);
+  };
+  auto money = [&](std::int32_t need) {
+    return "已攒 " + App::getMoneyStr(s.total_money) + "/" + App::getMoneyStr(need) + "元";
+  };
+  if (amount == 0) return "";
+  switch (kind) {
+    case 1:
+      return count("已买", s.good_buy_num[2], amount);
+    case 2:
+      return money(20000);
+    case 4:
+      return count("已捉", s.catch_num[3], amount);
+    case 6:
+    case 12:
+      return money(amount);
+    case 8:
+      return count("已做", s.cook_food_num[1], amount);
+    default:
+      return "";
+  }
+}
+
 }  // namespace
 
 void App::refrushTask() {
+  refrushDay();
   Node& img_task = *bar_.img_task;
   if (state.task_index >= 14) {
     img_task.setActive(false);
@@ -37,6 +64,11 @@ void App::refrushTask() {
   btn_ok.setActive(false);
   const std::int32_t amount = task_data().cellInt(2, state.task_index);
   const std::int32_t kind = task_data().cellInt(0, state.task_index);
+  const std::string progress = taskProgress(state, kind, amount);
+  bar_.txt_progress->setActive(!progress.empty());
+  bar_.txt_progress->setText(progress);
+  bar_.txt_progress->setTextColor(taskConditionMet(state, kind, amount) ? Color{46, 139, 87, 255}
+                                                                        : Color{181, 101, 29, 255});
   if (amount != 0) {
     if (taskConditionMet(state, kind, amount)) btn_ok.setActive(true);
   } else if (!(kind == 10 && state.total_loan_num > 0)) {

@@ -295,6 +295,9 @@ struct Work {
   int live = 0;            // a live-selling offer, column of live_data: its pay grows with the fans
   std::string next{};      // a second list item pressed after item (the stock's company)
   std::int64_t needs = 0;  // the savings the panel asks to see before it lets the work start
+  // its pay is drawn from the table's odds alone and spreads too wide for a few tries to tell:
+  // the bot expects what the table promises
+  bool tableOnly = false;
   // filled in once the list is built
   std::string key{};  // the name its failures, prices and lessons go by: item, else activity
   int id = -1;        // the key's number among the day's marks
@@ -581,6 +584,9 @@ void Bot::buildWorks() {
                       placePrior(a.catch_data(), p + 1), p == 0, std::string("net ") + std::to_string(p)});
   }
   for (Work& w : works_) {
+    // a dig finds nothing one time in five and gold one in twelve: a day's digs tell little of
+    // the mine against the table, and a few poor ones must not turn the bot from what it paid for
+    w.tableOnly = w.asset == "permit";
     w.key = w.item.empty() ? w.activity : w.item;
     w.id = failedToday_.id(w.key);
     w.learned = &learned_[w.key];
@@ -892,8 +898,10 @@ bool Bot::wantBuy(std::int64_t price) {
   if (st_.random) return rng_() % 2 == 0;
   if (!st_.buysAssets) return st_.cheapOnly && price <= 1000 && money - price >= 1500;
   // keeps enough for a few nights; while the petty loan runs, its principal too, except for
-  // the one purchase it was taken for
-  if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_) return money - price >= 5000;
+  // the one purchase it was taken for, which still leaves the nights, the station's and the
+  // employee's share
+  if (s().is_petty_loan && !loanFor_.empty() && errand_.work == loanFor_)
+    return money - price >= std::max<std::int64_t>(5000, reserve() - figures_.loanPrincipal);
   return money - price >= reserve();
 }
 
@@ -1011,6 +1019,7 @@ double Bot::workValue(const Work& w) const {
   if (w.live) return liveValue(w.live);
   const Tally& l = *w.learned;
   const double prior = w.video && st_.videos ? w.prior * videoGain_ : w.prior;
+  if (w.tableOnly) return prior;
   return (l.money + prior * kPriorPower) / (l.power + kPriorPower);
 }
 

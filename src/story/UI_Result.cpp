@@ -2,6 +2,9 @@
 // incomes on showing.
 #include "story/UI_Result.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 #include "core/App.hpp"
 
 namespace dl {
@@ -12,7 +15,13 @@ constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr int kSummary = -1;
 constexpr int kSleep = 5;
+constexpr int kWakeUp = 6;
 constexpr float kDarkSeconds = 1.2f;  // how long the night stays dark between the fades
+constexpr std::int32_t kMortgageDraw = 500;
+constexpr std::int32_t kFamilyCosts = 100;
+constexpr std::int32_t kWage = 5000;
+
+using Money = UI_Result::Money;
 
 App& app() {
   return App::share();
@@ -29,7 +38,50 @@ std::int32_t always(const GameState&) {
   return 1;
 }
 
-// The station gains by its chance in a hundred, else it loses.
+Money exactly(std::int32_t amount) {
+  return {amount, amount};
+}
+
+// The amounts of the night, each read where its step takes or pays it and where the sleep
+// question forecasts it.
+Money mortgageDraw(const GameState&, const UI_Result&) {
+  return exactly(-kMortgageDraw);
+}
+Money familyCosts(const GameState&, const UI_Result&) {
+  return exactly(-kFamilyCosts);
+}
+// The wage is taken on the employee's MONTH_NUM-th day, which starts their month over.
+bool wageNight(const GameState& s, const UI_Result& r) {
+  return s.employ_day_baitan == r.MONTH_NUM;
+}
+Money wage(const GameState& s, const UI_Result& r) {
+  return exactly(wageNight(s, r) ? -kWage : 0);
+}
+Money loanInterest(const GameState&, const UI_Result&) {
+  return exactly(satMul(allRow(gen::loan_interest), -1));
+}
+// On the loan's last day the bank takes the sum back and the loan is closed.
+bool loanDueNight(const GameState& s) {
+  return s.petty_loan_day == allRow(gen::loan_term);
+}
+Money loanPrincipal(const GameState& s, const UI_Result&) {
+  return exactly(loanDueNight(s) ? satMul(allRow(gen::loan_principal), -1) : 0);
+}
+Money carRent(const GameState&, const UI_Result&) {
+  return exactly(allRow(gen::car_rent));
+}
+Money truckRent(const GameState&, const UI_Result&) {
+  return exactly(allRow(gen::truck_rent));
+}
+Money stallNight(const GameState&, const UI_Result&) {
+  return {allRow(gen::employ_night_least), allRow(gen::employ_night_most)};
+}
+// The station gains by its chance in a hundred, else it loses: anywhere between the two ranges.
+Money stationNight(const GameState&, const UI_Result&) {
+  return {std::min(allRow(gen::station_gain_least), allRow(gen::station_loss_least)),
+          std::max(allRow(gen::station_gain_most), allRow(gen::station_loss_most))};
+}
+
 std::int32_t recyclingResult() {
   Random& random = *app().services().random;
   if (random.range(0, 99) < allRow(gen::station_gain_chance))
@@ -37,48 +89,55 @@ std::int32_t recyclingResult() {
   return random.range(allRow(gen::station_loss_least), allRow(gen::station_loss_most));
 }
 
+std::int32_t drawStallNight(const UI_Result& r) {
+  const Money m = stallNight(app().state, r);
+  return app().services().random->range(m.least, m.most);
+}
+
 // A charge that empties the savings ends the game at once.
 void payMortgage(UI_Result& r) {
-  app().dealMoney(-500);
-  app().dealLoan(-500);
+  r.takeMoney(0, mortgageDraw(app().state, r).least);
+  app().dealLoan(-kMortgageDraw);
   r.dealResult();
 }
 
 void payFamilyCosts(UI_Result& r) {
-  app().dealMoney(-100);
+  r.takeMoney(1, familyCosts(app().state, r).least);
   r.dealResult();
 }
 
-// The wage is taken on the employee's MONTH_NUM-th day, which starts their month over.
 void payWageOnItsDay(UI_Result& r) {
   GameState& s = app().state;
-  if (s.employ_day_baitan != r.MONTH_NUM) {
+  if (!wageNight(s, r)) {
+    r.recordPaid(2, 0);
     r.refrushUI();
     return;
   }
+  const std::int32_t amount = wage(s, r).least;
   s.employ_day_baitan = 0;
   app().save("employ_day_baitan", 0);
-  app().dealMoney(-5000);
+  r.takeMoney(2, amount);
   r.dealResult();
 }
 
 void payInterest(UI_Result& r) {
-  app().dealMoney(satMul(allRow(gen::loan_interest), -1));
+  r.takeMoney(3, loanInterest(app().state, r).least);
   r.dealResult();
 }
 
-// On the loan's last day the bank takes the sum back and the loan is closed.
 void repayPettyLoanOnItsDay(UI_Result& r) {
   GameState& s = app().state;
-  if (s.petty_loan_day != allRow(gen::loan_term)) {
+  if (!loanDueNight(s)) {
+    r.recordPaid(4, 0);
     r.refrushUI();
     return;
   }
+  const std::int32_t amount = loanPrincipal(s, r).least;
   s.petty_loan_day = 0;
   app().save("petty_loan_day", 0);
   s.is_petty_loan = 0;
   app().save("is_petty_loan", 0);
-  app().dealMoney(satMul(allRow(gen::loan_principal), -1));
+  r.takeMoney(4, amount);
   r.dealResult();
 }
 
@@ -112,68 +171,155 @@ constexpr bool eachStepHasItsOwnSlot(const Steps& steps) {
   return true;
 }
 
+// A step that moves money keeps it in its own slot of the night's record.
+template <class Steps>
+constexpr bool eachMoneyStepIsRecorded(const Steps& steps) {
+  for (const auto& step : steps) {
+    if (step.money &&
+        (step.number < 0 || step.number >= static_cast<int>(std::tuple_size_v<decltype(GameState::night_paid)>)))
+      return false;
+  }
+  return true;
+}
+
+std::string wageCountdown(const UI_Result& r) {
+  return std::to_string(r.MONTH_NUM - app().state.employ_day_baitan) + "天后扣员工工资" + std::to_string(kWage) + "元";
+}
+
+std::string loanCountdown(const UI_Result&) {
+  return "小额贷款第" + std::to_string(app().state.petty_loan_day) + "天，第" + std::to_string(allRow(gen::loan_term)) +
+         "天还款";
+}
+
+std::string fatherNote(const UI_Result& r) {
+  const std::int32_t days = r.FATHER_DAY - app().state.get_1000W_day;
+  if (days < 1) return "<color=#FF0000>父亲最后的期限到了</color>";
+  return "父亲最后的日子还剩" + std::to_string(days) + "天";
+}
+
 }  // namespace
 
-// The steps of the night as {number, due, show, settle}; they are shown in the order of their
-// numbers, and adding a step is adding a row.
+// The steps of the night; they are shown in the order of their numbers, and adding a step is
+// adding a row.
 std::span<const UI_Result::Step> UI_Result::steps() {
   static constexpr Step kSteps[] = {
-      {0, [](const GameState& s) { return s.total_loan_num; },
-       [](UI_Result& r) {
-         r.showText("银行扣除了你每天500元的房贷", kRed);
-         r.img_talk.setActive(true);
-       },
-       payMortgage},
-      {1, always,
-       [](UI_Result& r) {
-         r.showText(app().state.total_loan_num != 0 ? "扣除了今天家庭生活费100元"
-                                                    : "房贷已经还清了，\n扣除了今天家庭生活费100元。",
-                    kRed);
-       },
-       payFamilyCosts},
-      {2, [](const GameState& s) { return s.baitan_is_employ; }, [](UI_Result& r) { r.showWageDay(); },
-       payWageOnItsDay},
-      {3, [](const GameState& s) { return s.is_petty_loan; },
-       [](UI_Result& r) {
-         r.showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(gen::loan_interest)) + "元。", kRed);
-       },
-       payInterest},
-      {4, [](const GameState& s) { return s.is_petty_loan; }, [](UI_Result& r) { r.showPettyLoanDue(); },
-       repayPettyLoanOnItsDay},
-      {kSleep, always, [](UI_Result& r) { r.startSleep(); }, moveOn},
-      {6, always,
-       [](UI_Result& r) {
-         r.showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" +
-                        std::to_string(satAdd(app().state.game_day_num, 1)) + "天..",
-                    kBlack);
-         if (!r.resuming()) app().usePower(app().maxPower());
-       },
-       moveOn},
-      {7, [](const GameState& s) { return finalTaskRunning(s) ? 1 : 0; }, [](UI_Result& r) { r.showFatherDays(); },
-       moveOn},
-      {10, [](const GameState& s) { return s.total_loan_num; },
-       [](UI_Result& r) {
-         r.showText("你还有" + App::getMoneyStr(app().state.total_loan_num) + "元的房贷要还！加油吧！奥利给！", kBlack);
-       },
-       moveOn},
-      {11, [](const GameState& s) { return s.car_is_employ; },
-       [](UI_Result& r) { r.payIncome("昨天你的出租网约车收入为", allRow(gen::car_rent)); }, moveOn},
-      {12, [](const GameState& s) { return s.truck_is_employ; },
-       [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", allRow(gen::truck_rent)); }, moveOn},
-      {13, [](const GameState& s) { return s.baitan_is_employ; },
-       [](UI_Result& r) {
-         if (r.resuming()) return r.payIncome("昨天你的早点摊的盈亏为", 0);
-         r.payIncome("昨天你的早点摊的盈亏为",
-                     app().services().random->range(allRow(gen::employ_night_least), allRow(gen::employ_night_most)));
-       },
-       moveOn},
-      {14, [](const GameState& s) { return s.rubbish_is_buy; },
-       [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", r.resuming() ? 0 : recyclingResult()); }, moveOn},
-      {kSummary, nullptr,
-       [](UI_Result& r) { r.showText("你现在的存款为" + App::getMoneyStr(app().state.total_money) + "元", kBlack); },
-       closeNight},
+      {.number = 0,
+       .label = "房贷",
+       .due = [](const GameState& s) { return s.total_loan_num; },
+       .show =
+           [](UI_Result& r) {
+             r.showText("银行扣除了你每天" + std::to_string(kMortgageDraw) + "元的房贷", kRed);
+             r.img_talk.setActive(true);
+           },
+       .settle = payMortgage,
+       .money = mortgageDraw,
+       .charge = true},
+      {.number = 1,
+       .label = "家庭生活费",
+       .due = always,
+       .show =
+           [](UI_Result& r) {
+             const std::string costs = "扣除了今天家庭生活费" + std::to_string(kFamilyCosts) + "元";
+             r.showText(app().state.total_loan_num != 0 ? costs : "房贷已经还清了，\n" + costs + "。", kRed);
+           },
+       .settle = payFamilyCosts,
+       .money = familyCosts,
+       .charge = true},
+      {.number = 2,
+       .label = "员工工资",
+       .due = [](const GameState& s) { return s.baitan_is_employ; },
+       .show = [](UI_Result& r) { r.showWageDay(); },
+       .settle = payWageOnItsDay,
+       .money = wage,
+       .charge = true,
+       .note = wageCountdown},
+      {.number = 3,
+       .label = "小额贷款利息",
+       .due = [](const GameState& s) { return s.is_petty_loan; },
+       .show =
+           [](UI_Result& r) {
+             r.showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(gen::loan_interest)) + "元。",
+                        kRed);
+           },
+       .settle = payInterest,
+       .money = loanInterest,
+       .charge = true},
+      {.number = 4,
+       .label = "小额贷款还款",
+       .due = [](const GameState& s) { return s.is_petty_loan; },
+       .show = [](UI_Result& r) { r.showPettyLoanDue(); },
+       .settle = repayPettyLoanOnItsDay,
+       .money = loanPrincipal,
+       .charge = true,
+       .note = loanCountdown},
+      {.number = kSleep,
+       .label = "睡觉",
+       .due = always,
+       .show = [](UI_Result& r) { r.startSleep(); },
+       .settle = moveOn},
+      {.number = kWakeUp,
+       .label = "体力",
+       .due = always,
+       .show =
+           [](UI_Result& r) {
+             r.showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" +
+                            std::to_string(satAdd(app().state.game_day_num, 1)) + "天..",
+                        kBlack);
+             if (!r.resuming()) app().usePower(app().maxPower());
+           },
+       .settle = moveOn,
+       .note = [](const UI_Result&) { return "体力恢复到" + std::to_string(app().maxPower()); }},
+      {.number = 7,
+       .label = "父亲",
+       .due = [](const GameState& s) { return finalTaskRunning(s) ? 1 : 0; },
+       .show = [](UI_Result& r) { r.showFatherDays(); },
+       .settle = moveOn,
+       .note = fatherNote},
+      {.number = 10,
+       .label = "房贷",
+       .due = [](const GameState& s) { return s.total_loan_num; },
+       .show =
+           [](UI_Result& r) {
+             r.showText("你还有" + App::getMoneyStr(app().state.total_loan_num) + "元的房贷要还！加油吧！奥利给！",
+                        kBlack);
+           },
+       .settle = moveOn,
+       .note = [](const UI_Result&) { return "房贷还剩" + App::getMoneyStr(app().state.total_loan_num) + "元"; }},
+      {.number = 11,
+       .label = "网约车租金",
+       .due = [](const GameState& s) { return s.car_is_employ; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的出租网约车收入为", carRent(app().state, r).least); },
+       .settle = moveOn,
+       .money = carRent},
+      {.number = 12,
+       .label = "货车租金",
+       .due = [](const GameState& s) { return s.truck_is_employ; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", truckRent(app().state, r).least); },
+       .settle = moveOn,
+       .money = truckRent},
+      {.number = 13,
+       .label = "早点摊盈亏",
+       .due = [](const GameState& s) { return s.baitan_is_employ; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的早点摊的盈亏为", r.resuming() ? 0 : drawStallNight(r)); },
+       .settle = moveOn,
+       .money = stallNight},
+      {.number = 14,
+       .label = "垃圾回收站盈亏",
+       .due = [](const GameState& s) { return s.rubbish_is_buy; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", r.resuming() ? 0 : recyclingResult()); },
+       .settle = moveOn,
+       .money = stationNight},
+      {.number = kSummary,
+       .label = "存款",
+       .due = nullptr,
+       .show =
+           [](UI_Result& r) {
+             r.showText("你现在的存款为" + App::getMoneyStr(app().state.total_money) + "元", kBlack);
+           },
+       .settle = closeNight},
   };
   static_assert(eachStepHasItsOwnSlot(kSteps));
+  static_assert(eachMoneyStepIsRecorded(kSteps));
   return kSteps;
 }
 
@@ -190,18 +336,24 @@ UI_Result::UI_Result(Node& node)
       txt_other(node.find("img_talk/txt_other")),
       img_sleep(node.find("img_sleep")),
       img_talk(node.find("img_talk")),
+      img_card(node.find("img_card")),
+      txt_card(node.find("img_card/txt_card")),
       sleep_scene_(img_sleep) {
   bindings_.add("btnResult", [this](int i) { btnResult(i); });
 }
 
 void UI_Result::init() {
   img_sleep.setActive(false);
+  img_card.setActive(false);
   in_sleeping = 0;
   count_sleep = 0;
   fillSlots();
+  app().state.night_ran = dueMask();
+  app().save("night_ran", app().state.night_ran);
   result_state = 0;
   countNight();
   refrushUI();
+  if (app().state.quick_night == 1) runQuick();
 }
 
 // Which steps are due is fixed now, from the state as the night begins.
@@ -212,22 +364,32 @@ void UI_Result::fillSlots() {
   }
 }
 
+GameState UI_Result::countedNight(const GameState& s) {
+  GameState n = s;
+  n.game_day_num = satAdd(s.game_day_num, 1);
+  if (s.baitan_is_employ == 1) n.employ_day_baitan = satAdd(s.employ_day_baitan, 1);
+  if (s.is_petty_loan == 1) n.petty_loan_day = satAdd(s.petty_loan_day, 1);
+  if (finalTaskRunning(s)) n.get_1000W_day = satAdd(s.get_1000W_day, 1);
+  return n;
+}
+
 void UI_Result::countNight() {
   App& a = app();
   GameState& s = a.state;
-  a.recordDay(satAdd(s.game_day_num, 1));  // the day now ending, as the night finds it
-  s.game_day_num = satAdd(s.game_day_num, 1);
+  const GameState n = countedNight(s);
+  a.recordDay(n.game_day_num);  // the day now ending, as the night finds it
+  s.game_day_num = n.game_day_num;
   a.save("game_day_num", s.game_day_num);
   if (s.baitan_is_employ == 1) {
-    s.employ_day_baitan = satAdd(s.employ_day_baitan, 1);
+    s.employ_day_baitan = n.employ_day_baitan;
     a.save("employ_day_baitan", s.employ_day_baitan);
   }
   if (s.is_petty_loan == 1) {
-    s.petty_loan_day = satAdd(s.petty_loan_day, 1);
+    s.petty_loan_day = n.petty_loan_day;
     a.save("petty_loan_day", s.petty_loan_day);
   }
   if (finalTaskRunning(s)) {
-    s.get_1000W_day = satAdd(s.get_1000W_day, 1);
+    s.get_1000W_day = n.get_1000W_day;
     a.save("get_1000W_day", s.get_1000W_day);
   }
 }
@@ -249,13 +411,18 @@ void UI_Result::refrushUI() {
 }
 
 // What a restart needs to reopen the night here, stored with the step that led to it.
-void UI_Result::saveProgress() {
-  App& a = app();
-  GameState& s = a.state;
+std::int32_t UI_Result::dueMask() const {
   std::int32_t due = 0;
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (result_can_deal[i] > 0) due |= std::int32_t{1} << i;
   }
+  return due;
+}
+
+void UI_Result::saveProgress() {
+  App& a = app();
+  GameState& s = a.state;
+  const std::int32_t due = dueMask();
   const std::pair<std::int32_t GameState::*, std::int32_t> fields[] = {{&GameState::night_open, 1},
                                                                        {&GameState::night_step, result_state},
                                                                        {&GameState::night_due, due},
@@ -285,9 +452,11 @@ void UI_Result::resume() {
   for (std::size_t i = 0; i < kSlots; ++i) result_can_deal[i] = (s.night_due >> i) & 1;
   result_state = s.night_step;
   result_value = s.night_value;
+  img_card.setActive(false);
   resuming_ = true;
   showStep();
   resuming_ = false;
+  if (s.quick_night == 1) runQuick();
 }
 
 void UI_Result::showStep() {
@@ -300,6 +469,8 @@ void UI_Result::btnResult(int) {
     result_can_deal[static_cast<std::size_t>(result_state)] = 0;
   }
   if (const Step* step = findStep(result_state)) step->settle(*this);
+  // The card's tap was the last press; should the night still go on, it goes on quickly.
+  if (app().state.quick_night == 1 && node_.activeInHierarchy() && in_sleeping == 0) runQuick();
 }
 
 void UI_Result::showText(const std::string& text, Color color) {
@@ -352,6 +523,17 @@ void UI_Result::payIncome(const std::string& prefix, std::int32_t amount) {
   }
   result_value = amount;
   showText(prefix + std::to_string(amount) + "元", kBlack);
+  takeMoney(result_state, amount);
+}
+
+void UI_Result::recordPaid(int slot, std::int32_t amount) {
+  GameState& s = app().state;
+  s.night_paid[static_cast<std::size_t>(slot)] = amount;
+  app().save("night_paid" + std::to_string(slot), amount);
+}
+
+void UI_Result::takeMoney(int slot, std::int32_t amount) {
+  recordPaid(slot, amount);
   app().dealMoney(amount);
 }
 
@@ -407,6 +589,11 @@ void UI_Result::brighten() {
     setOverlayAlpha();
     return;
   }
+  wakeUp();
+}
+
+// The dark is over: the sleep step is done and the wake-up shows.
+void UI_Result::wakeUp() {
   img_tou_ming = 0;
   in_sleeping = 0;
   count_sleep = 0;
@@ -415,6 +602,103 @@ void UI_Result::brighten() {
   img_sleep.setActive(false);
   img_talk.setActive(true);
   refrushUI();
+}
+
+// Presses every step as the player would, in the same order and through the same rules, up
+// to the press that ends the night: the summary, or a charge that empties the savings. That
+// last press is the card's tap, so a kill before it resumes on the card.
+void UI_Result::runQuick() {
+  for (std::size_t guard = 0; guard <= kSlots && !isLastPress(); ++guard) {
+    if (result_state == kSleep) {
+      wakeUp();
+      continue;
+    }
+    if (result_state >= 0) result_can_deal[static_cast<std::size_t>(result_state)] = 0;
+    if (const Step* step = findStep(result_state)) step->settle(*this);
+    if (!node_.activeInHierarchy()) return;
+  }
+  showCard();
+}
+
+bool UI_Result::isLastPress() const {
+  if (result_state == kSummary) return true;
+  const Step* step = findStep(result_state);
+  if (!step || !step->charge || !step->money) return false;
+  const std::int64_t left = std::int64_t{app().state.total_money} + step->money(app().state, *this).least;
+  return step->money(app().state, *this).least < 0 && left <= 0;
+}
+
+void UI_Result::showCard() {
+  img_talk.setActive(false);
+  img_sleep.setActive(false);
+  img_card.setActive(true);
+  txt_card.setText(cardText());
+}
+
+// Every step the night has shown, in its order, with what it took or paid; the step whose
+// press is the card's tap stands last.
+std::string UI_Result::cardText() const {
+  const GameState& s = app().state;
+  std::string text;
+  auto add = [&](const std::string& line) {
+    if (line.empty()) return;
+    if (!text.empty()) text += "\n";
+    text += line;
+  };
+  for (const Step& step : steps()) {
+    if (step.number == kSummary) break;
+    if (result_state != kSummary && step.number > result_state) break;
+    if (((s.night_ran >> step.number) & 1) == 0) continue;
+    add(cardLine(step));
+  }
+  if (result_state == kSummary) {
+    add("现在的存款：" + App::getMoneyStr(s.total_money) + "元");
+    if (s.total_money <= 0) add("<color=#FF0000>存款见底了……</color>");
+  } else {
+    add("<color=#FF0000>存款只有" + App::getMoneyStr(s.total_money) + "元，不够扣了……</color>");
+  }
+  return text;
+}
+
+std::string UI_Result::cardLine(const Step& step) const {
+  const GameState& s = app().state;
+  if (step.money) {
+    const bool pending = step.number == result_state;
+    const std::int32_t amount =
+        pending ? step.money(s, *this).least : s.night_paid[static_cast<std::size_t>(step.number)];
+    if (amount == 0 && step.note) return step.note(*this);
+    const char* color = amount < 0 ? "#FF0000" : "#0096E5";
+    return std::string(step.label) + "：<color=" + color + ">" + App::signedMoneyStr(amount) + "元</color>";
+  }
+  return step.note ? step.note(*this) : "";
+}
+
+NightForecast UI_Result::forecast() {
+  const GameState& now = app().state;
+  const GameState night = countedNight(now);
+  NightForecast f;
+  std::int64_t left = now.total_money, worst = 0;
+  for (const Step& step : steps()) {
+    if (!step.due || !step.money || step.due(now) <= 0) continue;
+    const Money m = step.money(night, *this);
+    if (m.least == 0 && m.most == 0) continue;
+    f.lines.push_back({step.label, m.least, m.most, step.charge});
+    if (step.charge) {
+      f.charges = satAdd(f.charges, satMul(m.least, -1));
+      left = std::max<std::int64_t>(0, left + m.least);  // savings never go below 0
+      if (left <= 0) f.bankrupt = true;
+    } else {
+      worst += m.least;
+    }
+  }
+  f.mayEmpty = !f.bankrupt && left + worst <= 0;
+  return f;
+}
+
+bool UI_Result::fatherDaysLeft(std::int32_t& days) {
+  if (!finalTaskRunning(app().state)) return false;
+  days = FATHER_DAY - app().state.get_1000W_day;
+  return true;
 }
 
 // Phases run in order within one step, so a finished phase hands over at once.

@@ -14,7 +14,7 @@ namespace dl {
 
 struct GameState;
 
-class UI_Result : public Panel, public Openable, public Resumable {
+class UI_Result : public Panel, public Openable, public Resumable, public NightPreview {
  public:
   explicit UI_Result(Node& node);
 
@@ -38,7 +38,21 @@ class UI_Result : public Panel, public Openable, public Resumable {
   void dealResult();
   // The night is over: a restart no longer reopens it.
   void endNight();
+  // A step's money, kept for the quick card: recorded, or recorded and taken or paid.
+  void recordPaid(int slot, std::int32_t amount);
+  void takeMoney(int slot, std::int32_t amount);
   void onFixedStep(float dt) override;
+
+  // What the coming night will take and pay, from the steps' own amounts and the state as the
+  // night will find it.
+  NightForecast forecast() override;
+  bool fatherDaysLeft(std::int32_t& days) override;
+
+  // What a step takes (below 0) or pays, from least to most yuan.
+  struct Money {
+    std::int32_t least = 0;
+    std::int32_t most = 0;
+  };
 
  private:
   // One step of the night. Its number is its slot in result_can_deal and its place in the
@@ -46,15 +60,32 @@ class UI_Result : public Panel, public Openable, public Resumable {
   // show puts it on screen, settle runs on the press that leaves it.
   struct Step {
     int number;
+    const char* label;                      // its name in the sleep question and on the quick card
     std::int32_t (*due)(const GameState&);  // null for the summary, shown once nothing is left
     void (*show)(UI_Result&);
     void (*settle)(UI_Result&);
+    // The money it moves tonight as it finds the state; null: none. Its show or settle takes
+    // or pays exactly this.
+    Money (*money)(const GameState&, const UI_Result&) = nullptr;
+    bool charge = false;  // settled through dealResult: emptying the savings ends the game
+    // Its line on the quick card when it moved no money; null or empty: no line.
+    std::string (*note)(const UI_Result&) = nullptr;
   };
   static std::span<const Step> steps();
   static const Step* findStep(int number);
 
   void fillSlots();
+  std::int32_t dueMask() const;
   void saveProgress();
+  // The counters as the night moves them when it begins.
+  static GameState countedNight(const GameState& s);
+  // The quick night: every press but the last, then the card; its tap is the last press.
+  void runQuick();
+  bool isLastPress() const;
+  void wakeUp();
+  void showCard();
+  std::string cardText() const;
+  std::string cardLine(const Step& step) const;
   bool resuming_ = false;
 
  public:
@@ -79,6 +110,8 @@ class UI_Result : public Panel, public Openable, public Resumable {
   Node& txt_other;
   Node& img_sleep;
   Node& img_talk;
+  Node& img_card;
+  Node& txt_card;
   SleepScene sleep_scene_;
 };
 

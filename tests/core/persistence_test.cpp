@@ -26,7 +26,8 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
   Game& game = start(o);
   GameState probe;
   auto keys = keyedFields(probe);
-  ASSERT_EQ(keys.size(), 26u + 1u + 44u + 4u + 4u);  // singles, the day, arrays, the open night, the open position
+  // singles, the day, arrays, the open night, the open position, the night's record for its card
+  ASSERT_EQ(keys.size(), 27u + 1u + 44u + 4u + 4u + 1u + 15u);
   std::map<std::string, std::int32_t> written;
   std::int32_t v = 3;
   for (auto& [key, field] : keys) {
@@ -36,6 +37,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
                    : key == "first_game"    ? 1
                    : key == "night_step"    ? 3
                    : key == "text_size"     ? 1
+                   : key == "quick_night"   ? 1
                    : key == "stock_open"    ? 1
                    : key == "stock_tier"    ? 2
                    : key == "stock_chances" ? 1
@@ -72,6 +74,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   game.setPref("is_sound", 0);
   game.setPref("is_music", 0);
   game.setPref("text_size", 1);
+  game.setPref("quick_night", 1);
   game.setPref("power_level", 1);
   game.setPref("first_game", 1);
   game.setPref("stock_open", 1);
@@ -85,7 +88,7 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
   for (auto& [key, field] : keyedFields(s)) {
     std::int32_t expected = 0;
     if (key == "is_sound" || key == "is_music") expected = 0;  // kept as the player set them
-    if (key == "text_size") expected = 1;
+    if (key == "text_size" || key == "quick_night") expected = 1;
     if (key == "day_time") expected = day;
     if (key == "total_money") expected = 10000;
     if (key == "total_loan_num") expected = game.app().general(gen::start_mortgage);

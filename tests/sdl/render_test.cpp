@@ -3,11 +3,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/Game.hpp"
 #include "platform/headless/headless.hpp"
+#include "scenario/script.hpp"
 #include "sdl_fixture.hpp"
 
 namespace dl::sdl {
@@ -106,6 +110,22 @@ TEST_F(SdlTest, OnlyAnOpaqueNodeOverTheWholeCanvasHidesWhatLiesBelow) {
   EXPECT_EQ(pixel(10, 10), 0x0000FFu);
 }
 
+// The picture over the whole screen is read in one go with the pictures drawn over it, several at
+// once, not alone before them; what lies beneath it is not read at all.
+TEST_F(SdlTest, ThePictureCoveringTheScreenIsReadWithThoseOverIt) {
+  auto root = canvasRoot();
+  root->addChild(box("under", {0, 0}, {200, 200}, {0, 0, 0, 0}))->setSprite("btn_close");
+  root->addChild(box("cover", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 0}))->setSprite("bg_main");
+  root->addChild(box("a", {0, 200}, {200, 100}, {0, 0, 0, 0}))->setSprite("btn_set");
+  root->addChild(box("b", {0, -200}, {300, 120}, {0, 0, 0, 0}))->setSprite("btn_small");
+  SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  r.draw(*root, 1.0f);
+  ASSERT_TRUE(r.sprites().opaque("bg_main", kCanvasW, kCanvasH, false)) << "the test wants an opaque picture";
+  EXPECT_EQ(r.sprites().batches(), 1u);
+  EXPECT_EQ(r.sprites().rasterised(), 3u);
+  EXPECT_FALSE(r.sprites().has("btn_close", 200, 200, false));
+}
+
 // A copy of the canvas, to compare two drawings pixel by pixel.
 std::vector<Uint32> pixels(SDL_Surface* s) {
   std::vector<Uint32> out;
@@ -128,6 +148,11 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
     r.draw(*root, 1.0f);
     return pixels(surface);
   };
+  // What the kept renderer drew, taken before the fresh one draws over it.
+  auto sameAsFresh = [&] {
+    const std::vector<Uint32> seen = pixels(surface);
+    return seen == fresh();
+  };
   kept.draw(*root, 1.0f);
   const std::vector<Uint32> first = pixels(surface);
   EXPECT_EQ(first, fresh());
@@ -139,20 +164,166 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 340), 0x0000FFu);
   EXPECT_NEAR(static_cast<int>(pixel(360, 640) >> 16), 127, 2);
-  EXPECT_EQ(pixels(surface), fresh());
+  EXPECT_TRUE(sameAsFresh());
 
   // A change under it is drawn, dimmed.
   under->setFillColor({0, 0, 255, 255});
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 640) >> 8, 0u);
   EXPECT_NEAR(static_cast<int>(pixel(360, 640) & 0xFF), 127, 2);
-  EXPECT_EQ(pixels(surface), fresh());
+  EXPECT_TRUE(sameAsFresh());
 
   // The popup closed: everything drawn directly again.
   dim->setActive(false);
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 640), 0x0000FFu);
-  EXPECT_EQ(pixels(surface), fresh());
+  EXPECT_TRUE(sameAsFresh());
+}
+
+// Under a popup, a change of a few nodes (a counting number, a moved or hidden picture, a line)
+// redraws only their pixels of the kept backdrop, and the frame is the one a renderer that keeps
+// nothing draws; a change of the tree's shape or of most of the screen redraws it whole.
+TEST_F(SdlTest, UnderAPopupOnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
+  auto root = canvasRoot();
+  Node* bar = root->addChild(box("bar", {0, 590}, {kCanvasW, 100}, {250, 220, 160, 255}));
+  Node* money = bar->addChild(box("money", {-180, 0}, {300, 80}, {0, 0, 0, 0}));
+  money->setText("存款: 1万元");
+  money->setTextColor({60, 30, 10, 255});
+  money->setFontSize(40);
+  Node* wide = bar->addChild(box("wide", {150, 0}, {0, 0}, {0, 0, 0, 0}));  // a text without a box
+  wide->setText("体力 100");
+  wide->setFontSize(36);
+  Node* icon = root->addChild(box("icon", {-200, 0}, {120, 120}, {0, 0, 0, 0}));
+  icon->setSprite("btn_set");
+  Node* chart = root->addChild(box("chart", {0, -350}, {600, 300}, {0, 0, 0, 0}));
+  chart->setPoints({{0, 0}, {200, 250}, {400, 50}, {600, 300}});
+  chart->setLineWidth(6);
+  chart->setLineColor({0, 120, 200, 255});
+  Node* dim = root->addChild(box("ui_dim", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 128}));
+  Node* inside = dim->addChild(box("inside", {0, 150}, {200, 150}, {255, 255, 255, 255}));
+  SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  auto fresh = [&] {
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+    r.draw(*root, 1.0f);
+    return pixels(surface);
+  };
+  kept.draw(*root, 1.0f);
+  const std::size_t screen = std::size_t(kCanvasW) * kCanvasH;
+  EXPECT_EQ(kept.backdropDrawn(), screen);
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(kept.backdropDrawn(), 0u) << "nothing changed: the backdrop is reused";
+  EXPECT_EQ(kept.frameDrawn(), 0u) << "nothing changed: nothing is drawn";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool small;  // drawn again in part
+  };
+  const std::vector<Change> changes = {
+      {"the number counts", [&] { money->setText("存款: 1.2万元"); }, true},
+      {"it counts again, shorter", [&] { money->setText("存款: 9元"); }, true},
+      {"a text without a box grows", [&] { wide->setText("体力 100 / 100 / 100"); }, true},
+      {"and shrinks", [&] { wide->setText("体力 9"); }, true},
+      {"a picture moves",
+       [&] {
+         icon->setPosition({200, -60});
+       },
+       true},
+      {"a picture is hidden", [&] { icon->setActive(false); }, true},
+      {"a line bends",
+       [&] {
+         chart->setPoints({{0, 300}, {300, 0}, {600, 150}});
+       },
+       true},
+      {"the bar's colour",
+       [&] {
+         bar->setFillColor({200, 240, 200, 255});
+       },
+       true},
+      {"the popup's own colour",
+       [&] {
+         inside->setFillColor({255, 250, 200, 255});
+       },
+       true},
+      {"a node added in the popup",
+       [&] {
+         inside->addChild(box("new", {0, 0}, {50, 50}, {0, 90, 0, 255}));
+       },
+       true},
+      {"a picture drawn over the popup",
+       [&] {
+         icon->setActive(true);
+         icon->setPosition({0, 150});
+       },
+       true},
+      {"a text's size", [&] { root->setTextScale(1.3f); }, false},
+  };
+  // Something drawn over the frame by another hand (the keyboard's focus ring) is drawn over again.
+  kept.draw(*root, 1.0f);
+  const SDL_Rect ring{300, 900, 200, 120};
+  SDL_FillRect(surface, &ring, SDL_MapRGB(surface->format, 255, 0, 255));
+  kept.drawnOver(ring);
+  kept.draw(*root, 1.0f);
+  EXPECT_EQ(kept.frameDrawn(), std::size_t(ring.w) * ring.h);
+  const std::vector<Uint32> restored = pixels(surface);
+  EXPECT_EQ(restored, fresh()) << "the pixels drawn over are the frame's again";
+  for (const Change& c : changes) {
+    c.make();
+    kept.draw(*root, 1.0f);
+    const std::size_t drawn = std::max(kept.backdropDrawn(), kept.frameDrawn());
+    const std::vector<Uint32> seen = pixels(surface);
+    EXPECT_EQ(seen, fresh()) << c.what;
+    if (c.small) {
+      EXPECT_GT(drawn, 0u) << c.what;
+      EXPECT_LT(drawn, screen / 4) << c.what;
+    } else {
+      EXPECT_GT(drawn, 0u) << c.what;
+    }
+  }
+}
+
+// A played game frame by frame, as the window shows it: every clip, count, popup, panel and the
+// first night's sleep scene. Each frame drawn from what changed is the frame drawn whole.
+TEST_F(SdlTest, EveryFrameOfAPlayedDayIsTheFrameDrawnWhole) {
+  std::ifstream in(std::string(DALANG_SCENARIOS) + "/every_activity.txt");
+  GameOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  Game g(o);
+  SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  SceneRenderer whole(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  int frames = 0, partial = 0, differing = 0;
+  auto frame = [&](bool step) {
+    if (step) g.fixedSteps(1);
+    g.frames(1);
+    kept.draw(g.root(), 1.0f);
+    const bool drewPart = kept.frameDrawn() < std::size_t(kCanvasW) * kCanvasH;
+    const std::vector<Uint32> seen = pixels(surface);
+    whole.forget();
+    whole.draw(g.root(), 1.0f);
+    ++frames;
+    if (drewPart) ++partial;
+    if (seen != pixels(surface) && differing++ < 5) ADD_FAILURE() << "frame " << frames << " differs";
+  };
+  frame(false);
+  int nights = 0;
+  for (std::string line; std::getline(in, line) && nights < 1;) {
+    std::vector<std::string> words = tokenize(line);
+    if (words.empty()) continue;
+    if (words[0] == "press") {
+      if (words[1] == "ui_sleep/btn_sleep1") ++nights;
+      g.press(words[1], true);
+      for (int i = 0; i < 3000 && g.animating(); ++i) frame(true);
+      frame(false);
+    } else if (words[0] == "steps") {
+      for (int i = 0, n = std::stoi(words[1]); i < n; ++i) frame(true);
+    } else {
+      std::ostringstream out;
+      runCommand(g, words, out);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(frames, 300);
+  EXPECT_GT(partial, frames / 2) << "most frames change only a part of the screen";
 }
 
 TEST_F(SdlTest, TheHiddenPanelsPicturesAreListedAtTheirDrawnSize) {

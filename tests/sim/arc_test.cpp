@@ -13,22 +13,32 @@
 
 namespace dl::sim {
 
+// What a game ended with: the savings and what went into the assets bought on the way.
+std::int64_t heldAndInvested(const GameRecord& r) {
+  std::int64_t worth = r.savings.back();
+  for (const AssetRecord& a : r.assets) worth += a.price;
+  return worth;
+}
+
 // A calendar day passes every ten game days and the bot comes back: the free money's ten videos
 // are new each calendar day, never more than ten in one; with the calendar standing still the
-// first ten are the last.
+// first ten are the last. The free money leaves the player richer; his savings alone may not
+// show it on the last day, spent on an asset the other game has not bought yet.
 TEST(Calendar, EachCalendarDayRenewsTheFreeMoneyAndNoneGivesMoreThanItsTen) {
   const Strategy& free = *findStrategy("builder+free");
   const int days = 35;  // calendar days 1 to 4
-  const GameRecord moving = playGame(free, gameSeed(2, 0), days, DALANG_TEST_DATA, false, false, 10);
-  const GameRecord still = playGame(free, gameSeed(2, 0), days, DALANG_TEST_DATA, false, false, 0);
-  EXPECT_GT(moving.freeMoneyVideos, 10);
-  EXPECT_LE(moving.freeMoneyVideos, 4 * 10);
-  EXPECT_GT(still.freeMoneyVideos, 0);
-  EXPECT_LE(still.freeMoneyVideos, 10);
-  EXPECT_GT(moving.savings.back(), still.savings.back());  // the free money moved the savings
-  for (const GameRecord* r : {&moving, &still}) {
-    EXPECT_EQ(r->days, days);
-    for (const std::string& v : r->violations) ADD_FAILURE() << v;
+  for (std::uint64_t game = 0; game < 3; ++game) {
+    const GameRecord moving = playGame(free, gameSeed(2, game), days, DALANG_TEST_DATA, false, false, 10);
+    const GameRecord still = playGame(free, gameSeed(2, game), days, DALANG_TEST_DATA, false, false, 0);
+    EXPECT_GT(moving.freeMoneyVideos, 10) << "game " << game;
+    EXPECT_LE(moving.freeMoneyVideos, 4 * 10) << "game " << game;
+    EXPECT_GT(still.freeMoneyVideos, 0) << "game " << game;
+    EXPECT_LE(still.freeMoneyVideos, 10) << "game " << game;
+    EXPECT_GT(heldAndInvested(moving), heldAndInvested(still)) << "game " << game;
+    for (const GameRecord* r : {&moving, &still}) {
+      EXPECT_EQ(r->days, days);
+      for (const std::string& v : r->violations) ADD_FAILURE() << v;
+    }
   }
   // a builder who never calls up the prompt on purpose sees none of it on most days
   const GameRecord plain = playGame(*findStrategy("builder"), gameSeed(2, 0), days, DALANG_TEST_DATA);

@@ -556,6 +556,18 @@ TEST(Simulator, AStreamerRefusedForPowerAtTheContractLeavesIt) {
   EXPECT_LT(r.presses, 40 * 200);
 }
 
+// The purchase a petty loan was taken for keeps what the coming nights take, the employee's
+// wage and the station's loss too: this game's builder borrowed on day 30, bought the permit
+// with 5487 left and lost the game that night.
+TEST(Simulator, APurchaseOnThePettyLoanLeavesTheNightsCharges) {
+  const GameRecord r = playGame(*findStrategy("builder+free"), 1190127124871202441ull, 60, DALANG_TEST_DATA);
+  EXPECT_NE(r.outcome, 2) << "lost on day " << r.endDay;
+  bool permit = false;
+  for (const AssetRecord& a : r.assets) permit = permit || a.name == "permit";
+  EXPECT_TRUE(permit) << "the permit was not bought";
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+}
+
 // The stall as the builder runs it between its works: cooking is worth the portions at the
 // stall's price less the ingredients (12 yuan a portion for 0.8 power), and a sale only turns
 // them into money less the fee, so the stall never reads more than 15 a point.
@@ -669,18 +681,19 @@ TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
     const std::vector<std::string> loaded = tableCells(g.app());
     ASSERT_GT(loaded.size(), 500u);
     std::mt19937 rng(seed);
-    std::int32_t days = 0;  // the most reached: an ending starts a new game at day 0
-    for (int i = 0; i < 3000; ++i) {
-      days = std::max(days, g.app().state.game_day_num);
+    int nights = 0;  // over every game the walk played: a lost game starts its days anew
+    for (int i = 0; i < 5000; ++i) {
       const std::vector<Choice> cs = copyOf(pressable(g));
       if (cs.empty()) {
         g.frames(1);
         g.fixedSteps(25);
         continue;
       }
+      const std::int32_t day = g.app().state.game_day_num;
       g.press(cs[rng() % cs.size()].path);
+      if (g.app().state.game_day_num > day) ++nights;
     }
-    EXPECT_GT(days, 3) << "seed " << seed;
+    EXPECT_GT(nights, 3) << "seed " << seed;
     EXPECT_EQ(tableCells(g.app()), loaded) << "seed " << seed;
   }
 }

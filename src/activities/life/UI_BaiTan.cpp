@@ -71,6 +71,7 @@ UI_BaiTan::UI_BaiTan(Node& node)
       ui_info2(node.find("ui_info2")),
       txt_food0(list1_.layer.named("txt_food0")),
       txt_food1(list1_.layer.named("txt_food1")),
+      txt_cooked(list1_.layer.named("txt_cooked")),
       info0_txt(ui_info0.find("img_frame/txt")),
       txt_info0(ui_info1.named("txt_info0")),
       txt_info1(ui_info1.named("txt_info1")),
@@ -121,6 +122,8 @@ void UI_BaiTan::showFoods() {
     title = "做饭";
     txt_food0.setText(foodName(0) + "材料 x" + num(s.good_buy_num[0]));
     txt_food1.setText(foodName(1) + "材料 x" + num(s.good_buy_num[1]));
+    txt_cooked.setText("已做好：" + foodName(0) + " x" + num(s.cook_food_num[0]) + "　" + foodName(1) + " x" +
+                       num(s.cook_food_num[1]));
     for (int f = 0; f < kFoods; ++f)
       items.push_back({WORK_BAI_TAN, f, "做" + foodName(f) + " x 10", cookPowerText(f), true});
   } else {
@@ -131,6 +134,7 @@ void UI_BaiTan::showFoods() {
   }
   list1_.rebuild(0, title, kFoodItems, items);
   list1_.bn_back.setActive(true);
+  txt_cooked.setActive(select_index0 == kCook);
 }
 
 // --- a press on a list item

@@ -43,6 +43,7 @@ class UI_BaiTan : public ActivityPanel, public DataListener {
   Node& ui_info2;
   Node& txt_food0;
   Node& txt_food1;
+  Node& txt_cooked;  // while cooking: the portions already cooked of each food
   Node& info0_txt;
   Node& txt_info0;
   Node& txt_info1;

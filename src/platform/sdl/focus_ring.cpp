@@ -27,7 +27,7 @@ void frame(SDL_Renderer* r, SDL_Rect box, int width, SDL_Color c) {
 
 }  // namespace
 
-void drawFocusRing(SDL_Renderer* renderer, const Node& button, float scale) {
+SDL_Rect drawFocusRing(SDL_Renderer* renderer, const Node& button, float scale) {
   SDL_Rect box = pixelRect(button, scale);
   const int width = std::max(2, static_cast<int>(std::lround(kRingWidth * scale)));
   const int gap = std::max(1, static_cast<int>(std::lround(kGap * scale)));
@@ -36,6 +36,7 @@ void drawFocusRing(SDL_Renderer* renderer, const Node& button, float scale) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   frame(renderer, box, width, kRing);
   frame(renderer, {box.x + width, box.y + width, box.w - 2 * width, box.h - 2 * width}, std::max(1, width / 3), kInner);
+  return box;
 }
 
 std::optional<KeyPress> gameKey(const SDL_Keysym& sym) {

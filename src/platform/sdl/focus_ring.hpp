@@ -11,8 +11,9 @@
 
 namespace dl::sdl {
 
-// A bright ring with a white inner edge, so it shows on light and dark buttons alike.
-void drawFocusRing(SDL_Renderer* renderer, const Node& button, float scale);
+// A bright ring with a white inner edge, so it shows on light and dark buttons alike. Returns
+// the box it drew in.
+SDL_Rect drawFocusRing(SDL_Renderer* renderer, const Node& button, float scale);
 
 struct KeyPress {
   Key key;

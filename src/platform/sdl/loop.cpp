@@ -167,7 +167,8 @@ void Loop::draw() {
   renderer_.draw(root, window_.canvasScale(), pointer_.pressed());
   if (overlayShown()) renderer_.draw(*overlay_, window_.canvasScale(), pointer_.pressed());
   drawnRing_ = focusRing();
-  if (drawnRing_) drawFocusRing(window_.renderer(), *drawnRing_, window_.canvasScale());
+  // The ring is drawn over the renderer's frame: the next frame draws those pixels again.
+  if (drawnRing_) renderer_.drawnOver(drawFocusRing(window_.renderer(), *drawnRing_, window_.canvasScale()));
   window_.present();
   titleDue_ = game_.loaded();
   drawnRevision_ = root.revision();
@@ -242,6 +243,8 @@ void Loop::handle(const SDL_Event& e, bool player) {
       quit_ = true;
       return;
     case SDL_WINDOWEVENT:
+      // The window's pixels may have been lost: the next frame is drawn whole.
+      renderer_.forget();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_.resized()) drawnRevision_ = ~0ull;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer_.cancel();
       windowDirty_ = true;

@@ -44,7 +44,11 @@ int ownTextPixels(const Node& node, float scale) {
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log)
-    : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {}
+    : renderer_(renderer), sprites_(renderer, spriteDir, log), texts_(renderer, fonts) {
+  // A software renderer's window keeps its pixels between frames; another's may not.
+  SDL_RendererInfo info{};
+  windowKeeps_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+}
 
 SceneRenderer::~SceneRenderer() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
@@ -53,37 +57,64 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   scale_ = scale;
   pressed_ = pressed;
+  backdropDrawn_ = 0;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Texture* target = SDL_GetRenderTarget(renderer_);
   if (target) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const SDL_Rect all{0, 0, w, h};
   // What covers the screen is known first, so that nothing hidden under it is read.
   loadCover(root, all);
   cover_ = lastCover(root, false, all, all);
+  // Only the pixels of what changed since the last frame in this target are drawn again.
+  SeenMap now;
+  record(root, {}, all, 0, now);
+  std::string of = std::to_string(scale_) + ',' + std::to_string(w) + ',' + std::to_string(h) + ',' +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(target)) + ',' +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
+  if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
+  const bool whole = frameRoot_ != &root || of != frameOf_ || (!target && !windowKeeps_);
+  SDL_Rect damage = changed(frameNodes_, now, whole);
+  if (!SDL_RectEmpty(&drawnOver_)) SDL_UnionRect(&damage, &drawnOver_, &damage);
+  drawnOver_ = {0, 0, 0, 0};
+  SDL_Rect clip = all, part{0, 0, 0, 0};
+  if (!whole) {
+    if (!intersect(damage, all, part)) {
+      frameDrawn_ = 0;  // nothing to be seen changed
+      frameNodes_ = std::move(now);
+      return;
+    }
+    // Most of the screen is drawn whole at the same cost.
+    if (static_cast<long>(part.w) * part.h * 2 <= static_cast<long>(all.w) * all.h) clip = part;
+  }
+  SDL_RenderSetClipRect(renderer_, &clip);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer_, &clip);
   std::vector<SpriteCache::Request> wanted;
   const Node* from = cover_;
-  collect(root, false, all, wanted, from);
+  collect(root, false, clip, wanted, from);
   sprites_.prefetch(wanted);
-  prepareTexts(root, all);
+  prepareTexts(root, clip);
   const int dim = dimmingPanel(root, all);
   if (dim >= 0) {
-    drawBackdrop(root, dim, all, target);
+    drawBackdrop(root, dim, all, clip, target);
     skipFill_ = root.children()[static_cast<std::size_t>(dim)].get();
     for (std::size_t i = static_cast<std::size_t>(dim); i < root.children().size(); ++i)
-      drawNode(*root.children()[i], {}, all);
+      drawNode(*root.children()[i], {}, clip);
     skipFill_ = nullptr;
   } else {
     if (backdrop_) SDL_DestroyTexture(backdrop_);  // no popup: its memory goes back at once
     backdrop_ = nullptr;
     backdropOf_.clear();
-    drawNode(root, {}, all);
+    backdropNodes_.clear();
+    drawNode(root, {}, clip);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  frameDrawn_ = static_cast<std::size_t>(clip.w) * static_cast<std::size_t>(clip.h);
+  frameRoot_ = &root;
+  frameOf_ = std::move(of);
+  frameNodes_ = std::move(now);
   sprites_.endFrame();
   texts_.endFrame();
 }
@@ -158,8 +189,8 @@ void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip,
   SDL_Rect inner = clip, seen;
   if (node.clip() && !intersect(clip, r, inner)) return;
   if (!node.filled() && intersect(inner, r, seen) && SDL_RectEquals(&seen, &all)) {
-    if (node.hasFill() && node.fillColor().a == 255) out.push_back({{"", r.w, r.h, grey}, true});
-    if (!node.sprite().empty()) out.push_back({{node.sprite(), r.w, r.h, grey}, false});
+    if (node.hasFill() && node.fillColor().a == 255) out.push_back({{"", r.w, r.h, grey}, true, &node});
+    if (!node.sprite().empty()) out.push_back({{node.sprite(), r.w, r.h, grey}, false, &node});
   }
   for (const auto& child : node.children()) coverings(*child, grey, inner, all, out);
 }
@@ -167,6 +198,16 @@ void SceneRenderer::coverings(const Node& node, bool grey, const SDL_Rect& clip,
 void SceneRenderer::loadCover(const Node& root, const SDL_Rect& all) {
   std::vector<Covering> found;
   coverings(root, false, all, all, found);
+  if (!found.empty() && !found.back().solid) {
+    const SpriteCache::Request& last = found.back().picture;
+    if (!sprites_.has(last.name, last.w, last.h, last.grey)) {
+      // The picture most likely to cover the screen and all drawn over it are wanted anyway.
+      std::vector<SpriteCache::Request> wanted{last};
+      const Node* from = found.back().node;
+      collect(root, false, all, wanted, from);
+      sprites_.prefetch(wanted);
+    }
+  }
   // From the last drawn back: the first solid colour or opaque picture hides all before it.
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     if (it->solid) return;
@@ -237,52 +278,126 @@ int SceneRenderer::dimmingPanel(const Node& root, const SDL_Rect& all) const {
   return found;
 }
 
-void SceneRenderer::describe(const Node& node, std::string& out) const {
-  if (!node.active()) {
-    out += '-';
-    return;
+namespace {
+
+// FNV-1a over the values that decide how a node is drawn.
+struct LookHash {
+  std::uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  }
+  void add(long long v) { bytes(&v, sizeof v); }
+  void add(const std::string& t) {
+    add(static_cast<long long>(t.size()));
+    bytes(t.data(), t.size());
+  }
+  void add(const SDL_Rect& r) {
+    for (int v : {r.x, r.y, r.w, r.h}) add(v);
+  }
+  void add(Color c) {
+    for (int v : {c.r, c.g, c.b, c.a}) add(v);
+  }
+};
+
+}  // namespace
+
+void SceneRenderer::record(const Node& node, Look look, const SDL_Rect& clip, std::uint64_t place, SeenMap& out) const {
+  if (!node.active()) return;
+  if (node.isButton()) {
+    if (!node.interactable()) look.grey = true;
+    if (&node == pressed_) look.dark = true;
   }
   const SDL_Rect r = pixelRect(node, scale_);
-  const Color f = node.fillColor(), t = node.textColor();
-  for (int v : {r.x,
-                r.y,
-                r.w,
-                r.h,
-                int(node.clip()),
-                int(node.isButton()),
-                int(node.interactable()),
-                int(&node == pressed_),
-                int(node.hasFill()),
-                int(f.r),
-                int(f.g),
-                int(f.b),
-                int(f.a),
-                int(node.filled()),
-                int(std::lround(node.fillAmount() * 1e6f)),
-                int(node.hasText()),
-                int(t.r),
-                int(t.g),
-                int(t.b),
-                int(t.a),
-                textPixels(node, scale_),
-                int(node.align()),
-                int(std::lround(node.lineWidth() * 100))}) {
-    out += std::to_string(v);
-    out += ',';
-  }
-  out += node.sprite();
-  for (Vec2 p : node.points()) out += std::to_string(p.x) + ' ' + std::to_string(p.y) + ';';
-  out += '\x1f';
-  if (node.hasText()) out += node.text();
-  out += '{';
-  for (const auto& c : node.children()) describe(*c, out);
-  out += '}';
+  SDL_Rect inner = clip;
+  if (node.clip() && !intersect(clip, r, inner)) return;  // nothing of it or below it is drawn
+  LookHash d;
+  d.add(static_cast<long long>(place));
+  d.add(clip);
+  d.add(r);
+  for (long long v :
+       {int(look.grey), int(look.dark), int(node.clip()), int(node.hasFill()), int(node.filled()),
+        static_cast<int>(std::lround(node.fillAmount() * 1e6f)), int(node.hasText()), textPixels(node, scale_),
+        ownTextPixels(node, scale_), int(node.align()), static_cast<int>(std::lround(node.lineWidth() * 100))})
+    d.add(v);
+  d.add(node.fillColor());
+  d.add(node.textColor());
+  d.add(node.lineColor());
+  d.add(node.sprite());
+  for (Vec2 p : node.points()) d.bytes(&p, sizeof p);
+  if (node.hasText()) d.add(node.text());
+  out[&node] = {d.h, {0, 0, 0, 0}, false};
+  // A child's place is its parent's and its index among all the children, shown or not: whatever
+  // changes the drawing order changes the place of a moved node or of one above it.
+  for (std::size_t i = 0; i < node.children().size(); ++i)
+    record(*node.children()[i], look, inner, (place ^ (i + 1)) * 1099511628211ull + 0x9e3779b97f4a7c15ull, out);
 }
 
-void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all, SDL_Texture* target) {
+SDL_Rect SceneRenderer::changed(const SeenMap& before, SeenMap& now, bool whole) {
+  SDL_Rect damage{0, 0, 0, 0};
+  auto add = [&damage](const SDL_Rect& r) {
+    if (!SDL_RectEmpty(&r)) SDL_UnionRect(&damage, &r, &damage);
+  };
+  std::size_t kept = 0;
+  for (auto& [node, seen] : now) {
+    const auto was = whole ? before.end() : before.find(node);
+    if (was != before.end()) {
+      ++kept;
+      if (was->second.look == seen.look) {
+        seen.extent = was->second.extent;
+        seen.known = true;
+        continue;
+      }
+      add(was->second.extent);
+    }
+    seen.extent = extentOf(*node);
+    seen.known = true;
+    add(seen.extent);
+  }
+  // What is no longer shown leaves its pixels to what was beneath.
+  if (!whole && kept < before.size()) {
+    for (const auto& [node, seen] : before) {
+      if (!now.count(node)) add(seen.extent);
+    }
+  }
+  return damage;
+}
+
+SDL_Rect SceneRenderer::textRect(const Node& node, const SDL_Rect& r, const TextCache::Entry& e) {
+  int x = node.align() == Align::Left ? r.x : node.align() == Align::Right ? r.x + r.w - e.w : r.x + (r.w - e.w) / 2;
+  return {x, r.y + (r.h - e.h) / 2, e.w, e.h};
+}
+
+SDL_Rect SceneRenderer::extentOf(const Node& node) {
+  const SDL_Rect r = pixelRect(node, scale_);
+  SDL_Rect out = r;
+  if (node.hasText()) {
+    const int size = textPixels(node, scale_), own = ownTextPixels(node, scale_);
+    if (const TextCache::Entry* e =
+            texts_.get(node.text(), size, node.textColor(), r.w, r.h, node.align(), own < size ? own : 0)) {
+      const SDL_Rect t = textRect(node, r, *e);
+      SDL_UnionRect(&out, &t, &out);
+    }
+  }
+  if (node.hasLine()) {
+    // The points' box, widened by the line's half width and a pixel for its smoothing.
+    const int half = static_cast<int>(std::ceil(std::max(0.5f, node.lineWidth() * scale_ / 2))) + 1;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 p : node.points()) {
+      const float x = r.x + p.x * scale_, y = r.y + r.h - p.y * scale_;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const int lx = static_cast<int>(std::floor(x0)) - half, ly = static_cast<int>(std::floor(y0)) - half;
+    const SDL_Rect l{lx, ly, static_cast<int>(std::ceil(x1)) + half - lx, static_cast<int>(std::ceil(y1)) + half - ly};
+    SDL_UnionRect(&out, &l, &out);
+  }
+  return out;
+}
+
+void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip,
+                                 SDL_Texture* target) {
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   std::string of = std::to_string(scale_) + ',' + std::to_string(all.w) + ',' + std::to_string(all.h) + ';';
-  // The root as drawNode sees it: its own look, its first panels, the panel's colour.
+  // The root as drawNode sees it: its own look, the panel's colour, what covers the screen.
   const SDL_Rect rr = pixelRect(root, scale_);
   for (int v : {rr.x, rr.y, rr.w, rr.h, int(root.hasFill()), int(root.fillColor().r), int(root.fillColor().g),
                 int(root.fillColor().b), int(root.fillColor().a), int(root.filled()), int(root.hasText())}) {
@@ -290,27 +405,44 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     of += ',';
   }
   of += root.sprite() + '\x1f' + (root.hasText() ? root.text() : std::string()) + '{';
-  for (int i = 0; i < dim; ++i) describe(*root.children()[static_cast<std::size_t>(i)], of);
   const Color c = panel.fillColor();
   of += '}' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + ',' + std::to_string(c.a);
-  if (!backdrop_ || of != backdropOf_) {
-    if (!backdrop_)
-      backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
+  SeenMap now;
+  for (int i = 0; i < dim; ++i)
+    record(*root.children()[static_cast<std::size_t>(i)], {}, all, static_cast<std::uint64_t>(i) + 1, now);
+  of += ';' + std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
+  if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
+  bool whole = !backdrop_ || of != backdropOf_;
+  const SDL_Rect damage = changed(backdropNodes_, now, whole);
+  SDL_Rect part{0, 0, 0, 0};
+  if (!whole && intersect(damage, all, part) &&
+      static_cast<long>(part.w) * part.h * 2 > static_cast<long>(all.w) * all.h)
+    whole = true;  // most of it: drawn whole at the same cost
+  if (!backdrop_)
+    backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
+  backdropDrawn_ = 0;
+  if (!whole && SDL_RectEmpty(&part)) {
+    backdropNodes_ = std::move(now);  // changed off the screen, or not at all
+  } else {
     if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
-      SDL_RenderSetClipRect(renderer_, nullptr);
+      const SDL_Rect& in = whole ? all : part;
+      SDL_RenderSetClipRect(renderer_, &in);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      drawUnderPanel(root, rr, dim, all);
+      SDL_RenderFillRect(renderer_, &in);
+      drawUnderPanel(root, rr, dim, in);
+      backdropDrawn_ = static_cast<std::size_t>(in.w) * static_cast<std::size_t>(in.h);
       SDL_SetRenderTarget(renderer_, target);
       backdropOf_ = std::move(of);
+      backdropNodes_ = std::move(now);
     } else {
       if (backdrop_) SDL_DestroyTexture(backdrop_);
       backdrop_ = nullptr;
       backdropOf_.clear();
+      backdropNodes_.clear();
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, &clip);
   if (backdrop_) {
     cover_ = nullptr;  // whatever covered the screen was under the panel
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -318,19 +450,19 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     return;
   }
   // No texture to keep it in: drawn straight into the target.
-  drawUnderPanel(root, rr, dim, all);
+  drawUnderPanel(root, rr, dim, clip);
 }
 
 // The root's own look, the panels below the dimmed one, and the dimming panel's colour.
-void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& all) {
+void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip) {
   if (cover_ == &root) cover_ = nullptr;
   SDL_Rect seen;
-  if (!cover_ && intersect(all, rr, seen)) {
+  if (!cover_ && intersect(clip, rr, seen)) {
     if (root.hasFill()) drawFill(root, rr, {});
     if (!root.sprite().empty()) drawSprite(root, rr, {});
     if (root.hasText()) drawText(root, rr, {});
   }
-  for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, all);
+  for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, clip);
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   drawFill(panel, pixelRect(panel, scale_), {});
 }
@@ -374,8 +506,7 @@ void SceneRenderer::drawText(const Node& node, const SDL_Rect& r, Look look) {
   const TextCache::Entry* e =
       texts_.get(node.text(), size, node.textColor(), r.w, r.h, node.align(), own < size ? own : 0);
   if (!e) return;
-  int x = node.align() == Align::Left ? r.x : node.align() == Align::Right ? r.x + r.w - e->w : r.x + (r.w - e->w) / 2;
-  SDL_Rect to{x, r.y + (r.h - e->h) / 2, e->w, e->h};
+  const SDL_Rect to = textRect(node, r, *e);
   Uint8 m = look.dark ? kDark : 255;
   SDL_SetTextureColorMod(e->texture, m, m, m);
   SDL_SetTextureAlphaMod(e->texture, look.grey ? kGreyAlpha : 255);

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene.hpp"
@@ -38,6 +40,15 @@ class SceneRenderer {
   // drawn at this scale if opened: what may be prepared while the player looks.
   std::vector<SpriteCache::Request> hiddenPanelPictures(const Node& root, float scale);
   TextCache& texts() { return texts_; }
+  // Pixels of the kept backdrop under a popup that the last frame drew anew (0: it was reused).
+  std::size_t backdropDrawn() const { return backdropDrawn_; }
+  // Pixels of the target that the last frame drew (0: nothing had changed).
+  std::size_t frameDrawn() const { return frameDrawn_; }
+  // The target no longer holds the last frame (a new window surface, another picture drawn over
+  // it): the next frame is drawn whole.
+  void forget() { frameRoot_ = nullptr; }
+  // Something else was drawn over these pixels of the target: the next frame draws them again.
+  void drawnOver(const SDL_Rect& r) { SDL_UnionRect(&drawnOver_, &r, &drawnOver_); }
 
  private:
   struct Look {
@@ -53,13 +64,15 @@ class SceneRenderer {
   struct Covering {
     SpriteCache::Request picture;
     bool solid;  // an opaque colour; no picture to read
+    const Node* node;
   };
   void coverings(const Node& node, bool grey, const SDL_Rect& clip, const SDL_Rect& all,
                  std::vector<Covering>& out) const;
   // The nodes from the node from on whose text the drawing shows, in draw order.
   void textsShown(const Node& node, const SDL_Rect& clip, std::vector<const Node*>& out, const Node*& from) const;
   void prepareTexts(const Node& root, const SDL_Rect& all);
-  // Reads the pictures over the whole target from the last drawn back, until one hides the rest.
+  // Reads the pictures over the whole target from the last drawn back, until one hides the rest;
+  // the last one is read together with every picture drawn after it, several at once.
   void loadCover(const Node& root, const SDL_Rect& all);
   // The last node in draw order that hides the whole target under an opaque colour or picture:
   // nothing drawn before it can be seen.
@@ -71,12 +84,31 @@ class SceneRenderer {
   // The last panel shown that dims everything under it with a see-through colour over the
   // whole target, and nothing of its own besides its children; -1 when there is none.
   int dimmingPanel(const Node& root, const SDL_Rect& all) const;
-  // Everything that decides how the nodes look when drawn, in order.
-  void describe(const Node& node, std::string& out) const;
+  // One shown node as last drawn: a hash of everything that decides its pixels (its look, the look
+  // it takes from the buttons above it, the clip it is drawn in, its place in the drawing order),
+  // and the pixels it may touch.
+  struct Seen {
+    std::uint64_t look = 0;
+    SDL_Rect extent{0, 0, 0, 0};
+    bool known = false;  // extent computed
+  };
+  using SeenMap = std::unordered_map<const Node*, Seen>;
+  // Records the node and all shown below it, in draw order.
+  void record(const Node& node, Look look, const SDL_Rect& clip, std::uint64_t place, SeenMap& out) const;
+  // The pixels that differ between two records (every extent of now is known afterwards); all of
+  // them when whole.
+  SDL_Rect changed(const SeenMap& before, SeenMap& now, bool whole);
+  // The pixels a node's own drawing may touch: its box, its text where it leaves the box, its line.
+  SDL_Rect extentOf(const Node& node);
+  // Where a text laid out as e is drawn in the box r.
+  static SDL_Rect textRect(const Node& node, const SDL_Rect& r, const TextCache::Entry& e);
   // Draws the root and its first panels, up to the dimming panel's colour, into the backdrop
-  // texture unless what they show is unchanged since; then copies it into the target.
-  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, SDL_Texture* target);
-  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& all);
+  // texture: all of it when what covers the screen or the root's own look changed, only the
+  // pixels of the nodes that changed otherwise, nothing when nothing did; then copies it into
+  // the target within clip.
+  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip, SDL_Texture* target);
+  // The same, drawn within clip only.
+  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip);
 
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
@@ -86,7 +118,17 @@ class SceneRenderer {
   const Node* cover_ = nullptr;  // drawing starts here; null once reached
   // While a dimming panel is shown: what is under it, drawn once, and what it was drawn from.
   SDL_Texture* backdrop_ = nullptr;
-  std::string backdropOf_;
+  std::string backdropOf_;  // the root's own look, the scale, the dimming colour, the cover
+  SeenMap backdropNodes_;   // the nodes under the dimming panel as last drawn there
+  std::size_t backdropDrawn_ = 0;
+  // The target as the last frame left it: which root was drawn, at what size and scale, the
+  // cover, and every node shown; a frame draws again only the pixels that changed since.
+  const Node* frameRoot_ = nullptr;
+  std::string frameOf_;
+  SeenMap frameNodes_;
+  std::size_t frameDrawn_ = 0;
+  SDL_Rect drawnOver_{0, 0, 0, 0};
+  bool windowKeeps_ = false;        // the window holds the last frame until drawn over
   const Node* skipFill_ = nullptr;  // the dimming panel, its colour already in the backdrop
 };
 

@@ -269,14 +269,21 @@ bool SpriteCache::rasteriseInto(const Request& r, void* pixels, int pitch, bool&
   if (!file.empty() && readCachedInto(file, r.w, r.h, hash, pixels, pitch)) {
     ++readFromDisk_;
   } else {
-    SDL_Surface* s = rasterise(r.w, r.h, r.grey, text, file, hash, why);
+    // The reader's picture is converted straight into the texture's pixels: no second copy of it.
+    SDL_Surface* s = readSvg(r.w, r.h, text, why);
     if (!s) return false;
-    const std::size_t row = static_cast<std::size_t>(r.w) * 4;
-    for (int y = 0; y < r.h; ++y) {
-      std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::size_t>(y) * pitch,
-                  static_cast<const Uint8*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch, row);
-    }
+    const bool ok = SDL_ConvertPixels(r.w, r.h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      pixels, pitch) == 0;
     SDL_FreeSurface(s);
+    SDL_Surface* view =
+        ok ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, r.w, r.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!view) {
+      why = std::string("cannot be converted (") + SDL_GetError() + ")";
+      return false;
+    }
+    if (r.grey) greySurface(view);
+    if (!file.empty()) writeCached(file, view, hash);
+    SDL_FreeSurface(view);  // the pixels are the texture's
   }
   opaque = noTransparency(pixels, r.w, r.h, pitch);
   return true;
@@ -301,16 +308,24 @@ SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool 
   return rasterise(w, h, grey, text, file, hash, why);
 }
 
-SDL_Surface* SpriteCache::rasterise(int w, int h, bool grey, const std::string& text, const std::string& file,
-                                    std::uint64_t hash, std::string& why) const {
+SDL_Surface* SpriteCache::readSvg(int w, int h, const std::string& text, std::string& why) {
   std::string svg = stretchSvg(text, w, h);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* s = rw ? SvgReader::get().load(rw, w, h) : nullptr;
   if (rw) SDL_RWclose(rw);
-  if (!s) {
-    why = std::string("cannot be read (") + SDL_GetError() + ")";
+  if (!s) why = std::string("cannot be read (") + SDL_GetError() + ")";
+  if (s && (s->w < w || s->h < h)) {
+    SDL_FreeSurface(s);
+    why = "was read smaller than asked";
     return nullptr;
   }
+  return s;
+}
+
+SDL_Surface* SpriteCache::rasterise(int w, int h, bool grey, const std::string& text, const std::string& file,
+                                    std::uint64_t hash, std::string& why) const {
+  SDL_Surface* s = readSvg(w, h, text, why);
+  if (!s) return nullptr;
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
@@ -464,6 +479,7 @@ void SpriteCache::load(std::vector<Request> todo) {
     bool ok = false, opaque = false;
     std::string why;
   };
+  ++batches_;
   // The largest pictures first, so that they do not all land on the last thread.
   std::stable_sort(todo.begin(), todo.end(), [](const Request& a, const Request& b) { return a.w * a.h > b.w * b.h; });
   std::vector<Job> jobs(todo.size());

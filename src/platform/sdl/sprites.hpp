@@ -41,6 +41,8 @@ class SpriteCache {
   // size), and files left half written long ago. Returns how many were removed.
   std::size_t pruneDisk();
   bool missing(const std::string& name) const { return missing_.count(name) > 0; }
+  // Whether the picture is held at that size.
+  bool has(const std::string& name, int w, int h, bool grey) const { return entries_.count(key(name, w, h, grey)) > 0; }
   // Whether the picture, once rasterised at that size, has no transparent pixel.
   bool opaque(const std::string& name, int w, int h, bool grey) const;
   void endFrame();  // evicts the least recently used pictures past the budget
@@ -48,6 +50,7 @@ class SpriteCache {
 
   std::size_t rasterised() const { return rasterised_; }
   std::size_t readFromDisk() const { return readFromDisk_; }
+  std::size_t batches() const { return batches_; }  // times pictures were loaded, one or several at once
   std::size_t bytes() const { return bytes_; }
 
  private:
@@ -66,6 +69,8 @@ class SpriteCache {
   // The same from the SVG text read already, written to the cache file unless it is empty.
   SDL_Surface* rasterise(int w, int h, bool grey, const std::string& text, const std::string& file, std::uint64_t hash,
                          std::string& why) const;
+  // The SVG text rasterised at w x h, in the reader's own pixel format; null with the reason.
+  static SDL_Surface* readSvg(int w, int h, const std::string& text, std::string& why);
   // Reads or rasterises a picture into w x h pixels pitch bytes apart; thread-safe. False with
   // the reason when it cannot.
   bool rasteriseInto(const Request& r, void* pixels, int pitch, bool& opaque, std::string& why) const;
@@ -80,6 +85,7 @@ class SpriteCache {
   std::size_t budget_;
   std::size_t bytes_ = 0;
   std::size_t rasterised_ = 0;
+  std::size_t batches_ = 0;
   std::uint64_t clock_ = 0;
   std::unordered_map<std::string, Entry> entries_;
   std::set<std::string> missing_;
