@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "core/data_table.hpp"
@@ -10,6 +11,7 @@
 #include "game/Game.hpp"
 #include "platform/common_services.hpp"
 #include "platform/save_lock.hpp"
+#include "platform/save_move.hpp"
 #include "scenario/script.hpp"
 
 #ifdef DALANG_WITH_SDL
@@ -87,8 +89,8 @@ dl::SaveShape importShape(const std::string& dataDir) {
   return dl::saveShape(levels);
 }
 
-// Moves a game between machines: the export is a whole copy, the import builds a clean save
-// from the file's keys; both hold the folder's lock, so a running game is never replaced.
+// Moves a game between machines: the export is the portable file, the import builds a clean
+// save from a file's keys; both hold the folder's lock, so a running game is never replaced.
 int moveSave(const std::string& folder, const std::string& dataDir, const std::string& exportTo,
              const std::string& importFrom) {
   const std::string save = dl::saveFileIn(folder);
@@ -99,11 +101,11 @@ int moveSave(const std::string& folder, const std::string& dataDir, const std::s
   }
   try {
     if (!exportTo.empty()) {
-      dl::exportSave(save, exportTo);
-      std::cout << "dalang: the save " << save << " was copied to " << exportTo << "\n";
+      dl::exportPortable(save, exportTo);
+      std::cout << "dalang: the save " << save << " was written to " << exportTo << " as a portable file\n";
     }
     if (!importFrom.empty()) {
-      const dl::CleanSave clean = dl::importSave(importFrom, save, importShape(dataDir));
+      const dl::CleanSave clean = dl::importAny(importFrom, save, importShape(dataDir));
       for (const std::string& note : clean.notes) std::cerr << "dalang: " << importFrom << ": " << note << "\n";
       std::cout << "dalang: the save " << save << " was built from the " << clean.values.size() << " keys of "
                 << importFrom << "; the one it replaced is kept as " << save << ".replaced\n";
@@ -119,7 +121,8 @@ int moveSave(const std::string& folder, const std::string& dataDir, const std::s
 // The window's game: the real rules on the window's services, scripts in the scenario language.
 dl::GameHooks windowHooks(const dl::WindowOptions& w) {
   dl::GameHooks hooks;
-  hooks.make = [w](const dl::WindowServices& s) {
+  auto transfer = std::make_shared<dl::FolderTransfer>(w.saveDir);
+  hooks.make = [w, transfer](const dl::WindowServices& s) {
     dl::GameOptions go;
     go.dataDir = w.dataDir;
     go.saveDir = w.saveDir;
@@ -131,9 +134,12 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
     go.log = s.log;
     go.platform = s.platform;
     go.ads = s.ads;
+    go.transfer = transfer.get();
     go.recordTo = w.record;
     go.flightRecorder = true;
-    return std::make_unique<dl::Game>(go);
+    auto game = std::make_unique<dl::Game>(go);
+    transfer->onReplace = [g = game.get()](const std::string& file) { g->replaceSave(file); };
+    return game;
   };
   hooks.listener = [](dl::DrivenGame& game) -> dl::InputListener* { return static_cast<dl::Game&>(game).recorder(); };
   hooks.runLine = [](dl::DrivenGame& game, const std::string& line) {
@@ -168,9 +174,10 @@ int main(int argc, char** argv) {
   int quitAfter = -1;
   std::string exportTo, importFrom;
   cli.add_flag("--headless", headless, "play without a window (needs --script)");
-  cli.add_option("--export-save", exportTo, "copy the save to this file and exit");
+  cli.add_option("--export-save", exportTo, "write the game as one portable file (the page imports it too) and exit");
   cli.add_option("--import-save", importFrom,
-                 "build a new save from the keys of this file (a save of this game) and exit");
+                 "build a new save from the keys of this file (a portable save, its code, or an older database "
+                 "export) and exit");
   cli.add_option("--data", data, "the game's data folder");
   cli.add_option("--save", save, "the folder that holds the save");
   cli.add_option("--script", script, "a scenario file to play");

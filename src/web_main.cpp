@@ -2,6 +2,7 @@
 // frames, with a small hook on the page that tests read the screen through.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,8 @@ namespace {
 
 constexpr const char* kData = "/data";
 
-EM_JS(void, js_fatal, (const char* message), { DalangWeb.fatal(UTF8ToString(message)); });
+// The game cannot go on: the page tells the player in Chinese, the detail goes to the console.
+EM_JS(void, js_fatal, (const char* detail), { DalangWeb.broke(UTF8ToString(detail)); });
 // The game is made: the page gives it its size and its pointer.
 EM_JS(void, js_started, (), { DalangWeb.started(); });
 
@@ -29,6 +31,7 @@ struct WebGame {
   dl::web::WebCalendar calendar;
   dl::web::WebPlatform platform{kData};
   dl::web::WebSound sound;
+  dl::web::WebTransfer transfer;
   std::unique_ptr<dl::web::WebBrowser> browser;
   std::unique_ptr<dl::Layouts> adLayouts;
   std::unique_ptr<dl::StandInAds> ads;
@@ -52,6 +55,7 @@ std::unique_ptr<dl::Game> makeGame(WebGame& w) {
   o.log = &w.log;
   o.platform = &w.platform;
   o.ads = w.ads.get();
+  o.transfer = &w.transfer;
   return std::make_unique<dl::Game>(o);
 }
 
@@ -68,15 +72,6 @@ void start(WebGame& w) {
   w.loop->setOverlay(&w.ads->overlay());
   // The long music is made on quiet frames after the first one, not before it.
   w.loop->onIdle([&w] { return w.loop->gameFrameDrawn() && w.sound.makeOne(); });
-}
-
-void tick() {
-  if (!page || !page->loop) return;
-  page->loop->tick(emscripten_get_now() / 1000.0);
-  if (!page->game->loadError().empty()) {
-    js_fatal(page->game->loadError().c_str());
-    emscripten_cancel_main_loop();
-  }
 }
 
 std::string answer;  // the last reply to the page, kept until its next question
@@ -128,6 +123,18 @@ nlohmann::json screenEntries(dl::Node& root, const dl::Node* focus) {
 
 extern "C" {
 
+// One turn of the page's loop; returns the milliseconds until the next one is wanted (0: the
+// next animation frame), or -1 once the game has stopped.
+EMSCRIPTEN_KEEPALIVE double dalang_tick(double nowMs) {
+  if (!page || !page->loop) return -1;
+  const double wait = page->loop->tick(nowMs / 1000.0);
+  if (!page->game->loadError().empty()) {
+    js_fatal(page->game->loadError().c_str());
+    return -1;
+  }
+  return wait * 1000.0;
+}
+
 // A key: code is the game's key (0 Tab, 1 Shift+Tab, 2-5 up, down, left, right, 6 Enter,
 // 7 Space, 8 Esc, 9 a digit), down 1 or up 0.
 EMSCRIPTEN_KEEPALIVE void dalang_key(int code, int down, int repeat, int digit) {
@@ -151,8 +158,8 @@ EMSCRIPTEN_KEEPALIVE int dalang_focus(const char* path) {
   return n && page->loop->focusButton(*n) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h) {
-  if (page && page->loop) page->loop->resize(w, h);
+EMSCRIPTEN_KEEPALIVE void dalang_resize(int w, int h, float dpr) {
+  if (page && page->loop) page->loop->resize(w, h, dpr);
 }
 
 EMSCRIPTEN_KEEPALIVE void dalang_pointer(int phase, float x, float y) {
@@ -167,13 +174,21 @@ EMSCRIPTEN_KEEPALIVE void dalang_redraw() {
   if (page && page->loop) page->loop->redraw();
 }
 
+// A file or code the player picked to import: checked, then asked about in the game.
+EMSCRIPTEN_KEEPALIVE void dalang_import(const char* text) {
+  if (!page || !page->game || !page->game->booted()) return;
+  page->game->app().offerImport(text);
+  page->game->endStep();
+}
+
 // The page is going away (closed, reloaded, hidden): what waits is stored now.
 EMSCRIPTEN_KEEPALIVE void dalang_flush() {
   if (page && page->game) page->game->endStep();
 }
 
-// What a test or the page's mirror reads: "text PATH", "button PATH", "buttons", "screen",
-// "announce", "ring", "pref KEY", "state".
+// What a test or the page's mirror reads: "text PATH", "button PATH", "buttons", "press X,Y"
+// (the button a finger there takes, page device pixels), "screen", "announce", "ring",
+// "pref KEY", "state".
 EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
   const std::string q = what, a = arg;
   if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
@@ -198,6 +213,16 @@ EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg)
       dl::Node& root = page->ads->overlay().active() ? page->ads->overlay() : g.root();
       listButtons(root, root, out);
       return reply(out);
+    }
+    if (q == "press") {
+      float x = 0, y = 0;
+      if (std::sscanf(a.c_str(), "%f,%f", &x, &y) != 2) return reply({{"error", "press wants X,Y"}});
+      dl::Node* b = page->loop->buttonAt(x, y);
+      if (!b) return reply({{"path", ""}});
+      const dl::web::CanvasBox& box = page->loop->box();
+      const dl::Vec2 o = b->canvasOrigin(), s = b->effectiveSize();
+      const dl::Vec2 p0 = dl::web::toPage(box, {o.x, o.y + s.y}), p1 = dl::web::toPage(box, {o.x + s.x, o.y});
+      return reply({{"path", b->path()}, {"x", p0.x}, {"y", p0.y}, {"w", p1.x - p0.x}, {"h", p1.y - p0.y}});
     }
     if (q == "screen") {
       dl::Node& root = page->loop->inputRoot();
@@ -234,6 +259,5 @@ int main() {
     return 1;
   }
   js_started();
-  emscripten_set_main_loop(tick, 0, false);
   return 0;
 }

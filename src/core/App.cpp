@@ -19,7 +19,8 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   services_.platform->setFrameRate(60);
   instance = this;
   state.ads_game_id = settings_.ads_game_id;
-  state.bmob_onoff = 1;
+  // Results offer a video only where one can be played.
+  state.bmob_onoff = services_.ads->available() ? 1 : 0;
   state.bmob_rand = 50;
   state.bmob_free_bs = 3;
   try {
@@ -207,6 +208,7 @@ void App::registerHandlers() {
   bindings_.add("btnSet", [this](int i) { btnSet(i); });
   bindings_.add("btnTextSize", [this](int i) { btnTextSize(i); });
   bindings_.add("openHistory", [this](int) { openHistory(); });
+  bindings_.add("moveSave", [this](int i) { moveSave(i); });
   bindings_.add("btnRepay", [this](int i) { btnRepay(i); });
   bindings_.add("btnRepay_ok", [this](int i) { btnRepay_ok(i); });
   bindings_.add("btnMoney_no", [this](int i) { btnMoney_no(i); });

@@ -102,6 +102,11 @@ class App : public AdsListener {
   void applyTextSize();
   // The record of savings and mortgage, over the settings.
   void openHistory();
+  // Settings: 导出存档 (0) and 导入存档 (1).
+  void moveSave(int index);
+  // A file or code the player picked to import: a sound save is shown with its day and savings
+  // and replaces this game once the player says yes; anything else is refused, saying why.
+  void offerImport(const std::string& text);
   void playSound_value(int t_value);
   int getRand_index(const std::vector<int>& temp_rand);
   // A shuffled copy: each element in turn goes to a random place among those already taken.
@@ -240,8 +245,11 @@ class App : public AdsListener {
   std::int32_t read_talk_index = 0;
   bool ads1_isload = false;
   bool ads2_isload = false;
+  // The advertising service said it could not start or load the video (the network, mostly).
+  bool ads_trouble = false;
 
  private:
+  void videoNotReadyYet();
   void showRepayMessage(int k);
   void getFreeMoney();
   void getPowerStep();

@@ -30,6 +30,8 @@ struct ListShape {
 inline const ListShape kLargeItems{"pre/btn_work0", -80, 160, 500};
 inline const ListShape kSmallItems{"pre/btn_work1", -50, 100, 500};
 inline const ListShape kGoodsItems{"pre/btn_work2", -50, 100, 500};
+// The fishing and insect places: large items whose name stays clear of the kinds' pictures.
+inline const ListShape kPlaceItems{"pre/btn_place", -80, 160, 500};
 
 // The widgets of a list panel, found once when the panel is built: the title, the header
 // buttons and the layer sit in img_frame; the content area is the only one of its name.

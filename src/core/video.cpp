@@ -35,7 +35,19 @@ void App::rewaredVideo() {
     return;
   }
   services_.ads->load(kRewarded, this);
-  seeVideoWarn("0");
+  // The network is blamed only when the service has said it failed; while its first video is
+  // still on the way, the player is asked to wait a moment instead.
+  if (ads_trouble) {
+    seeVideoWarn("0");
+  } else {
+    videoNotReadyYet();
+  }
+}
+
+void App::videoNotReadyYet() {
+  services_.log->info("the rewarded video is still loading");
+  playMusic(snd::as_game);
+  makeTS("视频还在准备中，请过几秒再试！", 0);
 }
 
 void App::showInterstitial() {
@@ -64,16 +76,21 @@ void App::onAdsInitialized() {
 
 void App::onAdsInitFailed(const std::string& error, const std::string& message) {
   services_.log->info("Ads initialization failed: " + error + " - " + message);
+  ads_trouble = true;
 }
 
 void App::onAdLoaded(const std::string& placement) {
   services_.log->info("Ad Loaded: " + placement);
   if (placement == kInterstitial) ads1_isload = true;
-  if (placement == kRewarded) ads2_isload = true;
+  if (placement == kRewarded) {
+    ads2_isload = true;
+    ads_trouble = false;
+  }
 }
 
 void App::onAdLoadFailed(const std::string& placement, const std::string& error, const std::string& message) {
   services_.log->info("Error loading Ad Unit " + placement + ": " + error + " - " + message);
+  if (placement == kRewarded) ads_trouble = true;
 }
 
 void App::onAdShowComplete(const std::string& placement, AdCompletion completion) {
@@ -83,14 +100,22 @@ void App::onAdShowComplete(const std::string& placement, AdCompletion completion
     services_.ads->load(kRewarded, this);
     return;
   }
-  // A skipped video pays nothing, but the music stopped for it comes back.
-  if (placement == kRewarded) playMusic(snd::as_game);
+  // A skipped video pays nothing, but the music stopped for it comes back, and the next video
+  // loads so that the next offer can be watched.
+  if (placement == kRewarded) {
+    playMusic(snd::as_game);
+    services_.ads->load(kRewarded, this);
+  }
 }
 
 void App::onAdShowFailed(const std::string& placement, const std::string& error, const std::string& message) {
   services_.log->info("Error showing Ad Unit " + placement + ": " + error + " - " + message);
-  // Nothing is shown to the player, but the music stopped for the video comes back.
-  if (placement == kRewarded) playMusic(snd::as_game);
+  // Nothing is shown to the player, but the music stopped for the video comes back, and a
+  // fresh one loads for the next offer.
+  if (placement == kRewarded) {
+    playMusic(snd::as_game);
+    services_.ads->load(kRewarded, this);
+  }
 }
 
 void App::onAdShowStart(const std::string&) {}

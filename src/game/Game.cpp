@@ -9,8 +9,12 @@
 #include <sstream>
 
 #include "core/data_table.hpp"
+#include "core/saved_fields.hpp"
 #include "panels.hpp"
 #include "platform/input_listener.hpp"
+#ifndef DALANG_NO_SQLITE
+#include "platform/save_move.hpp"
+#endif
 
 #ifndef DALANG_SOURCE_DATA
 #define DALANG_SOURCE_DATA ""
@@ -117,6 +121,7 @@ Services Game::services() {
   s.log = &reportingLog_;
   s.platform = options_.platform ? options_.platform : platform.get();
   s.prefs = prefs.get();
+  s.transfer = options_.transfer ? options_.transfer : &transfer;
   return s;
 }
 
@@ -171,6 +176,34 @@ void Game::endStep() {
       throw;
     }
   }
+  if (!replacement_.empty()) applyReplacement();
+}
+
+void Game::importText(const std::string& text) {
+  if (!app_) return;
+  app_->offerImport(text);
+  endStep();
+}
+
+// Between steps: the game closes its save, the file takes its place (the old one kept beside
+// it), and the game starts over it, its loading frames run at once.
+void Game::applyReplacement() {
+  const std::string file = std::move(replacement_);
+  replacement_.clear();
+#ifdef DALANG_NO_SQLITE
+  (options_.log ? *options_.log : log).error("this build cannot replace its save from a file");
+#else
+  // What the imported keys may hold: the power levels are the rows of the table this game loaded.
+  const SaveShape shape = saveShape(app_ ? static_cast<std::int32_t>(app_->power_data().rowCount()) : INT32_MAX);
+  shutdown();
+  try {
+    importPortableText(file, saveFileIn(saveDir_), shape);
+  } catch (const std::exception& e) {
+    (options_.log ? *options_.log : log).error(std::string("the import failed: ") + e.what());
+  }
+  boot();
+  for (int i = 0; i < 100000 && app_ && !app_->loaded() && app_->loadError().empty(); ++i) frames(1);
+#endif
 }
 
 std::unique_ptr<PrefStore> Game::openSave() {

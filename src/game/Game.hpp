@@ -46,6 +46,7 @@ struct GameOptions {
   Calendar* calendar = nullptr;
   Ads* ads = nullptr;
   Browser* browser = nullptr;
+  SaveTransfer* transfer = nullptr;  // null: a recording one
   Log* log = nullptr;
   Platform* platform = nullptr;
   // What is played is recorded as a scenario: to this file as it goes (empty: not), and the
@@ -73,6 +74,10 @@ class Game : public DrivenGame {
   // A new controller over the same save and data, as after quitting and starting again.
   void restart();
   void shutdown();
+  // The window's import: the text offered to the controller, which asks the player; and the
+  // checked file that replaces the save once the step is over (the game starts again over it).
+  void importText(const std::string& text) override;
+  void replaceSave(const std::string& file) { replacement_ = file; }
 
   // A key as the window's keyboard gives it (down, or up for a held arrow): the focus moves,
   // a press goes through the press rule; one stored step.
@@ -147,6 +152,7 @@ class Game : public DrivenGame {
   FeedbackPlayer feedback;
   ScriptedAds ads;
   ScriptedHost host;
+  RecordingTransfer transfer;
   RecordingBrowser browser;
   CapturingLog log;
   std::unique_ptr<HeadlessPlatform> platform;
@@ -168,7 +174,9 @@ class Game : public DrivenGame {
   ReportingRandom reportingRandom_;
   ReportingAds reportingAds_;
   ReportingLog reportingLog_;
-  bool bootOpen_ = false;  // a restart is recorded once its loading is over
+  bool bootOpen_ = false;
+  std::string replacement_;  // a save file waiting to replace the save after this step
+  void applyReplacement();   // a restart is recorded once its loading is over
   Node* touch_ = nullptr;
   // Paths resolved since the tree last changed its shape: presses and reads of the same screen
   // skip the search.

@@ -114,6 +114,7 @@ class ReportingAds : public Ads, public AdsListener {
   void show(const std::string& placement, AdsListener* listener) override;
   void step(float dt) override;
   void report(AdReport what, const std::string& placement) override;
+  bool available() const override { return !inner || inner->available(); }
 
   void onAdsInitialized() override;
   void onAdsInitFailed(const std::string& error, const std::string& message) override;

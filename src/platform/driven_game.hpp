@@ -30,6 +30,8 @@ class DrivenGame {
   // The game's own keyboard focus, shared by the frontend's keys and a script's; null: the
   // frontend keeps one of its own.
   virtual Keyboard* keyboard() { return nullptr; }
+  // A file the player dropped on the window, offered to the game to import.
+  virtual void importText(const std::string&) {}
 };
 
 }  // namespace dl

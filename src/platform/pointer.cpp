@@ -95,17 +95,38 @@ bool Pointer::stillThere(Node& root) {
   return button_ || scroll_;
 }
 
+namespace {
+
+// The button that holds the hit node; one that cannot be pressed still blocks.
+Node* buttonHolding(Node* hit) {
+  for (Node* n = hit; n; n = n->parent()) {
+    if (n->isButton()) return n;
+  }
+  return nullptr;
+}
+
+Node* pressedAt(Node& root, Node* hit, Vec2 p, float touchSize) {
+  if (Node* first = buttonHolding(hit)) return pressRefusal(*first).empty() ? first : nullptr;
+  return nearestInReach(root, hit, p, touchSize);
+}
+
+}  // namespace
+
+Node* Pointer::buttonAt(Node& root, Vec2 p) const {
+  return pressedAt(root, hitTest(root, p), p, touchSize_);
+}
+
+bool Pointer::inReach(const Node& button, Vec2 p) const {
+  return contains(button, p) || (touchSize_ > 0 && inTouchArea(button, p, touchSize_));
+}
+
 void Pointer::down(Node& root, Vec2 p) {
   cancel();
   held_ = true;
   start_ = p;
   revision_ = root.revision();
   Node* hit = hitTest(root, p);
-  Node* first = nullptr;  // the button that holds the hit node; one that cannot be pressed still blocks
-  for (Node* n = hit; n && !first; n = n->parent()) {
-    if (n->isButton()) first = n;
-  }
-  button_ = first && pressRefusal(*first).empty() ? first : nullptr;
+  button_ = pressedAt(root, hit, p, touchSize_);
   scroll_ = scrollTarget(root, hit, p);
   if (scroll_) startOffset_ = scroll_->scrollOffset();
   for (Node* n = hit; n; n = n->parent()) {
@@ -131,7 +152,7 @@ void Pointer::move(Node& root, Vec2 p) {
     dragging_ = true;
     button_ = nullptr;
   }
-  if (button_ && !contains(*button_, p)) button_ = nullptr;
+  if (button_ && !inReach(*button_, p)) button_ = nullptr;
   if (dragging_ && scroll_) {
     scrollTo(*scroll_, std::clamp(startOffset_ + (p.y - start_.y), 0.0f, maxScroll(*scroll_)));
     revision_ = root.revision();
@@ -144,7 +165,7 @@ bool Pointer::up(Node& root, Vec2 p) {
   touch_ = nullptr;
   Node* b = held_ && stillThere(root) ? button_ : nullptr;
   cancel();
-  if (!b || !contains(*b, p) || !pressRefusal(*b).empty()) return false;
+  if (!b || !inReach(*b, p) || !pressRefusal(*b).empty()) return false;
   if (listener_) listener_->pressing(*b);
   b->click();
   if (listener_) listener_->handled();

@@ -24,6 +24,12 @@ class Pointer {
   void wheel(Node& root, Vec2 p, float notches);
   void cancel();
 
+  // A finger's reach: each button takes presses in at least this square of canvas units about
+  // its middle where no button is under the finger; 0 (a mouse): exactly its box.
+  void setTouchSize(float canvasUnits) { touchSize_ = canvasUnits; }
+  // The button a press at p would take, as down() picks it.
+  Node* buttonAt(Node& root, Vec2 p) const;
+
   // Told of every accepted press, touch and scroll (a recorder); null: nobody listens.
   void setListener(InputListener* l) { listener_ = l; }
 
@@ -32,6 +38,7 @@ class Pointer {
 
  private:
   bool stillThere(Node& root);
+  bool inReach(const Node& button, Vec2 p) const;
   PointerHandler* touchArea(Node& root);
   void touch(PointerHandler& h, TouchPhase phase, Vec2 at);
   void scrollTo(Node& content, float offset);
@@ -45,6 +52,7 @@ class Pointer {
   bool dragging_ = false;
   std::uint64_t revision_ = 0;
   InputListener* listener_ = nullptr;
+  float touchSize_ = 0;
 };
 
 // The largest scroll offset of a content area inside its viewport.

@@ -14,16 +14,21 @@ bool inBox(Vec2 p, Vec2 o, Vec2 s) {
 
 // The walk carries each node's origin and size down, so a hit test costs one step per node
 // rather than one walk up to the root per node.
-Node* hitNode(Node& n, Vec2 p, Vec2 o, Vec2 s) {
+// A bare label: drawn text alone, nothing a finger is stopped by around a small button.
+bool bareText(const Node& n) {
+  return !n.hasFill() && n.sprite().empty() && !n.isButton() && n.panelClass().empty();
+}
+
+Node* hitNode(Node& n, Vec2 p, Vec2 o, Vec2 s, bool texts = true) {
   bool inside = inBox(p, o, s);
   if (n.clip() && !inside) return nullptr;
   const auto& kids = n.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     Node& k = **it;
     if (!k.active()) continue;
-    if (Node* hit = hitNode(k, p, k.canvasOriginIn(o, s), k.effectiveSizeIn(s))) return hit;
+    if (Node* hit = hitNode(k, p, k.canvasOriginIn(o, s), k.effectiveSizeIn(s), texts)) return hit;
   }
-  return inside && takesPointer(n) ? &n : nullptr;
+  return inside && takesPointer(n) && (texts || !bareText(n)) ? &n : nullptr;
 }
 
 bool isAncestor(const Node* a, const Node* n) {
@@ -118,6 +123,81 @@ bool canPress(Node& root, Node& node) {
   const Box b = visibleBox(node);
   if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
   return isAncestor(&node, hitTest(root, middle(b)));
+}
+
+namespace {
+
+// The box cut only by the viewports above the node.
+Box clipAbove(const Node& node) {
+  Box b{-kFar, -kFar, kFar, kFar};
+  for (const Node* p = node.parent(); p; p = p->parent()) {
+    if (!p->clip()) continue;
+    Vec2 po = p->canvasOrigin();
+    Vec2 ps = p->effectiveSize();
+    b = {std::max(b.x0, po.x), std::max(b.y0, po.y), std::min(b.x1, po.x + ps.x), std::min(b.y1, po.y + ps.y)};
+  }
+  return b;
+}
+
+Box touchBox(const Node& node, float minSize) {
+  const Box v = visibleBox(node);
+  const Vec2 m = middle(v);
+  const float hw = std::max(v.x1 - v.x0, minSize) / 2, hh = std::max(v.y1 - v.y0, minSize) / 2;
+  const Box c = clipAbove(node);
+  return {std::max(m.x - hw, c.x0), std::max(m.y - hh, c.y0), std::min(m.x + hw, c.x1), std::min(m.y + hh, c.y1)};
+}
+
+float distance(const Box& b, Vec2 p) {
+  const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1});
+  const float dy = std::max({b.y0 - p.y, 0.0f, p.y - b.y1});
+  return dx * dx + dy * dy;
+}
+
+struct Reach {
+  Node& root;
+  const Node* hit;
+  Vec2 p;
+  float minSize;
+  bool pastHit = false;  // the walk, in drawing order, has passed the hit node
+  Node* best = nullptr;
+  float bestDistance = kFar;
+
+  void walk(Node& n) {
+    if (!n.active()) return;
+    if (&n == hit) pastHit = true;
+    if (n.isButton()) consider(n);
+    for (const auto& c : n.children()) walk(*c);
+  }
+
+  void consider(Node& b) {
+    const Box t = touchBox(b, minSize);
+    if (!inBox(p, {t.x0, t.y0}, {t.x1 - t.x0, t.y1 - t.y0})) return;
+    // The margin lies at the button's own depth: what is drawn above the button takes the finger
+    // (a bare label's box does not).
+    if (hit && !pastHit) return;
+    const float d = distance(visibleBox(b), p);
+    if (d >= bestDistance || !canPress(root, b)) return;
+    best = &b;
+    bestDistance = d;
+  }
+};
+
+}  // namespace
+
+bool inTouchArea(const Node& node, Vec2 p, float minSize) {
+  const Box t = touchBox(node, minSize);
+  return inBox(p, {t.x0, t.y0}, {t.x1 - t.x0, t.y1 - t.y0});
+}
+
+Node* nearestInReach(Node& root, Node* hit, Vec2 p, float minSize) {
+  if (minSize <= 0) return nullptr;
+  // What lies under the finger once bare labels are looked through: their boxes are often
+  // wider than their words and would shield a button beside them.
+  if (hit && bareText(*hit))
+    hit = root.active() ? hitNode(root, p, root.canvasOrigin(), root.effectiveSize(), false) : nullptr;
+  Reach r{root, hit, p, minSize};
+  r.walk(root);
+  return r.best;
 }
 
 std::string pressRefusal(Node& root, Node& node) {

@@ -28,4 +28,13 @@ std::string pressRefusal(Node& root, Node& node);
 // button on the screen.
 bool canPress(Node& root, Node& node);
 
+// Touch margins, for a finger that covers more than a small button: a button's touch area is its
+// visible box grown about its middle to at least minSize x minSize canvas units, cut by the
+// viewports above it. They count only where the hit test found no button.
+bool inTouchArea(const Node& node, Vec2 p, float minSize);
+// The button a finger at p presses although none is under it (hit is what the hit test found
+// there): the nearest pressable button whose touch area holds p and that is drawn above hit (the
+// margin lies at the button's own depth). Null when there is none, or minSize is 0.
+Node* nearestInReach(Node& root, Node* hit, Vec2 p, float minSize);
+
 }  // namespace dl

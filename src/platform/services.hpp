@@ -117,6 +117,8 @@ class Ads {
   virtual void step(float dt) = 0;
   // Reports to the listener as if the service had answered so, and shows it (a replayed game).
   virtual void report(AdReport what, const std::string& placement) = 0;
+  // Whether this service can ever show a video: one that cannot is not offered to the player.
+  virtual bool available() const { return true; }
 };
 
 // The application around the game; on the desktop there is none and every call fails.
@@ -165,6 +167,22 @@ class Platform {
 class PrefStore;
 
 // One set of services, chosen by the program, the play engine or a test.
+// Moving a game between the page and the window: the platform hands the exported file to the
+// player (a download, the share sheet, a file), and brings one back that the player picked,
+// later, through the controller's offerImport.
+class SaveTransfer {
+ public:
+  virtual ~SaveTransfer() = default;
+  // The save as one portable file named name; returns what to tell the player ("": the
+  // platform shows its own dialog).
+  virtual std::string deliver(const std::string& file, const std::string& name) = 0;
+  // Asks the player for a file or a code; returns what to tell the player ("": as above).
+  virtual std::string pick() = 0;
+  // Replaces the whole save by this checked one, the current game kept as a backup first; the
+  // game then starts over it.
+  virtual void replace(const std::string& file) = 0;
+};
+
 struct Services {
   Sound* sound = nullptr;
   Files* files = nullptr;
@@ -179,6 +197,7 @@ struct Services {
   Log* log = nullptr;
   Platform* platform = nullptr;
   PrefStore* prefs = nullptr;
+  SaveTransfer* transfer = nullptr;
 };
 
 }  // namespace dl

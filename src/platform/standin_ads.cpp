@@ -30,10 +30,20 @@ void StandInAds::load(const std::string& placement, AdsListener* listener) {
 
 void StandInAds::show(const std::string& placement, AdsListener* listener) {
   listener_ = listener;
+  // Asked for while the next one is still loading: the stand-in has it at once.
+  if (!loaded_[placement] && loading_.count(placement) && !showing()) {
+    loading_.erase(placement);
+    loaded_[placement] = true;
+    if (listener_) listener_->onAdLoaded(placement);
+  }
   if (!loaded_[placement] || showing()) {
     if (listener_) listener_->onAdShowFailed(placement, "NOT_READY", "the advert is not loaded");
     return;
   }
+  start(placement);
+}
+
+void StandInAds::start(const std::string& placement) {
   loaded_[placement] = false;
   showing_ = placement;
   left_ = placement == "Android_Rewarded" ? kRewardedLength : kInterstitialLength;

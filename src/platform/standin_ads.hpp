@@ -21,6 +21,7 @@ class StandInAds : public Ads {
   void show(const std::string& placement, AdsListener* listener) override;
   void step(float dt) override;
   void report(AdReport what, const std::string& placement) override;
+  bool available() const override { return enabled_; }
 
   // Drawn above the game and given the pointer first while it is shown.
   Node& overlay() { return *overlay_; }
@@ -32,6 +33,7 @@ class StandInAds : public Ads {
   static constexpr float kInterstitialLength = 3.0f;
 
  private:
+  void start(const std::string& placement);
   void finish(AdCompletion completion);
   void refreshCountdown();
 

@@ -10,7 +10,7 @@ struct Video : GameFixture {
   Game& boot() { return startWith({{"first_game", 1}, {"total_money", 100}}); }
 };
 
-TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestFailsAndStartsALoad) {
+TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestAsksToWaitAndStartsALoad) {
   Game& game = boot();
   EXPECT_EQ(game.ads.gameId, game.app().settings().ads_game_id);
   const auto loadsAtStart = game.ads.loads;  // initialisation loads both placements
@@ -22,8 +22,13 @@ TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestFailsAndStartsALoad) {
   EXPECT_TRUE(game.ads.shows.empty());
   EXPECT_EQ(game.ads.loads.size(), 3u);
   EXPECT_EQ(game.ads.loads.back(), "Android_Rewarded");
-  EXPECT_EQ(game.text("ui_ts_info/txt_info"), "观看视频失败！请检查网络！");
+  EXPECT_EQ(game.text("ui_ts_info/txt_info"), "视频还在准备中，请过几秒再试！");
   EXPECT_TRUE(game.sound.isPlaying("as_game"));
+  game.press("ui_ts_info/btn_ts0");
+  // A load the service says failed is the network's fault, and the player is told so.
+  game.app().onAdLoadFailed("Android_Rewarded", "NO_FILL", "offline");
+  game.press("ui_ts_money/btn_video");
+  EXPECT_EQ(game.text("ui_ts_info/txt_info"), "观看视频失败！请检查网络！");
   game.press("ui_ts_info/btn_ts0");
   game.ads.reportLoaded();
   game.press("ui_ts_money/btn_video");
@@ -49,6 +54,37 @@ TEST_F(Video, SkippedOrFailedShowsPayNothingAndTheMusicComesBack) {
     EXPECT_TRUE(game.sound.isPlaying("as_game")) << outcome;
     EXPECT_FALSE(game.shown("ui_ts_info")) << outcome;
   }
+}
+
+TEST_F(Video, AfterASkipOrAFailedShowTheNextVideoLoadsAndTheNextOfferPlays) {
+  for (const bool skipped : {true, false}) {
+    Game& game = boot();
+    game.app().makeMoney_no();
+    game.ads.reportLoaded();
+    game.press("ui_ts_money/btn_video");
+    const auto loads = game.ads.loads.size();
+    if (skipped) game.ads.reportShowEnd(AdCompletion::Skipped);
+    if (!skipped) game.ads.reportShowFailed();
+    ASSERT_EQ(game.ads.loads.size(), loads + 1) << skipped;
+    EXPECT_EQ(game.ads.loads.back(), "Android_Rewarded") << skipped;
+    game.ads.reportLoaded();
+    game.press("ui_ts_money/btn_video");
+    EXPECT_EQ(game.ads.shows.size(), 2u) << skipped;
+    game.ads.reportShowEnd(AdCompletion::Completed);
+    EXPECT_EQ(game.app().state.total_money, 5100) << skipped;
+  }
+}
+
+TEST_F(Video, AServiceThatNeverHasAVideoIsNotOffered) {
+  ScriptedAds none;
+  none.canShow = false;
+  GameOptions o;
+  o.ads = &none;
+  Game& game = startWith({{"first_game", 1}, {"total_money", 100}}, o);
+  EXPECT_EQ(game.app().state.bmob_onoff, 0);
+  game.app().makeMoney_no();
+  EXPECT_TRUE(game.shown("ui_ts_money/btn_ok"));
+  EXPECT_FALSE(game.shown("ui_ts_money/btn_video"));
 }
 
 TEST_F(Video, AHostThatAnswersIsUsedInsteadOfTheAdvert) {

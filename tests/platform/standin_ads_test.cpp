@@ -55,7 +55,7 @@ TEST(StandInAds, LoadsAfterADelayThenShowsACountdownThatEndsInAClose) {
   EXPECT_EQ(r.events.back(), "show failed Android_Rewarded");
 }
 
-TEST(StandInAds, ASkipReportsSkippedAndSwitchedOffNothingLoads) {
+TEST(StandInAds, ASkipReportsSkippedAShowAskedWhileLoadingPlaysAndSwitchedOffNothingLoads) {
   Layouts layouts(std::string(DALANG_TEST_DATA) + "/scene");
   StandInAds ads(layouts, true);
   Recorder r;
@@ -66,7 +66,17 @@ TEST(StandInAds, ASkipReportsSkippedAndSwitchedOffNothingLoads) {
   ads.overlay().find("btn_skip").click();
   EXPECT_EQ(r.events.back(), "skipped Android_Rewarded");
 
+  // Asked for again while the next one loads, it has loaded at once and plays.
+  ads.load("Android_Rewarded", &r);
+  ads.show("Android_Rewarded", &r);
+  ASSERT_GE(r.events.size(), 2u);
+  EXPECT_EQ(r.events[r.events.size() - 2], "loaded Android_Rewarded");
+  EXPECT_EQ(r.events.back(), "start Android_Rewarded");
+  EXPECT_TRUE(ads.overlay().active());
+  EXPECT_TRUE(ads.available());
+
   StandInAds off(layouts, false);
+  EXPECT_FALSE(off.available());
   Recorder r2;
   off.initialize("id", false, &r2);
   off.load("Android_Rewarded", &r2);

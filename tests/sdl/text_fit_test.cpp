@@ -1,5 +1,6 @@
 // Large text on every panel: each shown text is laid out in its box at the window's scale as
-// the renderer lays it out, and must fit there, larger than its own size where there is room.
+// the renderer lays it out, and must fit there, larger than its own size where there is room,
+// without running into a picture or a button beside it.
 #include <SDL_image.h>
 
 #include <cstdlib>
@@ -27,6 +28,44 @@ void showAll(Node& node) {
   for (const auto& c : node.children()) showAll(*c);
 }
 
+// Where drawText puts the laid-out words in the text's box.
+SDL_Rect inkRect(const Node& node, const SDL_Rect& r, const TextLayout& l) {
+  const int x = node.align() == Align::Left    ? r.x
+                : node.align() == Align::Right ? r.x + r.w - l.width
+                                               : r.x + (r.w - l.width) / 2;
+  return {x, r.y + (r.h - l.height) / 2, l.width, l.height};
+}
+
+// The first shown picture or button in the tree at s (a sibling of the text, or inside one) that
+// the words' ink runs into; one that holds the whole text box is the background it is written on.
+std::string runsInto(const Node& s, const SDL_Rect& box, const SDL_Rect& ink, float scale) {
+  if (!s.active()) return "";
+  if (!s.sprite().empty() || s.isButton()) {
+    const SDL_Rect sr = pixelRect(s, scale);
+    SDL_Rect both;
+    const bool background = SDL_IntersectRect(&sr, &box, &both) && SDL_RectEquals(&both, &box);
+    // A pixel of anti-aliasing either way is not running into it.
+    const SDL_Rect in{sr.x + 1, sr.y + 1, sr.w - 2, sr.h - 2};
+    if (!background && SDL_IntersectRect(&ink, &in, &both)) return s.path();
+    if (s.isButton()) return "";  // what a button holds is its own business
+  }
+  for (const auto& c : s.children()) {
+    if (std::string hit = runsInto(*c, box, ink, scale); !hit.empty()) return hit;
+  }
+  return "";
+}
+
+std::string runsIntoSibling(const Node& node, const SDL_Rect& box, const SDL_Rect& ink, float scale) {
+  if (!node.parent()) return "";
+  const bool onScreen = !node.parent()->parent();  // on the main screen, under the panels' layers
+  for (const auto& c : node.parent()->children()) {
+    if (c.get() == &node) continue;
+    if (onScreen && c->name().rfind("ui_", 0) == 0) continue;  // a panel or dialog drawn over it
+    if (std::string hit = runsInto(*c, box, ink, scale); !hit.empty()) return hit;
+  }
+  return "";
+}
+
 // Every shown text below node, as drawText lays it out at this scale.
 void checkTexts(const Node& node, FontSet& fonts, float scale, Fit& fit) {
   if (!node.active()) return;
@@ -41,6 +80,9 @@ void checkTexts(const Node& node, FontSet& fonts, float scale, Fit& fit) {
       fit.faults.push_back(node.path() + " \"" + node.text() + "\": " + std::to_string(l.width) + "x" +
                            std::to_string(l.height) + " at " + std::to_string(l.px) + "px in " + std::to_string(r.w) +
                            "x" + std::to_string(r.h));
+    } else if (const std::string other = runsIntoSibling(node, r, inkRect(node, r, l), scale); !other.empty()) {
+      fit.faults.push_back(node.path() + " \"" + node.text() + "\" runs into " + other + " at " + std::to_string(l.px) +
+                           "px");
     }
   }
   for (const auto& c : node.children()) checkTexts(*c, fonts, scale, fit);

@@ -80,7 +80,7 @@ bool GatherPanel::placeOpen(int place) {
 void GatherPanel::refrushUI() {
   std::vector<ListItem> items;
   for (int i = 0; i < kPlaces; ++i) items.push_back(placeItem(i));
-  list_.rebuild(ui_step, kind_.title, kLargeItems, items);
+  list_.rebuild(ui_step, kind_.title, kPlaceItems, items);
 }
 
 // An open place shows its power cost in red; a locked one names its tool in black. Both show

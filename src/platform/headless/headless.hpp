@@ -66,11 +66,31 @@ class ScriptedAds : public Ads {
   void reportLoaded();  // both placements
   void reportShowEnd(AdCompletion completion);
   void reportShowFailed();
+  bool available() const override { return canShow; }
 
   std::string gameId;
   bool initialized = false;
   AdsListener* listener = nullptr;
   std::vector<std::string> loads, shows;
+  bool canShow = true;  // false: a service that never has a video
+};
+
+// Files handed out and picked up as a test says: what was delivered, what a pick should bring
+// (given to the controller's offerImport by the test), and what replaced the save.
+class RecordingTransfer : public SaveTransfer {
+ public:
+  std::string deliver(const std::string& file, const std::string& name) override {
+    delivered.push_back({name, file});
+    return "";
+  }
+  std::string pick() override {
+    ++picks;
+    return "";
+  }
+  void replace(const std::string& file) override { replaced.push_back(file); }
+  std::vector<std::pair<std::string, std::string>> delivered;  // name, file
+  int picks = 0;
+  std::vector<std::string> replaced;
 };
 
 // No host: every call fails, as on the desktop, unless a test says a host is there.

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <fstream>
+#include <string>
 
 #include "platform/sdl/focus_ring.hpp"
 
@@ -216,6 +218,21 @@ void Loop::retitle(Node& root) {
   if (window_.window()) SDL_SetWindowTitle(window_.window(), title_.c_str());
 }
 
+// A file dropped on the window: a save to import, if it is one (the game asks the player first).
+void Loop::dropped(const char* file) {
+  if (!file || !game_.booted() || loading()) return;
+  std::ifstream in(file, std::ios::binary);
+  std::string text(256 * 1024, '\0');  // a save is a few kB; anything larger is no save
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  try {
+    game_.importText(text);
+  } catch (const std::exception& ex) {
+    log_.error(ex.what());
+  }
+  windowDirty_ = true;
+}
+
 std::string Loop::title() const {
   return title_;
 }
@@ -240,6 +257,10 @@ void Loop::handle(const SDL_Event& e, bool player) {
       break;
     case SDL_KEYUP:
       break;
+    case SDL_DROPFILE:
+      dropped(e.drop.file);
+      SDL_free(e.drop.file);
+      return;
     default:
       break;
   }

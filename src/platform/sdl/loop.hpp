@@ -67,6 +67,7 @@ class Loop {
   bool busy(double now) const;
   void handle(const SDL_Event& e, bool player);
   bool handleKey(const SDL_Event& e, Node& root);
+  void dropped(const char* file);
   // The game's keyboard when it keeps one, else the loop's own.
   Keyboard& keys() { return game_.keyboard() ? *game_.keyboard() : keyboard_; }
   void step();

@@ -20,7 +20,7 @@ add_library(dalang_json INTERFACE)
 target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
 
 file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_file|save_lock)[.]cpp$")
+list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_file|save_lock|save_move)[.]cpp$")
 add_library(dalang_platform STATIC ${DALANG_PLATFORM})
 target_include_directories(dalang_platform PUBLIC src)
 target_link_libraries(dalang_platform PUBLIC dalang_json)
@@ -62,26 +62,39 @@ target_link_options(game PRIVATE
 file(GLOB_RECURSE DALANG_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${DALANG_DATA_FILES})
 
-# The page around it: HTML, script, manifest, service worker, and the icon at the sizes a
-# phone asks for, made from the game's SVG icon.
+# The page around it: HTML, scripts, manifest, service worker, the loading screen's picture, and
+# the icon at the sizes a phone asks for (and a maskable one), made from the game's SVG icon.
 file(GLOB DALANG_PAGE_FILES CONFIGURE_DEPENDS ${DALANG_PAGE}/*)
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(DALANG_NODE NAMES node nodejs REQUIRED)
+set(DALANG_ICON ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg)
 set(DALANG_ICONS)
 foreach(size 192 512)
   set(icon ${DALANG_SITE}/icon-${size}.png)
   add_custom_command(OUTPUT ${icon}
-    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg
-    DEPENDS ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${DALANG_ICON}
+    DEPENDS ${DALANG_ICON}
     COMMENT "icon ${size}x${size}")
   list(APPEND DALANG_ICONS ${icon})
 endforeach()
+set(DALANG_MASKABLE ${CMAKE_BINARY_DIR}/icon-maskable.svg)
+add_custom_command(OUTPUT ${DALANG_SITE}/icon-maskable-512.png
+  COMMAND ${CMAKE_COMMAND} -DIN=${DALANG_ICON} -DOUT=${DALANG_MASKABLE} -P ${CMAKE_SOURCE_DIR}/src/platform/web/maskable.cmake
+  COMMAND ${RSVG_CONVERT} -w 512 -h 512 -o ${DALANG_SITE}/icon-maskable-512.png ${DALANG_MASKABLE}
+  DEPENDS ${DALANG_ICON} ${CMAKE_SOURCE_DIR}/src/platform/web/maskable.cmake
+  COMMENT "maskable icon 512x512")
+list(APPEND DALANG_ICONS ${DALANG_SITE}/icon-maskable-512.png)
 add_custom_command(OUTPUT ${DALANG_SITE}/.page
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DALANG_PAGE} ${DALANG_SITE}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg ${DALANG_SITE}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${DALANG_ICON} ${DALANG_SITE}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/sprites/load_bg.svg ${DALANG_SITE}/load_bg.svg
   COMMAND ${CMAKE_COMMAND} -E touch ${DALANG_SITE}/.page
-  DEPENDS ${DALANG_PAGE_FILES} ${CMAKE_SOURCE_DIR}/data/sprites/icon.svg)
-# The service worker's cache is named by the build, so a new site replaces the old one.
+  DEPENDS ${DALANG_PAGE_FILES} ${DALANG_ICON} ${CMAKE_SOURCE_DIR}/data/sprites/load_bg.svg)
+# The version names the service worker's cache, so a new site replaces the old one; then every
+# file a browser takes compressed gets its .br and .gz copies.
 add_custom_command(OUTPUT ${DALANG_SITE}/version.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${DALANG_SITE} -P ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
-  DEPENDS game ${DALANG_SITE}/.page ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake)
+  COMMAND ${DALANG_NODE} ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js ${DALANG_SITE}
+  DEPENDS game ${DALANG_SITE}/.page ${DALANG_ICONS} ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
+          ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js)
 add_custom_target(site ALL DEPENDS ${DALANG_SITE}/.page ${DALANG_SITE}/version.js ${DALANG_ICONS})

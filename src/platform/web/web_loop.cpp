@@ -37,8 +37,9 @@ bool WebLoop::busy(double now) const {
   return pointer_.held() || game_.animating() || overlayShown() || (lastChange_ >= 0 && now - lastChange_ < kLinger);
 }
 
-void WebLoop::resize(int w, int h) {
+void WebLoop::resize(int w, int h, float dpr) {
   box_ = fitCanvas(w, h);
+  pointer_.setTouchSize(kFinger * std::max(dpr, 0.1f) / box_.scale);
   pointer_.cancel();
   dirty_ = true;
   wake_ = true;
@@ -75,6 +76,12 @@ void WebLoop::pointer(PointerPhase phase, float x, float y) {
   }
   game_.endStep();  // one event, one stored step
   wake_ = true;
+}
+
+Node* WebLoop::buttonAt(float x, float y) {
+  if (!game_.booted() || loading()) return nullptr;
+  Node& root = overlayShown() ? *overlay_ : game_.root();
+  return pointer_.buttonAt(root, toCanvas(box_, x, y));
 }
 
 void WebLoop::wheel(float x, float y, float notches) {
@@ -134,11 +141,11 @@ bool WebLoop::focusButton(Node& button) {
   return ok;
 }
 
-void WebLoop::tick(double now) {
-  if (!game_.booted()) return;
+double WebLoop::tick(double now) {
+  if (!game_.booted()) return kIdleWake;
   if (loading()) {
     loadSome(now);
-    return;
+    return 0;
   }
   if (!started_) {
     started_ = true;
@@ -149,7 +156,9 @@ void WebLoop::tick(double now) {
   const bool moving = busy(now);
   const bool due = moving ? now >= nextFrame_ : now - lastTurn_ >= kIdleWake;
   if (due || wake_ || dirty_) turn(now);
-  if (idle_ && !busy(now)) idle_();
+  if (busy(now)) return 0;
+  if (idle_ && idle_()) return 0.001;  // more quiet work: soon, without an animation frame
+  return std::max(0.001, kIdleWake - (now - lastTurn_));
 }
 
 void WebLoop::loadSome(double now) {

@@ -21,6 +21,7 @@ class WebLoop {
   static constexpr double kStep = 0.02;      // seconds of one fixed step
   static constexpr double kIdleWake = 0.25;  // a still screen looks at the clock this often
   static constexpr double kLinger = 0.5;     // seconds of full frame rate after a change
+  static constexpr float kFinger = 44;       // CSS pixels a button takes presses in, at least
 
   WebLoop(DrivenGame& game, CanvasRenderer& renderer, WebPlatform& platform, Log& log);
 
@@ -33,8 +34,10 @@ class WebLoop {
   // Work for a still screen, a little at a time; returns whether more is left.
   void onIdle(std::function<bool()> f) { idle_ = std::move(f); }
 
-  // The page's canvas changed size (device pixels).
-  void resize(int w, int h);
+  // The page's canvas changed size (device pixels, dpr of them to a CSS pixel).
+  void resize(int w, int h, float dpr);
+  // The button a press at this page position (device pixels) would take; null for none.
+  Node* buttonAt(float x, float y);
   // A pointer event at a page position in device pixels.
   void pointer(PointerPhase phase, float x, float y);
   void wheel(float x, float y, float notches);
@@ -49,8 +52,9 @@ class WebLoop {
   Keyboard& keyboard() { return keys(); }
   // A picture the browser finished loading: the screen is drawn again.
   void redraw() { dirty_ = true; }
-  // One animation frame of the browser, at its clock in seconds.
-  void tick(double now);
+  // One turn of the page's loop, at its clock in seconds; returns the seconds until the next
+  // turn is wanted, 0 for the next animation frame (something moves).
+  double tick(double now);
 
   const CanvasBox& box() const { return box_; }
   std::uint64_t framesDrawn() const { return drawn_; }

@@ -25,6 +25,16 @@ class WebBrowser : public Browser {
   Log* log_;
 };
 
+// Moving a game on the page: an export is downloaded (or shared) and shown as a code; an import
+// comes from a picked file or a pasted code through dalang_import; a replace writes the new save
+// into IndexedDB after a backup of the old one, and the page loads again over it.
+class WebTransfer : public SaveTransfer {
+ public:
+  std::string deliver(const std::string& file, const std::string& name) override;
+  std::string pick() override;
+  void replace(const std::string& file) override;
+};
+
 // Lines go to the browser's console; errors also to the page's error list, which a test reads.
 class ConsoleLog : public Log {
  public:

@@ -36,6 +36,7 @@ window.DalangA11y = (() => {
       e.preventDefault();
       if (down) keyboardUsed = true;
       Module._dalang_key(code, down ? 1 : 0, e.repeat ? 1 : 0, code === DIGIT ? Number(e.key) : 0);
+      DalangWeb.wake();
     };
   }
 
@@ -136,12 +137,16 @@ window.DalangA11y = (() => {
     if (!b || !ready()) return;
     e.preventDefault();
     const answer = JSON.parse(Module.ccall("dalang_press", "string", ["string"], [b.dataset.path]));
+    DalangWeb.wake();
     if (answer.refusal) live.textContent = "现在不能按：" + b.textContent;
   });
   // A screen reader moving over the mirror moves the game's focus with it.
   mirror.addEventListener("focusin", (e) => {
     const b = e.target.closest("button[data-path]");
-    if (b && ready()) Module.ccall("dalang_focus", "number", ["string"], [b.dataset.path]);
+    if (b && ready()) {
+      Module.ccall("dalang_focus", "number", ["string"], [b.dataset.path]);
+      DalangWeb.wake();
+    }
   });
   document.addEventListener("keydown", onKey(true));
   document.addEventListener("keyup", onKey(false));

@@ -1,11 +1,13 @@
 // The page around the game: the canvas, the save in IndexedDB, one tab at a time, the pointer,
-// WebAudio, and a small hook through which tests read the screen.
+// WebAudio, the frames it asks for, updates, and a small hook through which tests read the screen.
 "use strict";
 
 const DalangWeb = (() => {
   const canvas = document.getElementById("game");
   const ctx = canvas.getContext("2d", { alpha: false });
   const message = document.getElementById("message");
+  const messageText = document.getElementById("message-text");
+  const retry = document.getElementById("retry");
   ctx.fillStyle = "#FFF4E0";  // the game's background until its first frame
   ctx.fillRect(0, 0, canvas.width, canvas.height);
   const FONT = '"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC", "Hiragino Sans GB", ' +
@@ -15,9 +17,24 @@ const DalangWeb = (() => {
   let firstFrameMs = -1;
   let running = false;
 
+  function hideLoading() {
+    document.getElementById("loading").hidden = true;
+  }
+
   function show(text) {
-    message.textContent = text;
+    messageText.textContent = text;
+    retry.hidden = true;
     message.hidden = false;
+  }
+
+  // A message with 重试 under it; the button runs again once.
+  function offerRetry(text, again) {
+    show(text);
+    retry.hidden = false;
+    retry.onclick = () => {
+      message.hidden = true;
+      again();
+    };
   }
 
   // --- the save: every key in one object store, read whole before the game starts
@@ -26,12 +43,19 @@ const DalangWeb = (() => {
   let db = null;
   let failed = null;        // a batch whose transaction failed, written again with the next one
   let failure = "";         // why, told to the game at its next write
+  let pending = 0;          // transactions queued and not yet over
+  const whenSettled = [];
+  let reopened = 0;         // times the database was closed under the game and opened again
+  let persistAsked = false;
 
   function openSave() {
     return new Promise((resolve, reject) => {
       const req = indexedDB.open("dalang", 1);
       req.onupgradeneeded = () => req.result.createObjectStore("prefs");
-      req.onsuccess = () => resolve(req.result);
+      req.onsuccess = () => {
+        watchClose(req.result);
+        resolve(req.result);
+      };
       req.onerror = () => reject(req.error);
       req.onblocked = () => reject(new Error("the save is held by an older page"));
     });
@@ -60,13 +84,80 @@ const DalangWeb = (() => {
     return out;
   }
 
+  // The database closed under the game (site data cleared): it is opened again and the whole
+  // save the game holds is written back, so no step is lost. Another page upgrading it (a newer
+  // version of the game) takes it over: this page stops and says so.
+  function watchClose(database) {
+    database.onclose = () => {
+      if (db !== database) return;
+      db = null;
+      reopen();
+    };
+    database.onversionchange = () => {
+      database.close();
+      if (db !== database) return;
+      db = null;
+      offerRetry("大朗的日子在另一个页面里换了新版本，进度已经保存。\n请点“重试”载入新版本。", () => location.reload());
+    };
+  }
+
+  // Tried a few times: the browser may still be deleting the old database.
+  function reopen(tries = 0) {
+    openSave().then((database) => {
+      db = database;
+      ++reopened;
+      failed = new Map(saved);  // every key the game wrote, the waiting steps among them
+      writeBatch(new Map());
+    }, (e) => {
+      if (tries < 20) {
+        setTimeout(() => reopen(tries + 1), 250);
+        return;
+      }
+      failure = "UnknownError: " + String(e && e.message || e);
+      logLine(true, "the save could not be opened again: " + failure);
+    });
+  }
+
+  function settle() {
+    if (pending) return;
+    for (const f of whenSettled.splice(0)) f();
+  }
+
+  // Resolves once every queued step is in the database.
+  function settled() {
+    return new Promise((resolve) => {
+      whenSettled.push(resolve);
+      settle();
+    });
+  }
+
+  // After the first night the browser is asked to keep the save even when space runs short.
+  function askToKeep(batch) {
+    if (persistAsked || !(saved.get("game_day_num") >= 1)) return;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    persistAsked = true;
+    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
+  }
+
   // One step's batch in one transaction; a kill leaves the save before or after it.
   function saveWrite(text) {
     const batch = parseBatch(text);
     for (const [k, v] of batch) saved.set(k, v);
+    askToKeep(batch);
+    return writeBatch(batch);
+  }
+
+  function writeBatch(batch) {
     if (failed) {
       for (const [k, v] of failed) if (!batch.has(k)) batch.set(k, v);
       failed = null;
+    }
+    if (!db) {
+      // Being opened again: kept, and written once it is open.
+      failed = batch;
+      const why = failure;
+      failure = "";
+      return why;
     }
     const told = failure;
     failure = "";
@@ -81,14 +172,24 @@ const DalangWeb = (() => {
       failed = batch;
       return told || String(e.name || e) + ": " + String(e.message || "");
     }
+    ++pending;
     const lost = () => {
       failed = failed || new Map();
       for (const [k, v] of batch) if (!failed.has(k)) failed.set(k, v);
       const e = tx.error;
-      failure = e ? e.name + ": " + e.message : "the transaction was aborted";
+      // A database closed under the game is opened again and written whole: no need to tell.
+      if (db) failure = e ? e.name + ": " + e.message : "the transaction was aborted";
+    };
+    const over = () => {
+      --pending;
+      settle();
     };
     tx.onerror = lost;
-    tx.onabort = lost;
+    tx.onabort = () => {
+      lost();
+      over();
+    };
+    tx.oncomplete = over;
     return told;
   }
 
@@ -131,17 +232,30 @@ const DalangWeb = (() => {
       waitForOtherTab();
       return new Promise(() => {});  // never starts
     }
-    db = await openSave();
-    await readAll(db);
+    try {
+      db = await openSave();
+      await readAll(db);
+    } catch (e) {
+      logLine(true, "the save cannot be opened: " + String(e && e.message || e));
+      fatal("这个浏览器现在不让网页保存数据，游戏进度存不下来。\n" +
+            "如果开着无痕（隐私）模式，请换成普通窗口；也可以在设置里允许网站保存数据。");
+      return new Promise(() => {});  // never starts
+    }
+    askToKeep();
   })();
 
   // --- drawing
 
   const sprites = new Map();
+  let drawnOnce = false;
   let fontPx = 0;
   const metrics = new Map();
 
   function begin(w, h, r, g, b) {
+    if (!drawnOnce) {
+      drawnOnce = true;
+      hideLoading();
+    }
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
@@ -196,11 +310,11 @@ const DalangWeb = (() => {
     s.image = new Image();
     s.image.onload = () => {
       s.loaded = true;
-      Module._dalang_redraw();
+      redraw();
     };
     s.image.onerror = () => {
       s.missing = true;
-      Module._dalang_redraw();
+      redraw();
     };
     s.image.src = url;
     return s;
@@ -310,7 +424,56 @@ const DalangWeb = (() => {
   }
 
   function wakeSound() {
-    if (audio && audio.state === "suspended") audio.resume();
+    if (audio && audio.state === "suspended" && document.visibilityState !== "hidden") audio.resume();
+  }
+
+  // A hidden page is silent; its sound comes back with it if it was playing.
+  let soundWasOn = false;
+  function quietWhenHidden() {
+    if (!audio) return;
+    if (document.visibilityState === "hidden") {
+      soundWasOn = audio.state === "running";
+      audio.suspend();
+    } else if (soundWasOn) {
+      audio.resume();
+    }
+  }
+
+  // --- frames: an animation frame only while something moves; a still screen looks at the
+  // clock a few times a second from a timer and draws nothing
+
+  let frameAsked = 0, timer = 0, framesAsked = 0, turns = 0;
+
+  function wake() {
+    if (!running || frameAsked) return;
+    if (timer) {
+      clearTimeout(timer);
+      timer = 0;
+    }
+    frameAsked = requestAnimationFrame(frame);
+    ++framesAsked;
+  }
+
+  function frame() {
+    frameAsked = 0;
+    ++turns;
+    const wait = Module._dalang_tick(performance.now());
+    if (wait < 0) return;  // the game stopped
+    if (wait === 0) {
+      frameAsked = requestAnimationFrame(frame);
+      ++framesAsked;
+    } else {
+      timer = setTimeout(() => {
+        timer = 0;
+        frame();
+      }, wait);
+    }
+  }
+
+  function redraw() {
+    if (!running) return;
+    Module._dalang_redraw();
+    wake();
   }
 
   // --- the page's size and the pointer, in device pixels
@@ -319,7 +482,10 @@ const DalangWeb = (() => {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
     const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (running) Module._dalang_resize(w, h);
+    if (running) {
+      Module._dalang_resize(w, h, dpr);
+      wake();
+    }
   }
 
   function at(e) {
@@ -338,21 +504,27 @@ const DalangWeb = (() => {
       }
       const [x, y] = at(e);
       Module._dalang_pointer(phase, x, y);
+      wake();
     };
     canvas.addEventListener("pointerdown", send(0));
     canvas.addEventListener("pointermove", send(1));
     canvas.addEventListener("pointerup", send(2));
     canvas.addEventListener("pointercancel", send(3));
     canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+    // A tap on the canvas makes no click of its own afterwards: it would land on a dialog of the
+    // page that the tap itself opened.
+    canvas.addEventListener("touchend", (e) => e.preventDefault(), { passive: false });
     canvas.addEventListener("wheel", (e) => {
       e.preventDefault();
       const [x, y] = at(e);
       Module._dalang_wheel(x, y, -e.deltaY / 100);
+      wake();
     }, { passive: false });
     window.addEventListener("resize", fit);
     // Leaving the page stores what the last step left.
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") Module._dalang_flush();
+      quietWhenHidden();
     });
     window.addEventListener("pagehide", () => Module._dalang_flush());
   }
@@ -362,34 +534,170 @@ const DalangWeb = (() => {
     window.dalangTest.running = true;
     listen();
     fit();
+    wake();
   }
 
   function firstGameFrame() {
     if (firstFrameMs < 0) firstFrameMs = performance.now();
   }
 
-  function fatal(why) {
-    log.errors.push(why);
-    show("游戏无法启动：\n" + why);
+  // The game cannot go on: a message in Chinese for the player, with 重试 (a fresh load).
+  function fatal(text) {
+    log.errors.push(text);
+    hideLoading();
+    offerRetry(text, () => location.reload());
   }
 
-  function logLine(error, line) {
+  // What stopped the game itself (a data error, a crash): the detail goes to the console.
+  function broke(detail) {
+    logLine(true, detail);
+    fatal("游戏出了问题，没法接着运行。\n你的进度已经保存在这台设备上，请点“重试”重新打开。");
+  }
+
+  // Info lines reach the console only from a debug build; errors always do.
+  function logLine(error, line, debug) {
     (error ? log.errors : log.lines).push(line);
     if (log.lines.length > 500) log.lines.shift();
-    (error ? console.error : console.log)("dalang: " + line);
+    if (error) console.error("dalang: " + line);
+    else if (debug) console.log("dalang: " + line);
+  }
+
+  // --- moving a game: the exported file downloaded (or shared) and shown as a code; an import
+  // from a picked file or a pasted code, checked by the game; a replace keeps a backup first
+
+  const transfer = document.getElementById("transfer");
+  const part = (id) => document.getElementById("transfer-" + id);
+
+
+  function openTransfer(title, text, parts) {
+    part("title").textContent = title;
+    part("text").textContent = text;
+    for (const p of ["code", "pick", "paste", "copy", "share"]) part(p).hidden = !parts.includes(p);
+    transfer.hidden = false;
+    part("close").onclick = () => { transfer.hidden = true; };
+  }
+
+  function deliverSave(file, name, code) {
+    const blob = new Blob([file], { type: "text/plain" });
+    const asFile = typeof File === "function" ? new File([blob], name, { type: "text/plain" }) : null;
+    const canShare = !!(asFile && navigator.canShare && navigator.canShare({ files: [asFile] }));
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    openTransfer("导出存档", "存档文件“" + name + "”已经下载。\n也可以复制下面的存档码，发给另一台手机或电脑，在那边点“导入存档”粘贴。",
+                 canShare ? ["code", "copy", "share"] : ["code", "copy"]);
+    part("code").value = code;
+    part("code").readOnly = true;
+    part("copy").onclick = async () => {
+      try {
+        await navigator.clipboard.writeText(code);
+        part("text").textContent = "存档码已复制。";
+      } catch (e) {
+        part("code").select();
+        part("text").textContent = "请长按上面的存档码，选“复制”。";
+      }
+    };
+    part("share").onclick = () => navigator.share({ files: [asFile], title: name }).catch(() => {});
+  }
+
+  function giveToGame(text) {
+    transfer.hidden = true;
+    Module.ccall("dalang_import", null, ["string"], [text]);
+    wake();
+  }
+
+  function pickSave() {
+    openTransfer("导入存档", "选一个导出的存档文件，或者把存档码粘贴到下面。", ["code", "pick", "paste"]);
+    part("code").value = "";
+    part("code").readOnly = false;
+    part("code").placeholder = "DALANG1-…";
+    part("pick").onclick = () => part("file").click();
+    part("file").onchange = async () => {
+      const f = part("file").files[0];
+      part("file").value = "";
+      if (f) giveToGame(f.size > 256 * 1024 ? "" : await f.text());  // a save is a few kB
+    };
+    part("paste").onclick = () => giveToGame(part("code").value);
+  }
+
+  function storeAll(database, entries) {
+    return new Promise((resolve, reject) => {
+      const tx = database.transaction("prefs", "readwrite", { durability: "strict" });
+      const store = tx.objectStore("prefs");
+      store.clear();
+      for (const [k, v] of entries) store.put(v, k);
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error);
+    });
+  }
+
+  // The whole save replaced by the checked one, the current one copied to "dalang-backup" first.
+  async function replaceSave(batch) {
+    if (running) Module._dalang_flush();
+    await settled();
+    const backup = await new Promise((resolve, reject) => {
+      const req = indexedDB.open("dalang-backup", 1);
+      req.onupgradeneeded = () => req.result.createObjectStore("prefs");
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+    try {
+      await storeAll(backup, [...saved]);
+    } finally {
+      backup.close();
+    }
+    await storeAll(db, [...parseBatch(batch)]);
+    location.reload();
+  }
+
+  // --- updates: the worker of a new build installs beside the running one and waits; the
+  // player is told, and a tap stores what waits and reloads into the new version.
+
+  const update = document.getElementById("update");
+  let updateShown = false;
+
+  function offerUpdate(registration) {
+    if (!registration.waiting || !navigator.serviceWorker.controller) return;
+    updateShown = true;
+    update.hidden = false;
+    update.onclick = async () => {
+      update.disabled = true;
+      if (running) Module._dalang_flush();
+      await settled();
+      navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
+      registration.waiting.postMessage("take over");
+    };
   }
 
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
+        offerUpdate(registration);
+        registration.addEventListener("updatefound", () => {
+          const worker = registration.installing;
+          worker.addEventListener("statechange", () => {
+            if (worker.state === "installed") offerUpdate(registration);
+          });
+        });
+        // A page left open for long looks for a new version now and then.
+        setInterval(() => registration.update().catch(() => {}), 60 * 60 * 1000);
+      }).catch((e) => logLine(false, "no service worker: " + e.message));
+    });
   }
 
   return {
-    ready, started, fatal, firstGameFrame, log: logLine, saveText, saveWrite,
+    ready, started, fatal, broke, offerRetry, wake, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
     begin, clip, unclip, fill, line, sprite, font, measure, text,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,
     state: () => ({ firstFrameMs, errors: log.errors.slice(), audio: audio ? audio.state : "none",
-                    sounds: [...buffers.keys()] }),
+                    sounds: [...buffers.keys()], framesAsked, turns, reopened, persistAsked, updateShown,
+                    version: self.DALANG_VERSION }),
   };
 })();
 
@@ -398,12 +706,11 @@ var Module = {
   noExitRuntime: true,
   preRun: [() => {
     Module.addRunDependency("save");
-    DalangWeb.ready.then(() => Module.removeRunDependency("save"),
-                         (e) => DalangWeb.fatal("存档打不开（" + (e && e.message || e) + "）"));
+    DalangWeb.ready.then(() => Module.removeRunDependency("save"));
   }],
-  print: (s) => console.log(s),
-  printErr: (s) => console.warn(s),
-  onAbort: (what) => DalangWeb.fatal(String(what)),
+  print: (s) => DalangWeb.log(false, s),
+  printErr: (s) => DalangWeb.log(false, s),
+  onAbort: (what) => DalangWeb.broke(String(what)),
 };
 
 // What tests read: positions are in CSS pixels of the page.
@@ -425,6 +732,12 @@ window.dalangTest = {
     if (!Array.isArray(list)) return list;
     return list.map((b) => ({ ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr,
                               px: b.px / dpr, py: b.py / dpr }));
+  },
+  // The button a finger at this page point (CSS pixels) would press, with its box.
+  press(x, y) {
+    const dpr = window.devicePixelRatio || 1;
+    const b = this.query("press", `${x * dpr},${y * dpr}`);
+    return b.path ? { ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr } : b;
   },
   state() { return { ...DalangWeb.state(), ...this.query("state") }; },
 };

@@ -1,11 +1,22 @@
 // Keeps the whole site in a cache named by the build, so the game starts without a network.
-importScripts("version.js");
-const CACHE = "dalang-" + self.DALANG_VERSION;
-const FILES = ["./", "index.html", "app.js", "a11y.js", "game.js", "game.wasm", "game.data", "version.js",
-               "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"];
+// The build writes its version into the next line: a new build is a new worker, found by the
+// browser's update check even where the server lets the old files be cached.
+const VERSION = "dev";
+const CACHE = "dalang-" + VERSION;
+const FILES = ["./", "index.html", "app.js", "a11y.js", "loader.js", "game.js", "game.wasm", "game.data", "version.js",
+               "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
+               "load_bg.svg"];
 
+// Every file fresh from the server, past the browser's HTTP cache.
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+    // The first worker takes the page at once; a later one waits until the player says so.
+    .then(() => { if (!self.registration.active) return self.skipWaiting(); }));
+});
+
+self.addEventListener("message", (event) => {
+  if (event.data === "take over") self.skipWaiting();
 });
 
 self.addEventListener("activate", (event) => {
