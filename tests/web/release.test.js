@@ -67,9 +67,11 @@ test("a new build reaches a player by the second load from a server that lets fi
     rewrite(dir, "version.js", (s) => s.replace(/DALANG_VERSION = "[^"]*"/, `DALANG_VERSION = "${fresh}"`));
 
     // The second load still plays the old version, and tells the player a new one is ready.
+    await page.evaluate(() => DalangWeb.settled());  // the story's last step is in the database
     await page.reload();
     await g.waitReady(page);
     assert.strictEqual((await g.hook(page, "state")).version, old);
+    assert.strictEqual(await g.shown(page, "ui_cg"), false, "the save played on after the reload");
     await page.waitForSelector("#update:not([hidden])", { timeout: 20000 });
     assert.strictEqual(await page.textContent("#update"), "新版本已准备好，点此更新");
     await shot(page, "update-notice.png");
