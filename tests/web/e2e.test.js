@@ -7,24 +7,14 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const path = require("path");
-const { execFileSync } = require("child_process");
 const { chromium } = require("playwright-core");
 const { serve } = require("./serve");
 
 const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
 const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
-const FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync"];
-const PHONES = { small: { width: 360, height: 640 }, tall: { width: 390, height: 844 } };
-
-function chromiumOnPath() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch (e) { /* try the next name */ }
-  }
-  throw new Error("no chromium on PATH (Debian: apt-get install chromium)");
-}
+const g = require("./game_page");
+const { FLAGS, PHONES, chromiumOnPath, waitReady, hook, text, shown, pref, still, tap, tapWhenReady, nextFrame,
+        storedSave, median } = g;
 
 let server, url, browser;
 
@@ -41,81 +31,9 @@ after(async () => {
   if (server) server.close();
 });
 
-function phone(size = PHONES.tall) {
-  return browser.newContext({ viewport: size, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-}
-
+const phone = (size = PHONES.tall) => g.phone(browser, size);
 // A page of the game once its first game frame is drawn; page errors fail the test.
-async function openGame(context) {
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(url);
-  await waitReady(page);
-  return page;
-}
-
-async function waitReady(page) {
-  await page.waitForFunction(() => window.dalangTest && window.dalangTest.state().gameFrame === true, null,
-                             { timeout: 30000 });
-}
-
-const hook = (page, what, arg) => page.evaluate(([w, a]) => window.dalangTest[w](a), [what, arg]);
-const text = async (page, p) => (await hook(page, "text", p)).text;
-const shown = async (page, p) => (await hook(page, "text", p)).shown;
-const pref = async (page, key) => (await hook(page, "pref", key)).value;
-
-// Waits, as a player's eye does, until nothing on the screen moves (a panel rising, a clip).
-async function still(page) {
-  await page.waitForFunction(() => window.dalangTest.state().animating === false, null, { timeout: 15000 });
-}
-
-// A finger on the button's press point, as a player taps it; refused when a player could not.
-async function tap(page, p) {
-  await still(page);
-  const b = await hook(page, "button", p);
-  assert.ok(!b.error, `${p}: ${b.error}`);
-  assert.strictEqual(b.refusal, "", `${p} cannot be pressed: ${b.refusal}`);
-  await page.touchscreen.tap(b.px, b.py);
-}
-
-async function canTap(page, p) {
-  const b = await hook(page, "button", p);
-  return !b.error && b.refusal === "";
-}
-
-// Waits until the button can be pressed (an animation is still running), then taps it.
-async function tapWhenReady(page, p, timeout = 15000) {
-  const until = Date.now() + timeout;
-  while (!(await canTap(page, p))) {
-    assert.ok(Date.now() < until, `${p} never became pressable`);
-    await page.waitForTimeout(100);
-  }
-  await tap(page, p);
-}
-
-async function nextFrame(page) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// What IndexedDB holds, read by the page itself.
-function storedSave(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const req = indexedDB.open("dalang", 1);
-    req.onsuccess = () => {
-      const tx = req.result.transaction("prefs", "readonly");
-      const keys = tx.objectStore("prefs").getAllKeys();
-      const values = tx.objectStore("prefs").getAll();
-      tx.oncomplete = () => {
-        const out = {};
-        keys.result.forEach((k, i) => { out[k] = values.result[i]; });
-        req.result.close();
-        resolve(out);
-      };
-    };
-    req.onerror = () => reject(req.error);
-  }));
-}
+const openGame = (context) => g.openGame(context, url);
 
 async function playStory(page) {
   const lines = [];
@@ -141,20 +59,10 @@ async function sleepNight(page) {
   return said;
 }
 
-// Puts keys into the stored save, as an earlier game would have left them, and reloads over it.
+// Puts keys into the stored save, as an earlier game would have left them, reloads over it, and
+// finds them in the game.
 async function reloadWithSave(page, values) {
-  await page.evaluate((v) => new Promise((resolve, reject) => {
-    const req = indexedDB.open("dalang", 1);
-    req.onsuccess = () => {
-      const tx = req.result.transaction("prefs", "readwrite");
-      for (const [k, x] of Object.entries(v)) tx.objectStore("prefs").put(x, k);
-      tx.oncomplete = () => { req.result.close(); resolve(); };
-      tx.onerror = () => reject(tx.error);
-    };
-    req.onerror = () => reject(req.error);
-  }), values);
-  await page.reload();
-  await waitReady(page);
+  await g.reloadWithSave(page, values);
   for (const [k, v] of Object.entries(values)) assert.strictEqual(await pref(page, k), v, `the save's ${k}`);
 }
 
@@ -189,10 +97,6 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(SHOTS, name) });
 }
 
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-}
 
 test("the page loads, draws the opening letterboxed in the game's colour, and times its first frame", async () => {
   const times = [];
@@ -422,9 +326,18 @@ async function readRecord(page) {
   await still(page);
   await nextFrame(page);
   const all = { x: 0, y: 0, w: page.viewportSize().width, h: page.viewportSize().height };
-  const record = { latest: (await shown(page, "ui_history/img_frame/txt_latest")) ? await text(page, "ui_history/img_frame/txt_latest") : "",
-                   empty: await shown(page, "ui_history/img_frame/img_plot/txt_empty"),
-                   green: await pixelsOf(page, all, SAVINGS_GREEN), red: await pixelsOf(page, all, MORTGAGE_RED) };
+  const read = async () => ({
+    latest: (await shown(page, "ui_history/img_frame/txt_latest")) ? await text(page, "ui_history/img_frame/txt_latest") : "",
+    empty: await shown(page, "ui_history/img_frame/img_plot/txt_empty"),
+    green: await pixelsOf(page, all, SAVINGS_GREEN), red: await pixelsOf(page, all, MORTGAGE_RED) });
+  // Read once the pictures around the chart have all come in: two looks a moment apart agree.
+  let record = await read();
+  for (let i = 0; i < 20; ++i) {
+    await page.waitForTimeout(150);
+    const again = await read();
+    if (JSON.stringify(again) === JSON.stringify(record)) break;
+    record = again;
+  }
   return record;
 }
 
