@@ -92,7 +92,7 @@ struct LargeText : SdlTest {
   std::unique_ptr<Game> game;
   Fit fit;
 
-  void boot(std::int32_t firstGame) {
+  void boot(std::int32_t firstGame, std::vector<std::pair<const char*, std::int32_t>> more = {}) {
     GameOptions o;
     o.dataDir = DALANG_TEST_DATA;
     o.boot = false;
@@ -103,6 +103,7 @@ struct LargeText : SdlTest {
         {"car_state", 1},          {"truck_state", 1},     {"baitan_is_employ", 1},  {"rubbish_is_buy", 1},
         {"car_is_employ", 1},      {"truck_is_employ", 1}, {"is_petty_loan", 1},     {"petty_loan_day", 3}};
     for (auto [key, value] : prefs) game->setPref(key, value);
+    for (auto [key, value] : more) game->setPref(key, value);
     game->boot();
     ASSERT_EQ(game->loadError(), "");
     ASSERT_FLOAT_EQ(game->root().textScale(), 1.25f);
@@ -194,6 +195,17 @@ TEST_F(LargeText, EveryShownTextOfEveryPanelFitsItsBox) {
   for (int line = 0; line < 4 && game->shown("ui_cg"); ++line) {
     look("ui_cg line " + std::to_string(line));
     game->press("ui_cg/btn_press");
+  }
+  // Every line of two tasks' conversations, spoken or narrated, with their portraits.
+  for (std::int32_t task : {4, 10}) {
+    boot(1, {{"task_index", task}, {"total_money", 60000}});
+    game->press("img_task/btn_ok");
+    game->frames(1);
+    for (int line = 0; line < 20 && game->shown("ui_talk"); ++line) {
+      look("ui_talk task " + std::to_string(task) + " line " + std::to_string(line));
+      game->press(game->shown("ui_talk/btn_select0") ? "ui_talk/btn_select0" : "ui_talk/btn_press");
+    }
+    EXPECT_FALSE(game->shown("ui_talk")) << "task " << task;
   }
   for (const std::string& f : fit.faults) ADD_FAILURE() << f;
   EXPECT_GT(fit.checked, 500);
