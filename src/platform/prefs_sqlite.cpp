@@ -38,17 +38,6 @@ const char* const kCreateHistoryIfMissing =
 constexpr int kJournalBytes = 24 * 1024;
 constexpr int kJournalLimit = 64 * 1024;
 
-std::string causeText(PrefError::Cause cause) {
-  switch (cause) {
-    case PrefError::Cause::DiskFull:
-      return " (the disk is full)";
-    case PrefError::Cause::ReadOnly:
-      return " (the folder or the file cannot be written)";
-    default:
-      return "";
-  }
-}
-
 // A number past 32 bits (written by something else) is read as the nearest that fits.
 std::int32_t column32(sqlite3_stmt* st, int column) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(sqlite3_column_int64(st, column), INT32_MIN, INT32_MAX));

@@ -116,8 +116,6 @@ bool syncMainFile(sqlite3* db) {
   return f->pMethods->xSync(f, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
-namespace {
-
 std::string causeText(PrefError::Cause cause) {
   switch (cause) {
     case PrefError::Cause::DiskFull:
@@ -128,6 +126,8 @@ std::string causeText(PrefError::Cause cause) {
       return "";
   }
 }
+
+namespace {
 
 PrefError::Cause causeOf(int code) {
   switch (code & 0xff) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/prefs.hpp"
+
 struct sqlite3;
 
 namespace dl {
@@ -36,6 +38,9 @@ std::string foreignSchema(sqlite3* db);
 // A whole copy of from at dest: written under a temporary name by VACUUM INTO (no journal
 // state in it), synced once, then renamed into place. Throws PrefError naming what failed.
 void writeCopy(sqlite3* from, const std::string& dest, const std::string& what);
+
+// What a failure's cause adds to its message for the player's log: " (the disk is full)", …
+std::string causeText(PrefError::Cause cause);
 
 // Syncs an open database's main file once, through SQLite's file layer.
 bool syncMainFile(sqlite3* db);
