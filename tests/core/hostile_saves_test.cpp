@@ -23,11 +23,6 @@ namespace {
 using test::GameFixture;
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void sql(const std::string& file, const std::string& statements) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -166,7 +161,7 @@ std::string kept(const std::string& file) {
   const fs::file_status st = fs::symlink_status(file, ec);
   if (st.type() == fs::file_type::symlink) return "link to " + fs::read_symlink(file).string();
   if (st.type() == fs::file_type::directory) return "folder";
-  return slurp(file);
+  return test::readText(file);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
@@ -199,7 +194,7 @@ TEST_F(HostileSaves, AnImportedOneIsRefusedOrRebuiltCleanAndThePlayersSaveIsKept
       SqlitePrefStore p(save);
       p.setMany({{"total_money", 777}, {"first_game", 1}});
     }
-    const std::string before = slurp(save);
+    const std::string before = test::readText(save);
     const SaveShape shape = saveShape(4);
     const auto t0 = std::chrono::steady_clock::now();
     const std::string answer = test::inChild(h.asNobody, [&] {
@@ -217,13 +212,13 @@ TEST_F(HostileSaves, AnImportedOneIsRefusedOrRebuiltCleanAndThePlayersSaveIsKept
       EXPECT_EQ(answer.rfind("refused\n", 0), 0u) << h.name << ": " << answer;
       EXPECT_NE(answer.find(h.importSays), std::string::npos) << h.name << ": " << answer;
       EXPECT_NE(answer.find(hostile), std::string::npos) << h.name << " names the file: " << answer;
-      EXPECT_EQ(slurp(save), before) << h.name << ": the player's save was changed";
+      EXPECT_EQ(test::readText(save), before) << h.name << ": the player's save was changed";
       EXPECT_FALSE(fs::exists(save + ".import")) << h.name;
       continue;
     }
     ASSERT_EQ(answer.rfind("rebuilt\n", 0), 0u) << h.name << ": " << answer;
     // The rebuilt save is the game's own: the start takes it as it takes any save.
-    EXPECT_EQ(slurp(save + ".replaced"), before) << h.name << ": the replaced save is kept";
+    EXPECT_EQ(test::readText(save + ".replaced"), before) << h.name << ": the replaced save is kept";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     EXPECT_EQ(foreignSchema(db), "") << h.name;

@@ -16,11 +16,6 @@ namespace {
 using test::GameFixture;
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A folder holding a played save (money 50000, past the story), closed as a quit leaves it.
 std::string playedFolder() {
   const std::string dir = test::freshTempDir("read-only");
@@ -54,7 +49,7 @@ TEST_F(ReadOnlySave, AGoodSaveInAFolderThatCannotBeWrittenPlaysOnInMemoryAndSays
   const std::string dir = playedFolder();
   withhold(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                     fs::perms::others_read | fs::perms::others_exec);
-  const std::string before = slurp(dir + "/save.db");
+  const std::string before = test::readText(dir + "/save.db");
   const std::string answer = test::inChild(true, [&] {
     try {
       GameOptions o;
@@ -94,7 +89,7 @@ TEST_F(ReadOnlySave, AGoodSaveInAFolderThatCannotBeWrittenPlaysOnInMemoryAndSays
   EXPECT_LT(std::atoi(expectedSpent.c_str()), 50000) << answer;
   EXPECT_EQ(spent, expectedSpent + " " + expectedSpent) << "the rules read their own writes: " << answer;
   EXPECT_EQ(again, "told once") << answer;
-  EXPECT_EQ(slurp(dir + "/save.db"), before);
+  EXPECT_EQ(test::readText(dir + "/save.db"), before);
   for (const char* extra : {"-wal", "-shm", ".new"}) EXPECT_FALSE(fs::exists(dir + "/save.db" + extra)) << extra;
   fs::remove_all(dir);
 }

@@ -18,32 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(SaveLock, ASecondHeadlessCopyIsRefusedAndTheFirstsGameStaysWhole) {
   const std::string dir = test::freshTempDir("two-copies");
   const std::string save = dir + "/save";
   // The first copy plays thirty nights and marks its game with a key of its own.
   std::ofstream(dir + "/first.txt") << "pref fish_num0 7\n"
-                                    << slurp(std::string(DALANG_SCENARIOS) + "/history_thirty_nights.txt")
+                                    << test::readText(std::string(DALANG_SCENARIOS) + "/history_thirty_nights.txt")
                                     << "expect-pref fish_num0 7\n";
   std::ofstream(dir + "/second.txt") << "pref fish_num0 4242\nrestart\nexpect-pref fish_num0 4242\n";
   const std::string run = std::string(DALANG_BIN) + " --headless --seed 3 --data " + DALANG_TEST_DATA + " --save " +
                           save + " --script " + dir;
   test::Spawned first(run + "/first.txt >" + dir + "/first.out 2>&1");
-  ASSERT_TRUE(test::waitForFlock(save + "/" + SaveFolderLock::kFile)) << slurp(dir + "/first.out");
+  ASSERT_TRUE(test::waitForFlock(save + "/" + SaveFolderLock::kFile)) << test::readText(dir + "/first.out");
   // Held still while the second starts, so the two surely overlap.
   ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
   test::Spawned second(run + "/second.txt >" + dir + "/second.out 2>&1");
   EXPECT_EQ(second.wait(), 1);
   ASSERT_EQ(kill(first.pid, SIGCONT), 0);
-  EXPECT_EQ(first.wait(), 0) << slurp(dir + "/first.out");
-  const std::string said = slurp(dir + "/second.out");
+  EXPECT_EQ(first.wait(), 0) << test::readText(dir + "/first.out");
+  const std::string said = test::readText(dir + "/second.out");
   EXPECT_NE(said.find("is in use by another copy of the game"), std::string::npos) << said;
   EXPECT_NE(said.find("大朗的日子已经打开了"), std::string::npos) << said;
   {
@@ -53,7 +46,7 @@ TEST(SaveLock, ASecondHeadlessCopyIsRefusedAndTheFirstsGameStaysWhole) {
   }
   // Once the first has quit, the folder is free again.
   test::Spawned third(run + "/second.txt >" + dir + "/third.out 2>&1");
-  EXPECT_EQ(third.wait(), 0) << slurp(dir + "/third.out");
+  EXPECT_EQ(third.wait(), 0) << test::readText(dir + "/third.out");
   fs::remove_all(dir);
 }
 
@@ -71,8 +64,9 @@ TEST(SaveLock, AnImportIntoAFolderInUseIsRefused) {
   test::Spawned import(std::string(DALANG_BIN) + " --save " + dir + "/save --import-save " + dir + "/other.db >" + dir +
                        "/out 2>&1");
   EXPECT_EQ(import.wait(), 1);
-  EXPECT_NE(slurp(dir + "/out").find("is in use by another copy of the game; nothing was imported"), std::string::npos)
-      << slurp(dir + "/out");
+  EXPECT_NE(test::readText(dir + "/out").find("is in use by another copy of the game; nothing was imported"),
+            std::string::npos)
+      << test::readText(dir + "/out");
   EXPECT_FALSE(fs::exists(dir + "/save/save.db"));
   fs::remove_all(dir);
 }
