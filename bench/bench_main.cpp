@@ -1,16 +1,16 @@
 // Benchmarks of a headless boot, of one persisted write and of the simulator's game days.
 #include <benchmark/benchmark.h>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "sim/bot.hpp"
 
 namespace {
 
 void BM_HeadlessBoot(benchmark::State& st) {
-  dl::GameOptions o;
+  dl::PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.boot = false;
-  dl::Game game(o);
+  dl::Playthrough game(o);
   game.setPref("first_game", 1);
   for (auto _ : st) {
     game.boot();
@@ -21,10 +21,10 @@ void BM_HeadlessBoot(benchmark::State& st) {
 BENCHMARK(BM_HeadlessBoot)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PersistedWrite(benchmark::State& st) {
-  dl::GameOptions o;
+  dl::PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.boot = false;
-  dl::Game game(o);
+  dl::Playthrough game(o);
   int v = 0;
   for (auto _ : st) game.setPref("total_money", ++v);
 }

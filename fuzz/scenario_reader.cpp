@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dl::ScenarioError&) {
     }
   }
-  dl::GameOptions o;
+  dl::PlaythroughOptions o;
   o.dataDir = DALANG_FUZZ_DATA;
   o.boot = false;
-  dl::Game game(o);
+  dl::Playthrough game(o);
   std::ostringstream out, err;
   dl::runScript(game, text, out, err);
   return 0;

@@ -8,7 +8,7 @@
 
 #include "core/data_table.hpp"
 #include "core/saved_fields.hpp"
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/common_services.hpp"
 #include "platform/save_lock.hpp"
 #include "platform/save_move.hpp"
@@ -52,12 +52,12 @@ int runHeadless(const std::string& data, const std::string& save, const std::str
     }
   }
   try {
-    dl::GameOptions o;
+    dl::PlaythroughOptions o;
     o.dataDir = data;
     o.saveDir = save;
     o.seed = seed;
     o.recordTo = record;
-    dl::Game game(o);
+    dl::Playthrough game(o);
     if (!game.app().loadError().empty()) {
       std::cerr << "dalang: " << game.app().loadError() << "\n";
       return 1;
@@ -123,7 +123,7 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
   dl::GameHooks hooks;
   auto transfer = std::make_shared<dl::FolderTransfer>(w.saveDir);
   hooks.make = [w, transfer](const dl::WindowServices& s) {
-    dl::GameOptions go;
+    dl::PlaythroughOptions go;
     go.dataDir = w.dataDir;
     go.saveDir = w.saveDir;
     go.seed = w.seed;
@@ -137,14 +137,16 @@ dl::GameHooks windowHooks(const dl::WindowOptions& w) {
     go.transfer = transfer.get();
     go.recordTo = w.record;
     go.flightRecorder = true;
-    auto game = std::make_unique<dl::Game>(go);
+    auto game = std::make_unique<dl::Playthrough>(go);
     transfer->onReplace = [g = game.get()](const std::string& file) { g->replaceSave(file); };
     return game;
   };
-  hooks.listener = [](dl::DrivenGame& game) -> dl::InputListener* { return static_cast<dl::Game&>(game).recorder(); };
+  hooks.listener = [](dl::DrivenGame& game) -> dl::InputListener* {
+    return static_cast<dl::Playthrough&>(game).recorder();
+  };
   hooks.runLine = [](dl::DrivenGame& game, const std::string& line) {
     std::vector<std::string> words = dl::tokenize(line);
-    if (!words.empty()) dl::runCommand(static_cast<dl::Game&>(game), words, std::cout);
+    if (!words.empty()) dl::runCommand(static_cast<dl::Playthrough&>(game), words, std::cout);
   };
   return hooks;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/press_rule.hpp"
 #include "platform/screen_reader.hpp"
 #include "platform/standin_ads.hpp"
@@ -35,7 +35,7 @@ struct WebGame {
   std::unique_ptr<dl::web::WebBrowser> browser;
   std::unique_ptr<dl::Layouts> adLayouts;
   std::unique_ptr<dl::StandInAds> ads;
-  std::unique_ptr<dl::Game> game;
+  std::unique_ptr<dl::Playthrough> game;
   std::unique_ptr<dl::web::CanvasRenderer> renderer;
   std::unique_ptr<dl::web::WebLoop> loop;
   dl::Announcer announcer;
@@ -43,8 +43,8 @@ struct WebGame {
 
 WebGame* page = nullptr;
 
-std::unique_ptr<dl::Game> makeGame(WebGame& w) {
-  dl::GameOptions o;
+std::unique_ptr<dl::Playthrough> makeGame(WebGame& w) {
+  dl::PlaythroughOptions o;
   o.dataDir = kData;
   o.seed = static_cast<unsigned>(emscripten_random() * 4294967295.0);
   o.runLoading = false;  // the loop runs the loading frames itself
@@ -56,7 +56,7 @@ std::unique_ptr<dl::Game> makeGame(WebGame& w) {
   o.platform = &w.platform;
   o.ads = w.ads.get();
   o.transfer = &w.transfer;
-  return std::make_unique<dl::Game>(o);
+  return std::make_unique<dl::Playthrough>(o);
 }
 
 void start(WebGame& w) {
@@ -192,7 +192,7 @@ EMSCRIPTEN_KEEPALIVE void dalang_flush() {
 EMSCRIPTEN_KEEPALIVE const char* dalang_query(const char* what, const char* arg) {
   const std::string q = what, a = arg;
   if (!page || !page->game || !page->game->booted()) return reply({{"error", "the game is not running"}});
-  dl::Game& g = *page->game;
+  dl::Playthrough& g = *page->game;
   try {
     if (q == "text") {
       std::string why;

@@ -24,8 +24,8 @@ std::string readText(const std::string& file) {
   return text;
 }
 
-GameOptions inMemory(unsigned seed) {
-  GameOptions o;
+PlaythroughOptions inMemory(unsigned seed) {
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.seed = seed;
   o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
@@ -129,21 +129,21 @@ std::string crlf(std::initializer_list<std::string> lines) {
   return out;
 }
 
-Game& GameFixture::start(GameOptions o) {
+Playthrough& GameFixture::start(PlaythroughOptions o) {
   if (o.dataDir.empty()) o.dataDir = DALANG_TEST_DATA;
-  game = std::make_unique<Game>(o);
+  game = std::make_unique<Playthrough>(o);
   return *game;
 }
 
-Game& GameFixture::startWith(const Prefs& prefs, GameOptions o) {
+Playthrough& GameFixture::startWith(const Prefs& prefs, PlaythroughOptions o) {
   o.boot = false;
-  Game& g = start(o);
+  Playthrough& g = start(o);
   for (auto& [key, value] : prefs) g.setPref(key, value);
   g.boot();
   return g;
 }
 
-std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath) {
+std::vector<ShownItem> shownItems(Playthrough& game, const std::string& contentPath) {
   std::vector<ShownItem> out;
   for (auto& c : game.node(contentPath).children()) {
     const BtnWork* w = c->componentAs<BtnWork>();
@@ -160,9 +160,9 @@ std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath) {
   return out;
 }
 
-Game& GameFixture::bootPlaying(const Prefs& prefs, const std::vector<CellEdit>& cells,
-                               const std::vector<std::pair<std::string, std::string>>& files) {
-  GameOptions o;
+Playthrough& GameFixture::bootPlaying(const Prefs& prefs, const std::vector<CellEdit>& cells,
+                                      const std::vector<std::pair<std::string, std::string>>& files) {
+  PlaythroughOptions o;
   game.reset();
   data.reset();
   if (!cells.empty() || !files.empty()) {
@@ -181,9 +181,9 @@ void GameFixture::openFromMenu(const std::string& entry) {
   game->press(entry);
 }
 
-Game& GameFixture::openActivity(const std::string& entry, const Prefs& prefs, const std::vector<CellEdit>& cells,
-                                const std::vector<std::pair<std::string, std::string>>& files) {
-  Game& g = bootPlaying(prefs, cells, files);
+Playthrough& GameFixture::openActivity(const std::string& entry, const Prefs& prefs, const std::vector<CellEdit>& cells,
+                                       const std::vector<std::pair<std::string, std::string>>& files) {
+  Playthrough& g = bootPlaying(prefs, cells, files);
   openFromMenu(entry);
   return g;
 }

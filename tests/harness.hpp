@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 namespace dl::test {
 
@@ -47,7 +47,7 @@ std::string inChild(bool asNobody, const std::function<std::string()>& what);
 void openToEveryone(const std::string& dir);
 
 // A game on the shipped data over an in-memory save, as the simulator plays it.
-GameOptions inMemory(unsigned seed = 1);
+PlaythroughOptions inMemory(unsigned seed = 1);
 
 // A bare list panel as the list panels' layouts give it: img_frame with its title and two
 // closes, and the list's layer ui_step0 holding ui_content0.
@@ -80,24 +80,24 @@ struct ShownItem {
   std::vector<std::string> icons;  // the pictures shown in its ui_icons strip, left to right
 };
 // The items below a content area, in creation order.
-std::vector<ShownItem> shownItems(Game& game, const std::string& contentPath);
+std::vector<ShownItem> shownItems(Playthrough& game, const std::string& contentPath);
 
 struct GameFixture : ::testing::Test {
   // Boots on the shipped data unless a test calls boot() with its own options first.
-  std::unique_ptr<Game> game;
+  std::unique_ptr<Playthrough> game;
   int expectedErrors = 0;
 
-  Game& start(GameOptions o = {});
+  Playthrough& start(PlaythroughOptions o = {});
   // Starts over a save that already holds these keys (as a player's earlier days left them).
-  Game& startWith(const Prefs& prefs, GameOptions o = {});
-  Game& g() { return *game; }
+  Playthrough& startWith(const Prefs& prefs, PlaythroughOptions o = {});
+  Playthrough& g() { return *game; }
   // Past the opening story, over a save holding prefs, on the shipped data with these cells
   // (and whole files) changed; then opens the menu entry ("ui_live/btn_press2") as a player.
-  Game& openActivity(const std::string& entry, const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
-                     const std::vector<std::pair<std::string, std::string>>& files = {});
+  Playthrough& openActivity(const std::string& entry, const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
+                            const std::vector<std::pair<std::string, std::string>>& files = {});
   // The same boot without opening anything.
-  Game& bootPlaying(const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
-                    const std::vector<std::pair<std::string, std::string>>& files = {});
+  Playthrough& bootPlaying(const Prefs& prefs = {}, const std::vector<CellEdit>& cells = {},
+                           const std::vector<std::pair<std::string, std::string>>& files = {});
   // Presses the main-screen button of the entry's menu, then the entry.
   void openFromMenu(const std::string& entry);
   std::unique_ptr<DataCopy> data;  // made when a test changes data

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ListPanel.hpp"
+#include "core/ListView.hpp"
 #include "core/Panel.hpp"
 
 namespace dl {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/number_text.hpp"
 
 namespace dl {
@@ -111,7 +111,7 @@ std::string coordinate(float v) {
   return shortestText(v);
 }
 
-Recorder::Recorder(Game& game, RecorderOptions options) : game_(game), options_(std::move(options)) {
+Recorder::Recorder(Playthrough& game, RecorderOptions options) : game_(game), options_(std::move(options)) {
   if (!options_.file.empty()) {
     out_.open(options_.file, std::ios::binary | std::ios::trunc);
     if (!out_) throw std::runtime_error("cannot write the recording " + options_.file);

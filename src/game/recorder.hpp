@@ -15,7 +15,7 @@
 
 namespace dl {
 
-class Game;
+class Playthrough;
 
 // The shortest scenario path (root widget, names, "#N" list items) that resolves to node from
 // root; empty when node is not below root or no path reaches it.
@@ -35,7 +35,7 @@ struct RecorderOptions {
 // command that used them, fixed steps counted between commands.
 class Recorder : public InputListener {
  public:
-  Recorder(Game& game, RecorderOptions options);
+  Recorder(Playthrough& game, RecorderOptions options);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -75,7 +75,7 @@ class Recorder : public InputListener {
   std::string expectLines(const std::map<std::string, std::int32_t>& save, bool asComments) const;
   bool inGame(const Node& node) const;
 
-  Game& game_;
+  Playthrough& game_;
   RecorderOptions options_;
   std::ofstream out_;
   std::vector<std::string> header_;

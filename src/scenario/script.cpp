@@ -111,7 +111,7 @@ std::int32_t ticks(const std::string& word) {
   return n;
 }
 
-void expectPlayed(Game& g, const std::string& source) {
+void expectPlayed(Playthrough& g, const std::string& source) {
   std::vector<std::string> played = g.sound.take();
   if (std::find(played.begin(), played.end(), source) == played.end()) {
     std::string list;
@@ -135,32 +135,32 @@ int digitOf(const std::string& name) {
   return digit;
 }
 
-using Command = void (*)(Game&, const std::vector<std::string>&, std::ostream&);
+using Command = void (*)(Playthrough&, const std::vector<std::string>&, std::ostream&);
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {
       {"press",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "press PATH");
          g.press(w[1]);
        }},
       {"press-hold",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "press-hold PATH");
          g.press(w[1], true);
        }},
       {"key",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "key NAME");
          g.key(namedKey(w[1]), true, digitOf(w[1]));
        }},
       {"key-up",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "key-up NAME");
          g.key(namedKey(w[1]), false);
        }},
       {"expect-focus",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-focus PATH");
          Node& want = g.node(w[1]);
          const Node* at = g.keyboard()->focused(g.root());
@@ -168,29 +168,29 @@ const std::map<std::string, Command>& commands() {
            throw ScenarioError("expected the focus on " + w[1] + ", it is on " + (at ? at->path() : std::string("nothing")));
        }},
       {"settle",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 1, "settle");
          g.settle();
        }},
       {"draw",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          if (w.size() < 2) throw ScenarioError("usage: draw N ...");
          std::vector<int> draws;
          for (std::size_t i = 1; i < w.size(); ++i) draws.push_back(integer(w[i]));
          g.random.push(draws);
        }},
       {"steps",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "steps N");
          g.fixedSteps(ticks(w[1]));
        }},
       {"frames",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "frames N");
          g.frames(ticks(w[1]));
        }},
       {"date",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "date MONTH DAY");
          int m = integer(w[1]), d = integer(w[2]);
          if (m < 1 || m > 12 || d < 1 || d > 31) throw ScenarioError("no such date: " + w[1] + " " + w[2]);
@@ -198,24 +198,24 @@ const std::map<std::string, Command>& commands() {
          g.dateFromScript = true;
        }},
       {"pref",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "pref KEY VALUE");
          g.setPref(w[1], integer(w[2]));
        }},
       {"restart",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 1, "restart");
          g.restart();
        }},
       {"expect-text",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "expect-text PATH \"TEXT\"");
          std::string found = g.text(w[1]);
          if (found != w[2])
            throw ScenarioError("expected " + w[1] + " to read " + shown(w[2]) + ", found " + shown(found));
        }},
       {"expect-color",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "expect-color PATH RRGGBB");
          auto want = parseHexColor(w[2].empty() || w[2][0] != '#' ? "#" + w[2] : w[2]);
          if (!want) throw ScenarioError("\"" + w[2] + "\" is not a colour like FF0000");
@@ -223,17 +223,17 @@ const std::map<std::string, Command>& commands() {
          if (!(found == *want)) throw ScenarioError("expected " + w[1] + " in " + w[2] + ", found " + colorHex(found));
        }},
       {"expect-shown",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-shown PATH");
          if (!g.shown(w[1])) throw ScenarioError("expected " + w[1] + " to be shown, it is hidden");
        }},
       {"expect-hidden",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-hidden PATH");
          if (g.shown(w[1])) throw ScenarioError("expected " + w[1] + " to be hidden, it is shown");
        }},
       {"expect-pref",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "expect-pref KEY VALUE");
          if (!g.hasPref(w[1]))
            throw ScenarioError("expected key " + w[1] + " = " + w[2] + ", the save has no such key");
@@ -243,12 +243,12 @@ const std::map<std::string, Command>& commands() {
          }
        }},
       {"expect-played",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-played SOUND");
          expectPlayed(g, w[1]);
        }},
       {"expect-silent",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-silent SOUND");
          std::vector<std::string> played = g.sound.take();
          if (std::find(played.begin(), played.end(), w[1]) != played.end()) {
@@ -256,24 +256,24 @@ const std::map<std::string, Command>& commands() {
          }
        }},
       {"expect-refused",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-refused PATH");
          const std::string why = g.refusal(w[1]);
          if (why.empty()) throw ScenarioError("expected a press on " + w[1] + " to be refused; a player could press it");
        }},
       {"drag",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 6, "drag X0 Y0 X1 Y1 STEPS");
          g.drag({static_cast<float>(integer(w[1])), static_cast<float>(integer(w[2]))},
                 {static_cast<float>(integer(w[3])), static_cast<float>(integer(w[4]))}, integer(w[5]));
        }},
       {"expect-playing",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 2, "expect-playing SOUND");
          if (!g.sound.isPlaying(w[1])) throw ScenarioError("expected the music " + w[1] + " to be playing, it is not");
        }},
       {"ad",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          const char* usage = "usage: ad load|complete|skip|fail [PLACEMENT]";
          if (w.size() != 2 && w.size() != 3) throw ScenarioError(usage);
          if (w[1] == "load" && w.size() == 2) {
@@ -292,7 +292,7 @@ const std::map<std::string, Command>& commands() {
          }
        }},
       {"host",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          if (w.size() == 2 && w[1] == "success") {
            g.hostReport(true);
          } else if (w.size() == 3 && w[1] == "warn") {
@@ -302,7 +302,7 @@ const std::map<std::string, Command>& commands() {
          }
        }},
       {"touch",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          const char* usage = "usage: touch down|move X Y, touch up|exit";
          if (w.size() == 4 && (w[1] == "down" || w[1] == "move")) {
            g.touch(w[1] == "down" ? TouchPhase::Down : TouchPhase::Move, {number(w[2]), number(w[3])});
@@ -313,17 +313,17 @@ const std::map<std::string, Command>& commands() {
          }
        }},
       {"scroll",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 3, "scroll PATH OFFSET");
          g.scroll(w[1], number(w[2]));
        }},
       {"clear-save",
-       [](Game& g, const std::vector<std::string>& w, std::ostream&) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream&) {
          need(w, 1, "clear-save");
          g.clearSave();
        }},
       {"dump",
-       [](Game& g, const std::vector<std::string>& w, std::ostream& out) {
+       [](Playthrough& g, const std::vector<std::string>& w, std::ostream& out) {
          if (w.size() > 2) throw ScenarioError("usage: dump [PATH]");
          out << g.dump(w.size() == 2 ? w[1] : "");
        }},
@@ -333,7 +333,7 @@ const std::map<std::string, Command>& commands() {
 
 }  // namespace
 
-void runCommand(Game& game, const std::vector<std::string>& words, std::ostream& out) {
+void runCommand(Playthrough& game, const std::vector<std::string>& words, std::ostream& out) {
   auto it = commands().find(words[0]);
   if (it == commands().end()) throw ScenarioError("unknown command \"" + words[0] + "\"");
   if (words[0] != "restart" && words[0] != "pref" && words[0] != "draw" && words[0] != "date" &&
@@ -351,7 +351,7 @@ void runCommand(Game& game, const std::vector<std::string>& words, std::ostream&
   }
 }
 
-int runScript(Game& game, const std::string& script, std::ostream& out, std::ostream& err) {
+int runScript(Playthrough& game, const std::string& script, std::ostream& out, std::ostream& err) {
   std::istringstream in(script);
   std::string line;
   int number = 0;

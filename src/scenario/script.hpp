@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 namespace dl {
 
@@ -15,9 +15,9 @@ std::vector<std::string> tokenize(const std::string& line);
 
 // Plays a whole script; returns 0 when every expectation held, else 1 after writing the line
 // number, what was expected and what was found to err.
-int runScript(Game& game, const std::string& script, std::ostream& out, std::ostream& err);
+int runScript(Playthrough& game, const std::string& script, std::ostream& out, std::ostream& err);
 
 // Carries out one command (already split); throws ScenarioError when it fails.
-void runCommand(Game& game, const std::vector<std::string>& words, std::ostream& out);
+void runCommand(Playthrough& game, const std::vector<std::string>& words, std::ostream& out);
 
 }  // namespace dl

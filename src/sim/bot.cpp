@@ -363,7 +363,7 @@ Node* findItem(Node& n, const std::string& label) {
 }
 
 // What a finger's swipe does: the list moves until the item is at its top.
-bool scrollTo(Game& g, const std::string& label) {
+bool scrollTo(Playthrough& g, const std::string& label) {
   Node* item = findItem(g.root(), label);
   if (!item) return false;
   for (Node* p = item->parent(); p; p = p->parent()) {
@@ -387,7 +387,8 @@ constexpr int kPowerAsksPerDay = 1;
 
 class Bot {
  public:
-  Bot(Game& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime, int calendarDays)
+  Bot(Playthrough& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime,
+      int calendarDays)
       : g_(g),
         st_(st),
         rng_(seed ^ 0x5EEDull),
@@ -455,7 +456,7 @@ class Bot {
   Node* endScreen();
   void playHeat();
 
-  Game& g_;
+  Playthrough& g_;
   const Strategy& st_;
   std::mt19937_64 rng_;
   int days_;
@@ -1900,7 +1901,7 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
   rec.strategy = strategy.name;
   rec.seed = seed;
   rec.taskDay.fill(-1);
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = dataDir.empty() ? findDataDir() : dataDir;
   SimPlatform platform(o.dataDir);
   o.platform = &platform;
@@ -1911,7 +1912,7 @@ GameRecord playGame(const Strategy& strategy, std::uint64_t seed, int days, cons
     auto kept = std::make_shared<MemoryPrefStore::Contents>();
     o.openStore = [kept] { return std::make_unique<MemoryPrefStore>(kept); };
   }
-  Game g(o);
+  Playthrough g(o);
   if (!g.app().loaded()) throw std::runtime_error("the game did not load: " + g.app().loadError());
   Bot bot(g, strategy, seed, days, rec, lookEveryTime, calendarDays);
   bot.run();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "sim/screen.hpp"
 
 namespace dl::sim {

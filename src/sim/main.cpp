@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "sim/batch.hpp"
 #include "sim/overrides.hpp"
 

@@ -368,7 +368,7 @@ thread_local Look look;
 
 }  // namespace
 
-Choices pressable(Game& game) {
+Choices pressable(Playthrough& game) {
   Node& root = game.root();
   if (look.root == &root && look.structure == root.structure() && look.revision == root.revision())
     return look.choices();
@@ -394,7 +394,7 @@ Choices pressable(Game& game) {
   return look.choices();
 }
 
-void press(Game& game, const Choice& choice, bool held) {
+void press(Playthrough& game, const Choice& choice, bool held) {
   const Choices cs = look.choices();
   const std::less<const Choice*> before;
   const bool ours = look.root && !before(&choice, cs.data()) && before(&choice, cs.data() + cs.size());

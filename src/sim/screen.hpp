@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 namespace dl::sim {
 
-// One button that passes the press rule, as a path Game::press takes.
+// One button that passes the press rule, as a path Playthrough::press takes.
 struct Choice {
   std::string path;    // "ui_fish/ui_content0/#1" for a list item, the full name path otherwise
   std::string label;   // the button's text, or its "txt"/"txt0" child's
@@ -30,12 +30,12 @@ using Choices = std::span<const Choice>;
 
 // Every button the press rule lets through, in drawing order (topmost last). The list belongs to
 // this thread's look and holds until the next look on the thread: copy it to keep it longer.
-Choices pressable(Game& game);
+Choices pressable(Playthrough& game);
 
 // Presses a choice as a player would. A choice of this thread's last look, pressed while the tree
 // still stands as it did then, is let through on that look's answer; any other goes by its path
-// through the press rule (Game::press).
-void press(Game& game, const Choice& choice, bool held = false);
+// through the press rule (Playthrough::press).
+void press(Playthrough& game, const Choice& choice, bool held = false);
 
 // Drops the look kept between calls, so the next one walks the screen afresh into new strings.
 void forgetLook();

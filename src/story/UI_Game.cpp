@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/App.hpp"
+#include "story/ChaseTouchArea.hpp"
 #include "story/GameSp.hpp"
-#include "story/Press.hpp"
 #include "story/UI_Talk.hpp"
 
 namespace dl {
@@ -59,7 +59,7 @@ UI_Game::UI_Game(Node& node)
       txt_role(node.find("txt_role")),
       img_hint(node.find("img_hint")) {
   for (std::size_t i = 0; i < img_bg.size(); ++i) img_bg[i] = &game_bg.find("img_bg" + std::to_string(i));
-  node.find("btn_touch").setComponent(std::make_unique<Press>());
+  node.find("btn_touch").setComponent(std::make_unique<ChaseTouchArea>());
   contacts_.setWorldOrigin({canvasSize().x / 2, canvasSize().y / 2});
   contacts_.setTags({"zhui"}, {"speed_up", "speed_down"});
   contacts_.setLayer(item_layer);

@@ -33,11 +33,11 @@ TEST(BadInput, OutOfRangeNumbersInTheSettingsAndAnimationsNameTheFileAndKey) {
     ASSERT_NE(at, std::string::npos) << c.name;
     text.replace(at, c.from.size(), c.to);
     data.write(c.file, text);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
     std::string message;
     try {
-      Game game(o);
+      Playthrough game(o);
     } catch (const std::runtime_error& e) {
       message = e.what();
     }
@@ -46,9 +46,9 @@ TEST(BadInput, OutOfRangeNumbersInTheSettingsAndAnimationsNameTheFileAndKey) {
 }
 
 TEST(BadInput, AScenarioCountBeyondItsLimitFailsItsLine) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game game(o);
+  Playthrough game(o);
   for (const char* script : {"restart\nsteps 2000000000\n", "restart\nframes -1\n", "restart\nsteps 1e9\n"}) {
     std::ostringstream out, err;
     EXPECT_EQ(runScript(game, script, out, err), 1) << script;

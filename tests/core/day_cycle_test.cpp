@@ -23,9 +23,9 @@ TEST_F(DailyReset, RenewsOnANewStampOnly) {
       {"a month later", true, {6, 15}, {7, 15}, true},
   };
   for (const Case& c : cases) {
-    GameOptions o;
+    PlaythroughOptions o;
     o.boot = false;
-    Game& game = start(o);
+    Playthrough& game = start(o);
     if (c.hasLastDay) game.setPref("day_time", c.last.month * 30 + c.last.day);
     game.setPref("free_gold_count", 7);
     game.calendar.date = c.now;
@@ -40,8 +40,8 @@ TEST_F(DailyReset, RenewsOnANewStampOnly) {
 }
 
 TEST_F(DailyReset, RunsOnlyAtStartUp) {
-  GameOptions o;
-  Game& game = start(o);
+  PlaythroughOptions o;
+  Playthrough& game = start(o);
   game.app().state.free_gold_count = 4;
   game.app().save("free_gold_count", 4);
   game.calendar.date = {6, 16};

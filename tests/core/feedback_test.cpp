@@ -22,7 +22,7 @@ constexpr int kCountSteps = 24;  // the top bar's count after a shown result
 
 struct Feedback : GameFixture {
   // A car owned, money and power to spare: one drive pays `earned` and shows ui_info0.
-  Game& bootCar(std::int32_t money = 1000) {
+  Playthrough& bootCar(std::int32_t money = 1000) {
     return openActivity("ui_live/btn_press6",
                         {{"is_sound", 1}, {"total_money", money}, {"power_num", 100}, {"car_state", 1}});
   }
@@ -42,7 +42,7 @@ struct Feedback : GameFixture {
 // The result waits for the clip's last step; the money and power were paid and saved at the
 // press, while the top bar still shows what it showed before.
 TEST_F(Feedback, TheResultShowsOnlyAfterTheClipWhileTheRuleAndSaveHappenedAtThePress) {
-  Game& g = bootCar();
+  Playthrough& g = bootCar();
   const std::int32_t powerCost = g.app().general(gen::car_power);
   holdDrive();
   const int steps = clipSteps("ui_car.drive");
@@ -74,7 +74,7 @@ TEST_F(Feedback, TheResultShowsOnlyAfterTheClipWhileTheRuleAndSaveHappenedAtTheP
 // Each counted step shows a value between the two ends, never going back, and the last step
 // lands on the exact new savings however large the change.
 TEST_F(Feedback, TheTopBarCountsUpAndLandsOnTheExactValue) {
-  Game& g = bootCar(123456789);
+  Playthrough& g = bootCar(123456789);
   holdDrive();
   g.fixedSteps(clipSteps("ui_car.drive"));
   const std::int32_t to = 123456789 + earned();
@@ -93,7 +93,7 @@ TEST_F(Feedback, TheTopBarCountsUpAndLandsOnTheExactValue) {
 
 // Settling ends the clip and the count at once: the same screen as after the last step.
 TEST_F(Feedback, SettlingShowsTheResultAndTheFinalValuesAtOnce) {
-  Game& g = bootCar();
+  Playthrough& g = bootCar();
   holdDrive();
   g.fixedSteps(5);
   g.settle();
@@ -116,7 +116,7 @@ TEST_F(Feedback, SettlingShowsTheResultAndTheFinalValuesAtOnce) {
 // A quit in the middle of the clip: the drive was paid and stored once; the new start shows
 // the paid money, no held popup and no feedback, and nothing is paid again.
 TEST_F(Feedback, ARestartMidClipLosesNothingAndPaysNothingTwice) {
-  Game& g = bootCar();
+  Playthrough& g = bootCar();
   const std::int32_t powerCost = g.app().general(gen::car_power);
   holdDrive();
   g.fixedSteps(10);
@@ -137,11 +137,11 @@ TEST_F(Feedback, ARestartMidClipLosesNothingAndPaysNothingTwice) {
 TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSave) {
   const std::string dir = ::testing::TempDir() + "feedback-record-" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
-  GameOptions o;
+  PlaythroughOptions o;
   o.recordTo = dir + "/played.txt";
   o.dataDir = DALANG_TEST_DATA;
   startWith({{"first_game", 1}, {"total_money", 1000}, {"power_num", 100}, {"car_state", 1}}, o);
-  Game& g = *game;
+  Playthrough& g = *game;
   g.press("btn_main1");
   g.press("ui_live/btn_press6");
   g.random.push({earned(), 99});
@@ -157,9 +157,9 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
   game.reset();
   const std::string text = test::readText(dir + "/played.txt");
   EXPECT_NE(text.find("\npress-hold ui_car/#0\n"), std::string::npos) << text;
-  GameOptions ro;
+  PlaythroughOptions ro;
   ro.dataDir = DALANG_TEST_DATA;
-  Game replay(ro);
+  Playthrough replay(ro);
   std::ostringstream out, err;
   ASSERT_EQ(runScript(replay, text, out, err), 0) << err.str() << "\n" << text;
   EXPECT_EQ(replay.savedState(), played);
@@ -170,7 +170,7 @@ TEST_F(Feedback, AWindowPressThatStartsAClipIsRecordedHeldAndReplaysToTheSameSav
 // waits: its own expectations hold, and a held press changes the save no more once it has
 // returned. The actions whose clips played come back.
 std::set<std::string> playHeld(Feedback& t, const std::string& scenario) {
-  Game& g = t.start();
+  Playthrough& g = t.start();
   std::istringstream in(test::readText(std::string(DALANG_SCENARIOS) + "/" + scenario));
   std::string line;
   int number = 0;

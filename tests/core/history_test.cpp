@@ -43,7 +43,7 @@ struct History : GameFixture {
 };
 
 TEST_F(History, ThirtyNightsGiveThirtyPointsOnAChartThatFitsThemAll) {
-  Game& game = bootPlaying({{"total_money", 100000}, {"total_loan_num", 300000}, {"task_index", 14}});
+  Playthrough& game = bootPlaying({{"total_money", 100000}, {"total_loan_num", 300000}, {"task_index", 14}});
   std::vector<HistoryRow> expected;
   for (int night = 1; night <= 30; ++night) {
     expected.push_back({night, game.app().state.total_money, game.app().state.total_loan_num});
@@ -110,9 +110,9 @@ TEST_F(History, TheNightsRowIsStoredWithItsDayOrNotAtAll) {
   for (bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut" : "stored");
     bool cutting = false;
-    GameOptions o;
+    PlaythroughOptions o;
     o.openSave = [&cutting](const std::string& file) { return std::make_unique<CutNight>(file, cutting); };
-    Game& game = startWith({{"first_game", 1}, {"total_money", 5000}, {"total_loan_num", 9000}}, o);
+    Playthrough& game = startWith({{"first_game", 1}, {"total_money", 5000}, {"total_loan_num", 9000}}, o);
     cutting = cut;
     game.press("btn_main0");
     game.press("ui_sleep/btn_sleep1");
@@ -136,7 +136,7 @@ TEST_F(History, TheNightsRowIsStoredWithItsDayOrNotAtAll) {
 // A save from before the record: it opens, the chart says there is nothing yet, and the
 // record starts with the day the game is on.
 TEST_F(History, AnOldSaveWithoutTheRecordOpensAndStartsItThatDay) {
-  Game& game = bootPlaying({{"game_day_num", 41}, {"total_money", 7000}, {"total_loan_num", 120000}});
+  Playthrough& game = bootPlaying({{"game_day_num", 41}, {"total_money", 7000}, {"total_loan_num", 120000}});
   game.shutdown();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(game.saveFile().c_str(), &db), SQLITE_OK);
@@ -160,7 +160,7 @@ TEST_F(History, AnOldSaveWithoutTheRecordOpensAndStartsItThatDay) {
 
 // A lost game's new start begins its own record.
 TEST_F(History, ANewGameStartsTheRecordAnew) {
-  Game& game = bootPlaying({{"total_money", 800}, {"total_loan_num", 300000}, {"task_index", 14}});
+  Playthrough& game = bootPlaying({{"total_money", 800}, {"total_loan_num", 300000}, {"task_index", 14}});
   sleepNight();  // 800 - 600 left
   game.press("btn_main0");
   game.press("ui_sleep/btn_sleep1");

@@ -255,10 +255,10 @@ TEST_F(HostileSaves, AStartOnOneIsRefusedWithOneMessageOrPlaysItWithinReach) {
     const auto t0 = std::chrono::steady_clock::now();
     const std::string answer = test::inChild(h.asNobody, [&] {
       try {
-        GameOptions o;
+        PlaythroughOptions o;
         o.dataDir = data.dir();
         o.saveDir = dir;
-        Game g(o);
+        Playthrough g(o);
         return std::string(g.app().loaded() ? "started\n" : "not loaded\n") +
                std::to_string(g.app().state.total_money) + "\n" + std::to_string(g.app().state.task_index) +
                (g.app().state.power_level == g.app().power_data().rowCount() - 1 ? "\ntop" : "\nnot top");

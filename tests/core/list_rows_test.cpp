@@ -4,7 +4,7 @@
 
 #include "activities/computer/UI_Shop.hpp"
 #include "core/BtnWork.hpp"
-#include "core/ListPanel.hpp"
+#include "core/ListView.hpp"
 #include "harness.hpp"
 
 namespace dl {
@@ -105,7 +105,7 @@ void apply(Mark mark, Node& row) {
 }
 
 // A bare list panel under the root, as the list panels' layouts give it.
-ListView& demoList(Game& game, const std::string& name, std::vector<std::unique_ptr<ListView>>& keep) {
+ListView& demoList(Playthrough& game, const std::string& name, std::vector<std::unique_ptr<ListView>>& keep) {
   Node* demo = game.app().root().addChild(test::bareListPanel(name));
   keep.push_back(std::make_unique<ListView>(*demo, "ui_step0", "ui_content0"));
   return *keep.back();
@@ -122,7 +122,7 @@ struct Shown {
 struct ListRows : GameFixture {};
 
 TEST_F(ListRows, AListShownAfterAnotherReadsAsIfShownOnFreshRows) {
-  Game& game = startWith({{"first_game", 1}});
+  Playthrough& game = startWith({{"first_game", 1}});
   std::vector<std::unique_ptr<ListView>> views;
   ListView& kept = demoList(game, "ui_demo_kept", views);
   ListView& fresh = demoList(game, "ui_demo_fresh", views);

@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 struct Loading : GameFixture {};
 
 TEST_F(Loading, OneFilePerFrameThenTheDialogueFilesWithTheLoadingScreenShown) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.runLoading = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   EXPECT_EQ(game.platform->frameRate, 60);
   EXPECT_EQ(game.app().filepath, "file://" + game.dataDir() + "/");
   for (int frame = 1; frame <= 15; ++frame) {
@@ -144,9 +144,9 @@ TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
     } else {
       data.write(c.file, c.value);
     }
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
-    Game& game = start(o);
+    Playthrough& game = start(o);
     expectedErrors = 1;
     const std::string& error = game.app().loadError();
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
@@ -163,9 +163,9 @@ TEST_F(Loading, ABrokenTableStopsStartUpWithOneMessage) {
 TEST_F(Loading, AMissingFileIsNamed) {
   DataCopy data;
   data.remove("dig_data.csv");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data.dir();
-  Game& game = start(o);
+  Playthrough& game = start(o);
   expectedErrors = 1;
   EXPECT_EQ(game.app().loadError().rfind("dig_data.csv: cannot be read", 0), 0u) << game.app().loadError();
   EXPECT_EQ(game.app().tables[12].columnCount(), 0);
@@ -179,7 +179,7 @@ void writtenLongAgo(const std::string& dir, fs::file_time_type when) {
   }
 }
 
-const DataTable& tableFrom(Game& g, const std::string& file) {
+const DataTable& tableFrom(Playthrough& g, const std::string& file) {
   const auto& schemas = tableSchemas();
   for (std::size_t i = 0; i < schemas.size(); ++i) {
     if (schemas[i].file == file) return g.app().tables[i];
@@ -195,19 +195,20 @@ TEST_F(Loading, AFileEditedBetweenTwoGamesOfOneProcessIsReadAgain) {
     const char* name;
     const char* file;
     std::string from, to;  // the same length in bytes
-    std::function<std::string(Game&)> read;
+    std::function<std::string(Playthrough&)> read;
     std::string before, after;  // what read gives in the first game and in the next
   };
   const Edit edits[] = {
       {"a table cell", "task_data.csv", "要养蝈蝈", "要养蟋蟀",
-       [](Game& g) { return tableFrom(g, "task_data.csv").cell(1, 0); }, "儿子吵着要养蝈蝈，去小区花园捉5只蝈蝈给他吧",
-       "儿子吵着要养蟋蟀，去小区花园捉5只蝈蝈给他吧"},
-      {"a layout text", "scene/main.json", "\"大朗\"", "\"二朗\"", [](Game& g) { return g.text("txt_name"); }, "大朗",
-       "二朗"},
+       [](Playthrough& g) { return tableFrom(g, "task_data.csv").cell(1, 0); },
+       "儿子吵着要养蝈蝈，去小区花园捉5只蝈蝈给他吧", "儿子吵着要养蟋蟀，去小区花园捉5只蝈蝈给他吧"},
+      {"a layout text", "scene/main.json", "\"大朗\"", "\"二朗\"", [](Playthrough& g) { return g.text("txt_name"); },
+       "大朗", "二朗"},
       {"a template twelve panels include", "scene/pre/activity_frame.json", "\"返回\"", "\"后退\"",
-       [](Game& g) { return g.text("ui_job/bn_back/txt") + g.text("ui_shop/bn_back/txt"); }, "返回返回", "后退后退"},
+       [](Playthrough& g) { return g.text("ui_job/bn_back/txt") + g.text("ui_shop/bn_back/txt"); }, "返回返回",
+       "后退后退"},
       {"a feedback clip", "scene/feedback.json", "\"steps\": 52", "\"steps\": 57",
-       [](Game& g) { return std::to_string(g.feedback.clipFor("ui_fish.go")->steps); }, "52", "57"},
+       [](Playthrough& g) { return std::to_string(g.feedback.clipFor("ui_fish.go")->steps); }, "52", "57"},
   };
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(3);
   for (bool aged : {false, true}) {
@@ -215,9 +216,9 @@ TEST_F(Loading, AFileEditedBetweenTwoGamesOfOneProcessIsReadAgain) {
       const std::string label = std::string(e.name) + (aged ? ", written long ago" : ", just written");
       DataCopy data;
       if (aged) writtenLongAgo(data.dir(), past);
-      GameOptions o;
+      PlaythroughOptions o;
       o.dataDir = data.dir();
-      Game& first = startWith({{"first_game", 1}}, o);
+      Playthrough& first = startWith({{"first_game", 1}}, o);
       first.press("btn_main1");
       EXPECT_EQ(e.read(first), e.before) << label;
 
@@ -227,7 +228,7 @@ TEST_F(Loading, AFileEditedBetweenTwoGamesOfOneProcessIsReadAgain) {
       data.write(e.file, text);
       if (aged) fs::last_write_time(data.dir() + "/" + e.file, past + std::chrono::seconds(1));
 
-      Game& next = startWith({{"first_game", 1}}, o);
+      Playthrough& next = startWith({{"first_game", 1}}, o);
       EXPECT_EQ(e.read(next), e.after) << label;
       TearDown();
     }
@@ -240,14 +241,14 @@ TEST_F(Loading, ATableBrokenAfterAGoodGameStopsTheNextOne) {
   DataCopy data;
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(3);
   writtenLongAgo(data.dir(), past);
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data.dir();
   const std::string good = tableFrom(start(o), "all_data.csv").cell(1, 26);
   ASSERT_FALSE(good.empty());
   const std::string bad(good.size(), 'x');
   data.setCell("all_data.csv", 1, 26, bad);
   fs::last_write_time(data.dir() + "/all_data.csv", past + std::chrono::seconds(1));
-  Game& next = start(o);
+  Playthrough& next = start(o);
   expectedErrors = 1;
   EXPECT_EQ(next.app().loadError(), "all_data.csv, line 29, column 2: expected a whole number, found \"" + bad + "\"");
   EXPECT_FALSE(next.shown("ui_cg"));
@@ -260,7 +261,7 @@ std::string slurp(const std::string& file) {
 
 // A save of this game with a few days in it, as bytes.
 std::string playedSave() {
-  Game played;
+  Playthrough played;
   played.setPref("total_money", 12345);
   for (int i = 0; i < 300; ++i) played.setPref("filler" + std::to_string(i), i);
   played.shutdown();
@@ -279,9 +280,9 @@ std::string foreignDatabase(const std::string& folder) {
 }
 
 TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   const std::string save = playedSave();
   // The page size from the file's header (bytes 16 and 17, big-endian).
   ASSERT_GT(save.size(), 100u);
@@ -321,9 +322,9 @@ TEST_F(Loading, ASaveThatCannotBePlayedStopsStartUpAndIsKept) {
 
 // An empty file is what SQLite leaves when a first start died before writing: a new save.
 TEST_F(Loading, AnEmptySaveFileStartsANewGame) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   { std::ofstream(game.saveFile(), std::ios::binary) << ""; }
   game.boot();
   EXPECT_TRUE(game.app().loaded());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "harness.hpp"
 #include "platform/prefs.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 // A path that led nowhere is looked for again once its branch grows, and one that led to a
 // node leads nowhere once the node is gone.
 TEST(Lookup, AMissedPathIsFoundOnceItsBranchGrowsAndLostOnceItShrinks) {
-  Game g(test::inMemory());
+  Playthrough g(test::inMemory());
   ASSERT_TRUE(g.app().loaded());
   Node& top = *g.app().root().children().front();
   Node* deep = &top;
@@ -38,7 +38,7 @@ TEST(Lookup, AMissedPathIsFoundOnceItsBranchGrowsAndLostOnceItShrinks) {
 }
 
 // Finds a node with list items below it that its own path leads back to.
-Node* listHolder(Game& g, Node& n) {
+Node* listHolder(Playthrough& g, Node& n) {
   if (n.parent() && listItemsBelow(n).size() >= 3 && g.tryNode(n.path()) == &n) return &n;
   for (auto& c : n.children()) {
     if (Node* found = listHolder(g, *c)) return found;
@@ -49,7 +49,7 @@ Node* listHolder(Game& g, Node& n) {
 // "#n" names the n-th list item below the path so far, in the order of listItemsBelow; an index
 // past the last or below the first names nothing, and says where it looked.
 TEST(Lookup, ANumberedPartNamesThatListItemAndNoneBeyond) {
-  Game g(test::inMemory());
+  Playthrough g(test::inMemory());
   Node* holder = listHolder(g, g.app().root());
   ASSERT_NE(holder, nullptr);
   const std::vector<Node*> items = listItemsBelow(*holder);

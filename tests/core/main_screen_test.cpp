@@ -11,7 +11,7 @@ const Color kShort{181, 101, 29, 255};
 const Color kEnough{46, 139, 87, 255};
 
 struct MainScreen : GameFixture {
-  Game& boot(const test::Prefs& prefs) {
+  Playthrough& boot(const test::Prefs& prefs) {
     test::Prefs all = {{"first_game", 1}, {"is_music", 0}};
     all.insert(all.end(), prefs.begin(), prefs.end());
     return startWith(all);
@@ -33,7 +33,7 @@ struct MainScreen : GameFixture {
 };
 
 TEST_F(MainScreen, ShowsTheDayTheWakeUpAnnounced) {
-  Game& game = boot({{"total_money", 50000}});
+  Playthrough& game = boot({{"total_money", 50000}});
   EXPECT_EQ(game.text("img_day/txt_day"), "失业第1天");
   playNight();
   EXPECT_EQ(game.text("img_day/txt_day"), "失业第2天");
@@ -91,7 +91,7 @@ TEST_F(MainScreen, TheBannerShowsTheTasksProgress) {
 // Cooking at the stall: the panel shows what is cooked, and the banner counts it once the
 // panel is closed.
 TEST_F(MainScreen, CookingShowsThePortionsCookedAndTheBannerCountsThem) {
-  Game& game = boot({{"task_index", 1}, {"good_buy_num1", 10}, {"cook_food_num0", 4}, {"total_money", 5000}});
+  Playthrough& game = boot({{"task_index", 1}, {"good_buy_num1", 10}, {"cook_food_num0", 4}, {"total_money", 5000}});
   const std::string rice = game.app().cook_data().cell(0, 1), pancake = game.app().cook_data().cell(0, 0);
   EXPECT_EQ(progress(), "已做 0/" + std::to_string(amount(1)));
   game.press("btn_main1");
@@ -112,7 +112,7 @@ TEST_F(MainScreen, CookingShowsThePortionsCookedAndTheBannerCountsThem) {
 
 // In the final task the home picture carries the father's days, as the night counts them.
 TEST_F(MainScreen, TheFinalTaskShowsTheFathersDaysLeft) {
-  Game& game = boot({{"task_index", 12}, {"total_money", 50000}, {"get_1000W_day", 0}});
+  Playthrough& game = boot({{"task_index", 12}, {"total_money", 50000}, {"get_1000W_day", 0}});
   EXPECT_FALSE(game.shown("img_father"));
   game.setPref("task_index", 13);
   game.setPref("get_1000W_day", 18);

@@ -1,6 +1,6 @@
 // The two menus, the list items' dispatch, the shared list rebuild and the shuffle.
 #include "core/BtnWork.hpp"
-#include "core/ListPanel.hpp"
+#include "core/ListView.hpp"
 #include "core/UI_Menu.hpp"
 #include "harness.hpp"
 
@@ -10,11 +10,11 @@ namespace {
 using test::GameFixture;
 
 struct Menus : GameFixture {
-  Game& boot() { return startWith({{"first_game", 1}}); }
+  Playthrough& boot() { return startWith({{"first_game", 1}}); }
 };
 
 TEST_F(Menus, ClosingEitherMenuRefreshesTheTaskBanner) {
-  Game& game = boot();
+  Playthrough& game = boot();
   for (const char* menu : {"btn_main1", "btn_main2"}) {
     game.press(menu);
     const std::string panel = std::string(menu) == "btn_main1" ? "ui_live" : "ui_computer";
@@ -27,7 +27,7 @@ TEST_F(Menus, ClosingEitherMenuRefreshesTheTaskBanner) {
 }
 
 TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.app().widget("ui_work").setActive(true);  // left open, as no press can leave it
   game.app().state.game_work_type = WORK_FISH;
   game.app().widget("ui_computer").setActive(true);
@@ -38,7 +38,7 @@ TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
 }
 
 TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.press("btn_main1");
   const char* const panels[] = {"ui_rubbish", "ui_baitan", "ui_fish",  "ui_catch", "ui_job",
                                 "ui_job",     "ui_car",    "ui_truck", "ui_dig"};
@@ -59,7 +59,7 @@ TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
 }
 
 TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
-  Game& game = boot();
+  Playthrough& game = boot();
   BtnWork work;
   work.init(WORK_OFFER, 3);
   game.sound.take();
@@ -72,7 +72,7 @@ TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
 
 // The title a player reads on the panel an entry opened: the frame's, or for a panel that
 // shows only a dialog (mining), the open dialog's.
-std::string shownTitle(Game& g, const std::string& panel) {
+std::string shownTitle(Playthrough& g, const std::string& panel) {
   Node& p = g.node(panel);
   if (Node* frame = p.tryFind("img_frame"); frame && frame->activeInHierarchy()) return frame->find("txt_name").text();
   for (auto& c : p.children()) {
@@ -101,7 +101,7 @@ TEST_F(Menus, EveryEntryReadsAsTheTitleOfItsPanel) {
   };
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.path);
-    Game& g = bootPlaying({{"dig_permit", 1}, {"fans_num", 100000}});
+    Playthrough& g = bootPlaying({{"dig_permit", 1}, {"fans_num", 100000}});
     const std::string label = g.text(std::string(e.path) + "/txt");
     openFromMenu(e.path);
     ASSERT_TRUE(g.shown(e.panel));
@@ -111,7 +111,7 @@ TEST_F(Menus, EveryEntryReadsAsTheTitleOfItsPanel) {
 }
 
 TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
-  Game& game = boot();
+  Playthrough& game = boot();
   App& app = game.app();
   EXPECT_TRUE(app.RandomSortList(std::vector<int>{}).empty());
   game.random.push({0});
@@ -128,7 +128,7 @@ TEST_F(Menus, RandomSortListIsAShuffleByInsertion) {
 
 // A panel-less list on a throwaway layout: the rebuild's steps and its thousand-fold repeat.
 TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
-  Game& game = boot();
+  Playthrough& game = boot();
   Node& root = game.app().root();
   Node* demo = root.addChild(test::bareListPanel("ui_demo"));
   ListView list(*demo, "ui_step0", "ui_content0");

@@ -18,7 +18,7 @@ TEST(GetMoneyStr, TenThousandsThenTheRest) {
 }
 
 struct Money : GameFixture {
-  Game& boot(std::int32_t money, std::int32_t loan, std::int32_t power) {
+  Playthrough& boot(std::int32_t money, std::int32_t loan, std::int32_t power) {
     return startWith({{"first_game", 1}, {"total_money", money}, {"total_loan_num", loan}, {"power_num", power}});
   }
 };
@@ -31,7 +31,7 @@ TEST_F(Money, DealMoneyClampsAtZeroAndSaturatesSavesAndShows) {
                         {300, 200, 500},     {INT32_MAX - 5, 100, INT32_MAX},
                         {100, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, INT32_MAX}};
   for (const Case& c : cases) {
-    Game& game = boot(c.start, 1000, 10);
+    Playthrough& game = boot(c.start, 1000, 10);
     game.app().dealMoney(c.change);
     EXPECT_EQ(game.app().state.total_money, c.result) << c.start << " + " << c.change;
     EXPECT_EQ(game.pref("total_money"), c.result);
@@ -40,7 +40,7 @@ TEST_F(Money, DealMoneyClampsAtZeroAndSaturatesSavesAndShows) {
 }
 
 TEST_F(Money, DealLoanPaidOffHidesTheRepayButton) {
-  Game& game = boot(5000, 800, 10);
+  Playthrough& game = boot(5000, 800, 10);
   game.app().dealLoan(-800);
   EXPECT_EQ(game.app().state.total_loan_num, 0);
   EXPECT_EQ(game.text("txt_dai_kuan"), "房贷: 已还清");
@@ -54,7 +54,7 @@ TEST_F(Money, DealLoanPaidOffHidesTheRepayButton) {
 }
 
 TEST_F(Money, UsePowerStaysBetweenZeroAndTheLevelMaximum) {
-  Game& probe = boot(0, 0, 0);
+  Playthrough& probe = boot(0, 0, 0);
   const std::int32_t max = probe.app().maxPower();
   struct Case {
     std::int32_t start, change, result;
@@ -63,7 +63,7 @@ TEST_F(Money, UsePowerStaysBetweenZeroAndTheLevelMaximum) {
       {max - 10, 50, max},       {10, -30, 0}, {10, -10, 0}, {max, 0, max}, {5, INT32_MAX, max}, {5, INT32_MIN, 0},
       {max / 2, -1, max / 2 - 1}};
   for (const Case& c : cases) {
-    Game& game = boot(0, 0, c.start);
+    Playthrough& game = boot(0, 0, c.start);
     game.app().usePower(c.change);
     EXPECT_EQ(game.app().state.power_num, c.result) << c.start << " + " << c.change;
     EXPECT_EQ(game.pref("power_num"), c.result);
@@ -83,7 +83,7 @@ TEST(Saturation, AddAndMultiplyStopAtTheLimits) {
 struct WeightedDraw : GameFixture {};
 
 TEST_F(WeightedDraw, BandsLieEndToEndFromZeroInListOrder) {
-  Game& game = start();
+  Playthrough& game = start();
   struct Case {
     std::vector<int> weights;
     int draw;

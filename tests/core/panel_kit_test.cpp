@@ -4,7 +4,7 @@
 
 #include "core/ActivityPanel.hpp"
 #include "core/App.hpp"
-#include "core/ListPanel.hpp"
+#include "core/ListView.hpp"
 #include "harness.hpp"
 #include "panels.hpp"
 
@@ -80,9 +80,9 @@ void addExampleLayout(test::DataCopy& data, const std::string& layout = kExample
 struct Kit : GameFixture {
   test::DataCopy copy;
   PanelRegistry panels;
-  Game& boot(const test::Prefs& prefs, PanelRegistry registry = withExample()) {
+  Playthrough& boot(const test::Prefs& prefs, PanelRegistry registry = withExample()) {
     panels = std::move(registry);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = copy.dir();
     o.panels = &panels;
     test::Prefs all = {{"first_game", 1}};
@@ -90,9 +90,9 @@ struct Kit : GameFixture {
     return startWith(all, o);
   }
   // What a menu entry would do: show the panel and open it.
-  Game& open(const test::Prefs& prefs) {
+  Playthrough& open(const test::Prefs& prefs) {
     addExampleLayout(copy);
-    Game& g = boot(prefs);
+    Playthrough& g = boot(prefs);
     g.app().widget("ui_example").setActive(true);
     g.app().panel<UI_Example>("ui_example").openFromMenu();
     return g;
@@ -100,7 +100,7 @@ struct Kit : GameFixture {
 };
 
 TEST_F(Kit, TheExamplePanelListsGuardsConfirmsAndCloses) {
-  Game& g = open({{"total_money", 300}, {"power_num", 5}});
+  Playthrough& g = open({{"total_money", 300}, {"power_num", 5}});
   auto items = test::shownItems(g, "ui_example/ui_content0");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(g.text("ui_example/txt_name"), "柠檬水");
@@ -130,7 +130,7 @@ TEST_F(Kit, TheExamplePanelListsGuardsConfirmsAndCloses) {
 }
 
 TEST_F(Kit, YesRunsTheAnswerOnceAndReopeningHidesTheDeclaredDialogs) {
-  Game& g = open({{"total_money", 0}, {"power_num", 50}});
+  Playthrough& g = open({{"total_money", 0}, {"power_num", 50}});
   g.press("ui_example/ui_content0/#0");
   g.press("ui_confirm/btn_yes");
   EXPECT_EQ(g.app().state.total_money, 100);
@@ -164,11 +164,11 @@ TEST_F(Kit, ARegistrationThatDoesNotFitStopsTheStartNamingIt) {
   for (const Case& c : cases) {
     test::DataCopy data;
     addExampleLayout(data, c.layout);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
     o.panels = &c.panels;
     try {
-      Game g(o);
+      Playthrough g(o);
       ADD_FAILURE() << c.what << ": started";
     } catch (const LayoutError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
@@ -221,7 +221,7 @@ TEST_F(Kit, ThePanelsFindTheirChildrenWhereverTheDialogsStand) {
   nlohmann::json shop = shopWithDialogsFirst(copy);
   ASSERT_EQ(shop["children"].back()["name"], "img_frame");
   copy.write("scene/ui_shop.json", shop.dump());
-  Game& g = boot({}, gamePanels());
+  Playthrough& g = boot({}, gamePanels());
   openFromMenu("ui_computer/btn_press1");
   Node& shopNode = g.app().widget("ui_shop");
   ASSERT_EQ(shopNode.children().back()->name(), "img_frame");
@@ -246,7 +246,7 @@ void listLayers(Node& n, std::vector<std::pair<Node*, Node*>>& out) {
 // Every list of every panel has the shared list's empty line, with words of its own; only
 // the job applications, which never list anything, keep theirs silent.
 TEST_F(Kit, EveryListHasALineForWhenItIsEmpty) {
-  Game& g = boot({}, gamePanels());
+  Playthrough& g = boot({}, gamePanels());
   std::vector<std::pair<Node*, Node*>> lists;
   listLayers(g.app().root(), lists);
   ASSERT_EQ(lists.size(), 15u);  // fourteen list panels, the stall with two
@@ -304,7 +304,7 @@ void forEachNode(Node& n, const std::function<void(Node&)>& f) {
 // A habitual tap where OK stands must never start a video: in every dialog of every shipped
 // layout, the video button and the OK button of the same dialog lie apart.
 TEST_F(Kit, NoVideoButtonStandsWhereTheOkButtonOfItsDialogStands) {
-  Game& g = bootPlaying();
+  Playthrough& g = bootPlaying();
   int dialogs = 0;
   forEachNode(g.app().root(), [&](Node& n) {
     Node* ok = n.tryFind("btn_ok");
@@ -319,7 +319,7 @@ TEST_F(Kit, NoVideoButtonStandsWhereTheOkButtonOfItsDialogStands) {
 // Two buttons side by side in a dialog are a yes/no question: the quieter cancel on the left,
 // the orange confirm on the right, at one height, with the look of the shared question's pair.
 TEST_F(Kit, EveryYesNoPairLooksLikeTheSharedQuestion) {
-  Game& g = bootPlaying();
+  Playthrough& g = bootPlaying();
   const Node& no = g.node("ui_confirm/img_frame/btn_no");
   const Node& yes = g.node("ui_confirm/img_frame/btn_yes");
   auto label = [](const Node& b) -> const Node& { return *b.children().front(); };

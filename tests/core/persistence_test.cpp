@@ -21,9 +21,9 @@ std::map<std::string, std::int32_t*> keyedFields(GameState& s) {
 struct Persistence : GameFixture {};
 
 TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   GameState probe;
   auto keys = keyedFields(probe);
   // singles, the day, arrays, the open night, the open position, the night's record for its card
@@ -58,7 +58,7 @@ TEST_F(Persistence, EveryKeyComesBackAfterARestartExactly) {
 }
 
 TEST_F(Persistence, AStoredPowerAboveTheMaximumStaysUntilTheNextChange) {
-  Game& game = startWith({{"first_game", 1}, {"power_num", 5000}});
+  Playthrough& game = startWith({{"first_game", 1}, {"power_num", 5000}});
   EXPECT_EQ(game.app().state.power_num, 5000);
   game.app().usePower(0);
   EXPECT_EQ(game.app().state.power_num, game.app().maxPower());
@@ -66,9 +66,9 @@ TEST_F(Persistence, AStoredPowerAboveTheMaximumStaysUntilTheNextChange) {
 }
 
 TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   GameState probe;
   for (auto& [key, field] : keyedFields(probe)) game.setPref(key, 7);
   game.setPref("is_sound", 0);
@@ -103,9 +103,9 @@ TEST_F(Persistence, ANewGameResetsEverythingButTheSwitchesAndTheDay) {
 }
 
 TEST_F(Persistence, ANewGameStopsTheGameMusicAndPlaysTheOpening) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& game = start(o);
+  Playthrough& game = start(o);
   game.setPref("first_game", 1);
   game.boot();
   ASSERT_TRUE(game.sound.isPlaying("as_game"));
@@ -123,7 +123,7 @@ namespace {
 // A save edited by hand or by another program: values the game never writes are logged and
 // brought back within reach, and text where a number belongs reads as the default.
 TEST_F(Persistence, ValuesTheGameNeverWritesAreLoggedAndBroughtWithinReach) {
-  Game& game = startWith({{"first_game", 1}, {"power_level", 99}, {"task_index", -3}, {"power_num", 50}});
+  Playthrough& game = startWith({{"first_game", 1}, {"power_level", 99}, {"task_index", -3}, {"power_num", 50}});
   ASSERT_EQ(game.app().state.power_level, game.app().power_data().rowCount() - 1);
   EXPECT_EQ(game.app().state.task_index, 0);
   EXPECT_EQ(game.app().maxPower(), game.app().power_data().cellInt(1, game.app().state.power_level));
@@ -154,13 +154,13 @@ class FillingDisk : public SqlitePrefStore {
 
 TEST_F(Persistence, AWriteThatFailsIsShownOnceWhilePlayGoesOnAndIsStoredOnceTheDiskHasRoom) {
   FillingDisk* disk = nullptr;
-  GameOptions o;
+  PlaythroughOptions o;
   o.openSave = [&disk](const std::string& file) {
     auto store = std::make_unique<FillingDisk>(file);
     disk = store.get();
     return store;
   };
-  Game& g = startWith({{"first_game", 1}, {"total_money", 50000}}, o);
+  Playthrough& g = startWith({{"first_game", 1}, {"total_money", 50000}}, o);
   ASSERT_NE(disk, nullptr);
   disk->full = true;
   openFromMenu("ui_live/btn_press2");

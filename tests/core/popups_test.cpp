@@ -7,11 +7,11 @@ namespace {
 using test::GameFixture;
 
 struct Popups : GameFixture {
-  Game& boot() { return startWith({{"first_game", 1}}); }
+  Playthrough& boot() { return startWith({{"first_game", 1}}); }
 };
 
 TEST_F(Popups, ASecondMessageReplacesTheFirstAndOnePressCloses) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.app().makeTS("第一条", 1);
   game.app().makeTS("第二条", 2);  // colour index 2 keeps the red
   EXPECT_EQ(game.text("ui_ts_info/txt_info"), "第二条");
@@ -23,7 +23,7 @@ TEST_F(Popups, ASecondMessageReplacesTheFirstAndOnePressCloses) {
 }
 
 TEST_F(Popups, TheTwoPopupsStandTogetherAndCloseApart) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.app().makeTS("存款+<color=#0096E5>5000</color>", 0);
   game.app().makeTS_ex("银行的消息", 0);
   EXPECT_TRUE(game.shown("ui_ts_info"));
@@ -44,7 +44,7 @@ TEST_F(Popups, VideoWarnShowsTheMessageAndBringsBackTheMusicWhenOn) {
                         {0, "-3", "seeVideoWarn = -3"},
                         {1, "网络错误", "seeVideoWarn = (not a number: \"网络错误\")"}};
   for (const Case& c : cases) {
-    Game& game = boot();
+    Playthrough& game = boot();
     game.app().state.is_music = c.music;
     game.sound.stop("as_game");
     game.app().seeVideoWarn(c.code);

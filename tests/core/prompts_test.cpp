@@ -7,11 +7,11 @@ namespace {
 using test::GameFixture;
 
 struct Prompts : GameFixture {
-  Game& boot(std::int32_t money, std::int32_t loan, std::int32_t task = 0) {
+  Playthrough& boot(std::int32_t money, std::int32_t loan, std::int32_t task = 0) {
     return startWith({{"first_game", 1}, {"total_money", money}, {"total_loan_num", loan}, {"task_index", task}});
   }
   // The video flow with no host: the advert is loaded, shown and watched to its end.
-  void watchVideo(Game& game, const std::string& button) {
+  void watchVideo(Playthrough& game, const std::string& button) {
     game.ads.reportLoaded();
     game.press(button);
     ASSERT_FALSE(game.ads.shows.empty());
@@ -20,7 +20,7 @@ struct Prompts : GameFixture {
 };
 
 TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesAndItsSceneThenWinsWhenTasksAreDone) {
-  Game& game = boot(150000, 150000, 14);
+  Playthrough& game = boot(150000, 150000, 14);
   game.press("btn_repay");
   EXPECT_EQ(game.text("ui_repay/ui_info0/txt_info"), "你的房贷还剩15万元没还清，你要提前还贷吗?");
   EXPECT_EQ(game.text("ui_repay/btn_no/txt"), "先不还了...");
@@ -49,7 +49,7 @@ TEST_F(Prompts, RepayingTheWholeMortgageWalksThreeMessagesAndItsSceneThenWinsWhe
 // The scene's clip plays before its button shows, over the whole screen, from either payoff;
 // the button waits for the clip's last step.
 TEST_F(Prompts, ThePayoffSceneShowsItsButtonOnlyAfterItsClip) {
-  Game& game = boot(150000, 150000, 3);
+  Playthrough& game = boot(150000, 150000, 3);
   game.press("btn_repay");
   game.press("ui_repay/btn_ok");
   game.press("ui_repay/btn_repay_ok10");
@@ -70,7 +70,7 @@ TEST_F(Prompts, ThePayoffSceneShowsItsButtonOnlyAfterItsClip) {
 }
 
 TEST_F(Prompts, RepaymentRefusedWhenShortAndClosedWithoutEndingMidStory) {
-  Game& game = boot(1000, 1001);
+  Playthrough& game = boot(1000, 1001);
   game.press("btn_repay");
   game.press("ui_repay/btn_ok");
   EXPECT_FALSE(game.shown("ui_repay"));
@@ -81,7 +81,7 @@ TEST_F(Prompts, RepaymentRefusedWhenShortAndClosedWithoutEndingMidStory) {
   game.press("ui_repay/btn_no");
   EXPECT_FALSE(game.shown("ui_repay"));
 
-  Game& later = boot(5000, 5000, 3);
+  Playthrough& later = boot(5000, 5000, 3);
   later.press("btn_repay");
   later.press("ui_repay/btn_ok");
   for (int i = 0; i < 3; ++i) later.press("ui_repay/btn_repay_ok10");
@@ -96,7 +96,7 @@ TEST_F(Prompts, TheFreeMoneyOfferFollowsTheSavingsBand) {
   const std::pair<std::int32_t, const char*> bands[] = {
       {0, "存款+5000"}, {49999, "存款+5000"}, {50000, "存款+1万"}, {199999, "存款+1万"}, {200000, "存款+2万"}};
   for (auto& [money, label] : bands) {
-    Game& game = boot(money, 1000);
+    Playthrough& game = boot(money, 1000);
     game.app().makeMoney_no();
     EXPECT_EQ(game.text("ui_ts_money/btn_video/txt"), label) << money;
     EXPECT_EQ(game.text("ui_ts_money/txt_count"), "今日:10/10") << money;
@@ -106,7 +106,7 @@ TEST_F(Prompts, TheFreeMoneyOfferFollowsTheSavingsBand) {
 }
 
 TEST_F(Prompts, TenVideosADayThenTheButtonIsDisabledWhileThePromptStays) {
-  Game& game = boot(100, 1000);
+  Playthrough& game = boot(100, 1000);
   game.app().makeMoney_no();
   game.ads.reportLoaded();
   for (int i = 1; i <= 10; ++i) {
@@ -129,7 +129,7 @@ TEST_F(Prompts, TenVideosADayThenTheButtonIsDisabledWhileThePromptStays) {
 }
 
 TEST_F(Prompts, WithVideosSwitchedOffTheMoneyPromptOnlyOffersOk) {
-  Game& game = boot(100, 1000);
+  Playthrough& game = boot(100, 1000);
   game.app().state.bmob_onoff = 0;
   game.app().makeMoney_no();
   EXPECT_TRUE(game.shown("ui_ts_money/btn_ok"));
@@ -143,9 +143,9 @@ TEST_F(Prompts, ThePowerPromptOffersVideosByTheLevelsChance) {
   for (int chance : {0, 100}) {
     test::DataCopy data;
     data.setCell("power_data.csv", 4, 0, std::to_string(chance));
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
-    Game& game = startWith({{"first_game", 1}}, o);
+    Playthrough& game = startWith({{"first_game", 1}}, o);
     for (int draw : {0, 50, 99}) {
       game.app().makePower_no();
       game.random.push({draw});
@@ -158,7 +158,7 @@ TEST_F(Prompts, ThePowerPromptOffersVideosByTheLevelsChance) {
 }
 
 TEST_F(Prompts, ALevelUpAtFullPowerRaisesOnlyTheMaximum) {
-  Game& game = boot(100, 1000);
+  Playthrough& game = boot(100, 1000);
   App& app = game.app();
   const int need = app.power_data().cellInt(2, 0);
   const int up = app.power_data().cellInt(3, 0);

@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 // A folder holding a played save (money 50000, past the story), closed as a quit leaves it.
 std::string playedFolder() {
   const std::string dir = test::freshTempDir("read-only");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.saveDir = dir;
   o.boot = false;
   {
-    Game g(o);
+    Playthrough g(o);
     g.setPref("first_game", 1);
     g.setPref("total_money", 50000);
     g.boot();
@@ -52,10 +52,10 @@ TEST_F(ReadOnlySave, AGoodSaveInAFolderThatCannotBeWrittenPlaysOnInMemoryAndSays
   const std::string before = test::readText(dir + "/save.db");
   const std::string answer = test::inChild(true, [&] {
     try {
-      GameOptions o;
+      PlaythroughOptions o;
       o.dataDir = shipped.dir();
       o.saveDir = dir;
-      Game g(o);
+      Playthrough g(o);
       std::string out = std::to_string(g.app().state.total_money) + "\n";
       std::string told = g.shown("ui_ts_info2") ? g.text("ui_ts_info2/txt_info") : "no message";
       std::replace(told.begin(), told.end(), '\n', '|');
@@ -99,10 +99,10 @@ TEST_F(ReadOnlySave, AFolderThatCannotBeReadStopsTheStartWithAMessageThatSaysSo)
   withhold(dir, fs::perms::owner_all);
   const std::string answer = test::inChild(true, [&] {
     try {
-      GameOptions o;
+      PlaythroughOptions o;
       o.dataDir = shipped.dir();
       o.saveDir = dir;
-      Game g(o);
+      Playthrough g(o);
       return std::string("started");
     } catch (const PrefError& e) {
       return std::string(e.cause == PrefError::Cause::Unreadable ? "unreadable: " : "other: ") + e.what();

@@ -13,8 +13,8 @@ namespace {
 using test::GameFixture;
 
 struct SaveTransferPanel : GameFixture {
-  Game& playedTwoNights() {
-    Game& game = startWith({{"first_game", 1}, {"total_money", 23456}});
+  Playthrough& playedTwoNights() {
+    Playthrough& game = startWith({{"first_game", 1}, {"total_money", 23456}});
     for (int night = 0; night < 2; ++night) {
       game.press("btn_main0");
       game.press("ui_sleep/btn_sleep1");
@@ -28,7 +28,7 @@ struct SaveTransferPanel : GameFixture {
 };
 
 TEST_F(SaveTransferPanel, TheExportedFileIsTheGameAsItStandsWithItsRecord) {
-  Game& game = playedTwoNights();
+  Playthrough& game = playedTwoNights();
   game.press("btn_main3");
   game.press("ui_set/btn_export");
   ASSERT_EQ(game.transfer.delivered.size(), 1u);
@@ -46,7 +46,7 @@ TEST_F(SaveTransferPanel, AnImportShowsItsDayAndSavingsAndReplacesOnlyOnYes) {
   PortableSave other;
   other.values = {{"first_game", 1}, {"game_day_num", 9}, {"total_money", 123456}};
   const std::string file = writeSaveFile(other);
-  Game& game = startWith({{"first_game", 1}});
+  Playthrough& game = startWith({{"first_game", 1}});
   game.press("btn_main3");
   game.press("ui_set/btn_import");
   EXPECT_EQ(game.transfer.picks, 1);
@@ -64,7 +64,7 @@ TEST_F(SaveTransferPanel, AnImportShowsItsDayAndSavingsAndReplacesOnlyOnYes) {
 }
 
 TEST_F(SaveTransferPanel, AFileThatIsNotASoundSaveIsRefusedAndNothingIsAsked) {
-  Game& game = startWith({{"first_game", 1}});
+  Playthrough& game = startWith({{"first_game", 1}});
   std::string cut = writeSaveFile(PortableSave{{{"first_game", 1}, {"game_day_num", 3}}, {}});
   cut.resize(cut.size() - 4);
   for (const std::string& text : {std::string("随便一段话"), cut}) {
@@ -87,13 +87,13 @@ namespace {
 TEST(WindowImport, ADroppedSaveIsAskedAboutThenTheGameStartsOverItWithTheOldOneKept) {
   const std::string dir = test::freshTempDir("window-import");
   FolderTransfer transfer(dir);
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.saveDir = dir;
   o.transfer = &transfer;
   o.boot = false;
   {
-    Game game(o);
+    Playthrough game(o);
     transfer.onReplace = [&game](const std::string& file) { game.replaceSave(file); };
     game.setPref("first_game", 1);
     game.setPref("total_money", 55);

@@ -7,15 +7,15 @@ namespace {
 using test::GameFixture;
 
 struct SettingsPanel : GameFixture {
-  Game& openSettings() {
-    Game& game = startWith({{"first_game", 1}});
+  Playthrough& openSettings() {
+    Playthrough& game = startWith({{"first_game", 1}});
     game.press("btn_main3");
     return game;
   }
 };
 
 TEST_F(SettingsPanel, ShowsTheSwitchesAndHidesTheOtherAppsLinks) {
-  Game& game = openSettings();
+  Playthrough& game = openSettings();
   EXPECT_TRUE(game.shown("ui_set"));
   EXPECT_EQ(game.node("ui_set/btn_press0/img").sprite(), "ui_onoff_on");
   EXPECT_EQ(game.node("ui_set/btn_press1/img").sprite(), "ui_onoff_on");
@@ -28,7 +28,7 @@ TEST_F(SettingsPanel, ShowsTheSwitchesAndHidesTheOtherAppsLinks) {
 }
 
 TEST_F(SettingsPanel, MusicSwitchStopsAndStartsTheGameMusicAndIsSaved) {
-  Game& game = openSettings();
+  Playthrough& game = openSettings();
   ASSERT_TRUE(game.sound.isPlaying("as_game"));
   game.press("ui_set/btn_press0");
   EXPECT_FALSE(game.sound.isPlaying("as_game"));
@@ -44,7 +44,7 @@ TEST_F(SettingsPanel, MusicSwitchStopsAndStartsTheGameMusicAndIsSaved) {
 }
 
 TEST_F(SettingsPanel, TheSoundSwitchClicksByTheOldSetting) {
-  Game& game = openSettings();
+  Playthrough& game = openSettings();
   game.sound.take();
   game.press("ui_set/btn_press1");  // switching off: the click still sounds
   EXPECT_EQ(game.sound.take(), std::vector<std::string>{"as_btn"});
@@ -60,7 +60,7 @@ TEST_F(SettingsPanel, TheSoundSwitchClicksByTheOldSetting) {
 // The text size: two choices apart from the switches, the chosen one filled, the scene's texts
 // scaled, and the choice kept in the save over a restart and a new game.
 TEST_F(SettingsPanel, TheTextSizeIsChosenShownSavedAndRestored) {
-  Game& game = openSettings();
+  Playthrough& game = openSettings();
   auto chosen = [&game] {
     std::string c;
     for (const char* b : {"ui_set/btn_text0", "ui_set/btn_text1"})
@@ -98,14 +98,14 @@ TEST_F(SettingsPanel, TheTextSizeIsChosenShownSavedAndRestored) {
 
 // A size the game never writes is read as the nearest it does, and said so.
 TEST_F(SettingsPanel, ATextSizeOutOfReachIsReadAsTheNearest) {
-  Game& game = startWith({{"first_game", 1}, {"text_size", 9}});
+  Playthrough& game = startWith({{"first_game", 1}, {"text_size", 9}});
   EXPECT_EQ(game.app().state.text_size, 1);
   EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
   expectedErrors = 1;
 }
 
 TEST_F(SettingsPanel, TheReviewButtonOpensTheAddressFromTheSettingsFile) {
-  Game& game = openSettings();
+  Playthrough& game = openSettings();
   game.press("ui_set/btn_set3");
   ASSERT_EQ(game.browser.opened.size(), 1u);
   EXPECT_EQ(game.browser.opened[0], game.app().settings().review_url);

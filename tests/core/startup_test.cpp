@@ -9,7 +9,7 @@ using test::GameFixture;
 struct StartUp : GameFixture {};
 
 TEST_F(StartUp, AnEmptySaveStartsANewGameWithTheOpeningStory) {
-  Game& game = start();
+  Playthrough& game = start();
   App& app = game.app();
   EXPECT_EQ(app.state.total_money, 10000);
   EXPECT_EQ(app.state.total_loan_num, app.general(gen::start_mortgage));
@@ -31,7 +31,7 @@ TEST_F(StartUp, AnEmptySaveStartsANewGameWithTheOpeningStory) {
 }
 
 TEST_F(StartUp, TheStoryRunsElevenScreensThenTheMainScreenStaysAfterARestart) {
-  Game& game = start();
+  Playthrough& game = start();
   EXPECT_EQ(game.text("ui_cg/img_talk0/txt_info").substr(0, 12), "你叫大朗");
   for (int i = 0; i < 10; ++i) {
     EXPECT_NE(game.pref("first_game", 0), 1);
@@ -50,7 +50,7 @@ TEST_F(StartUp, TheStoryRunsElevenScreensThenTheMainScreenStaysAfterARestart) {
 }
 
 TEST_F(StartUp, TheStoryScreensUseTheirThreeLayoutsAndSwitchTheMusicAtScreenFive) {
-  Game& game = start();
+  Playthrough& game = start();
   struct Screen {
     int index;
     bool bg, head0, head1, talk0, talk1;
@@ -89,7 +89,7 @@ TEST_F(StartUp, TheStoryScreensUseTheirThreeLayoutsAndSwitchTheMusicAtScreenFive
 }
 
 TEST_F(StartUp, WithMusicOffNeitherTrackPlays) {
-  Game& game = startWith({{"is_music", 0}});
+  Playthrough& game = startWith({{"is_music", 0}});
   EXPECT_TRUE(game.shown("ui_cg"));
   for (int i = 0; i < 11; ++i) game.press("ui_cg/btn_press");
   game.restart();
@@ -111,7 +111,7 @@ TEST_F(StartUp, TopBarTextsFollowTheSavedState) {
       {10050, 9999, 100, "存款: 1万50元", "房贷: 9999元", true},
   };
   for (const Case& c : cases) {
-    Game& game =
+    Playthrough& game =
         startWith({{"first_game", 1}, {"total_money", c.money}, {"total_loan_num", c.loan}, {"power_num", c.power}});
     EXPECT_EQ(game.text("txt_money"), c.moneyText);
     EXPECT_EQ(game.text("txt_dai_kuan"), c.loanText);
@@ -123,7 +123,7 @@ TEST_F(StartUp, TopBarTextsFollowTheSavedState) {
 }
 
 TEST_F(StartUp, OnlyTheMainScreenShowsAfterStartOfAWatchedGame) {
-  Game& game = startWith({{"first_game", 1}});
+  Playthrough& game = startWith({{"first_game", 1}});
   for (auto& c : game.app().root().children()) {
     if (c->name().rfind("ui_", 0) == 0) {
       EXPECT_FALSE(c->active()) << c->name();

@@ -7,11 +7,11 @@ namespace {
 using test::GameFixture;
 
 struct Video : GameFixture {
-  Game& boot() { return startWith({{"first_game", 1}, {"total_money", 100}}); }
+  Playthrough& boot() { return startWith({{"first_game", 1}, {"total_money", 100}}); }
 };
 
 TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestAsksToWaitAndStartsALoad) {
-  Game& game = boot();
+  Playthrough& game = boot();
   EXPECT_EQ(game.ads.gameId, game.app().settings().ads_game_id);
   const auto loadsAtStart = game.ads.loads;  // initialisation loads both placements
   ASSERT_EQ(loadsAtStart, (std::vector<std::string>{"Android_Interstitial", "Android_Rewarded"}));
@@ -41,7 +41,7 @@ TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestAsksToWaitAndStartsALoad) {
 
 TEST_F(Video, SkippedOrFailedShowsPayNothingAndTheMusicComesBack) {
   for (int outcome = 0; outcome < 3; ++outcome) {
-    Game& game = boot();
+    Playthrough& game = boot();
     game.app().makeMoney_no();
     game.ads.reportLoaded();
     game.press("ui_ts_money/btn_video");
@@ -58,7 +58,7 @@ TEST_F(Video, SkippedOrFailedShowsPayNothingAndTheMusicComesBack) {
 
 TEST_F(Video, AfterASkipOrAFailedShowTheNextVideoLoadsAndTheNextOfferPlays) {
   for (const bool skipped : {true, false}) {
-    Game& game = boot();
+    Playthrough& game = boot();
     game.app().makeMoney_no();
     game.ads.reportLoaded();
     game.press("ui_ts_money/btn_video");
@@ -78,9 +78,9 @@ TEST_F(Video, AfterASkipOrAFailedShowTheNextVideoLoadsAndTheNextOfferPlays) {
 TEST_F(Video, AServiceThatNeverHasAVideoIsNotOffered) {
   ScriptedAds none;
   none.canShow = false;
-  GameOptions o;
+  PlaythroughOptions o;
   o.ads = &none;
-  Game& game = startWith({{"first_game", 1}, {"total_money", 100}}, o);
+  Playthrough& game = startWith({{"first_game", 1}, {"total_money", 100}}, o);
   EXPECT_EQ(game.app().state.bmob_onoff, 0);
   game.app().makeMoney_no();
   EXPECT_TRUE(game.shown("ui_ts_money/btn_ok"));
@@ -88,7 +88,7 @@ TEST_F(Video, AServiceThatNeverHasAVideoIsNotOffered) {
 }
 
 TEST_F(Video, AHostThatAnswersIsUsedInsteadOfTheAdvert) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.host.reachable = true;
   game.app().makeMoney_no();
   game.press("ui_ts_money/btn_video");
@@ -99,7 +99,7 @@ TEST_F(Video, AHostThatAnswersIsUsedInsteadOfTheAdvert) {
 }
 
 TEST_F(Video, ASuccessWithMusicOffPaysWithoutMusicAndUnknownKindsPayNothing) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.app().state.is_music = 0;
   game.sound.stop("as_game");
   game.app().makeMoney_no();
@@ -113,7 +113,7 @@ TEST_F(Video, ASuccessWithMusicOffPaysWithoutMusicAndUnknownKindsPayNothing) {
 }
 
 TEST_F(Video, TheInterstitialShowsOnceLoadedAndLoadsBefore) {
-  Game& game = boot();
+  Playthrough& game = boot();
   game.app().showInterstitial();
   EXPECT_TRUE(game.ads.shows.empty());
   EXPECT_EQ(game.ads.loads.back(), "Android_Interstitial");

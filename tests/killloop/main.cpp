@@ -92,10 +92,10 @@ void copySave(const std::string& from, const std::string& to) {
 
 // The save every run starts from: the holdings written once, before any boot.
 Snapshot makeTemplate(const std::string& folder) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.saveDir = folder;
   o.boot = false;
-  Game g(o);
+  Playthrough g(o);
   for (const auto& [k, v] : startingHoldings()) g.setPref(k, v);
   Snapshot s = snapshotOf(*g.prefs);
   g.shutdown();
@@ -106,7 +106,7 @@ Reference makeReference(const std::string& base, const Run& run, const Snapshot&
   Reference ref;
   ref.commits.push_back({start, "before the start", {}});
   copySave(run.templ, base + "/reference-" + run.name);
-  GameOptions o;
+  PlaythroughOptions o;
   o.saveDir = base + "/reference-" + run.name;
   const double t0 = now();
   {
@@ -138,7 +138,7 @@ void writeAll(int fd, const std::string& text) {
 // The child: plays the script over the folder, reporting each committed step on fd.
 [[noreturn]] void child(const std::string& folder, const Run& run, int fd) {
   try {
-    GameOptions o;
+    PlaythroughOptions o;
     o.saveDir = folder;
     int index = 0;
     ReportingGame g(o,
@@ -339,9 +339,9 @@ int main(int argc, char** argv) {
     std::cout << "a night commits " << least << " to " << most << " times\n";
     // The reference itself must keep the rules at every step, or the checks below mean nothing.
     {
-      GameOptions go;
+      PlaythroughOptions go;
       go.saveDir = base + "/reference-game";
-      Game g(go);
+      Playthrough g(go);
       App& app = g.app();
       for (std::size_t i = 0; i < ref.commits.size(); ++i) {
         const Snapshot& keys = ref.commits[i].keys;

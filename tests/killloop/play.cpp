@@ -48,8 +48,8 @@ Snapshot snapshotOf(PrefStore& prefs) {
   return s;
 }
 
-ReportingGame::ReportingGame(GameOptions options, CommitSink sink)
-    : Game([&] {
+ReportingGame::ReportingGame(PlaythroughOptions options, CommitSink sink)
+    : Playthrough([&] {
         // boot() must run after construction, so that the override below sees its commits.
         options.boot = false;
         return options;
@@ -63,7 +63,7 @@ void ReportingGame::begin(const std::string& action, const std::vector<int>& dra
 }
 
 void ReportingGame::endStep() {
-  Game::endStep();
+  Playthrough::endStep();
   if (!prefs) return;
   if (prefs->commits() < seen_) seen_ = 0;  // a new store after a boot counts from 0 again
   if (prefs->commits() == seen_) return;
@@ -462,7 +462,7 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
   }
   // (b) the game starts on it.
   std::vector<Commit> replayed;
-  GameOptions o;
+  PlaythroughOptions o;
   o.saveDir = folder;
   ReportingGame g(o, [&](const Commit& c) { replayed.push_back(c); });
   try {

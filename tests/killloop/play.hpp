@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 namespace dl::killloop {
 
@@ -41,9 +41,9 @@ struct NightPlan {
 using CommitSink = std::function<void(const Commit&)>;
 
 // The game as the kill loop plays it: each endStep that commits is reported to the sink.
-class ReportingGame : public Game {
+class ReportingGame : public Playthrough {
  public:
-  ReportingGame(GameOptions options, CommitSink sink);
+  ReportingGame(PlaythroughOptions options, CommitSink sink);
   void endStep() override;
   // The action now under way and its draws: pushed to the random queue and noted for the record.
   void begin(const std::string& action, const std::vector<int>& draws);

@@ -22,9 +22,9 @@ void forEachNode(Node& n, const std::function<void(Node&)>& f) {
 }
 
 TEST(Layouts, EveryShippedLayoutParsesAndEveryBindingResolves) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game game(o);
+  Playthrough game(o);
   int buttons = 0;
   forEachNode(game.app().root(), [&](Node& n) {
     if (n.isButton()) {
@@ -95,11 +95,11 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
     ASSERT_NE(at, std::string::npos) << c.name;
     text.replace(at, c.from.size(), c.to);
     data.write(std::string("scene/") + c.file, text);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
     std::string message;
     try {
-      Game game(o);
+      Playthrough game(o);
     } catch (const LayoutError& e) {
       message = e.what();
     }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "harness.hpp"
 #include "scenario/script.hpp"
 
@@ -31,8 +31,8 @@ struct TempDir {
   std::string path;
 };
 
-GameOptions flightOptions(const std::string& dir) {
-  GameOptions o;
+PlaythroughOptions flightOptions(const std::string& dir) {
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.saveDir = dir;
   o.flightRecorder = true;
@@ -55,9 +55,9 @@ void visit(Node& n, const std::function<void(Node&)>& f) {
 // Every shown button of the whole scene has a path back to itself, and none is longer than
 // the one naming each node from the root widget down.
 TEST(ShortestPath, EveryButtonOfTheSceneIsNamedByAPathThatComesBackToIt) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game game(o);
+  Playthrough game(o);
   Node& root = game.app().root();
   int buttons = 0;
   visit(root, [&](Node& n) {
@@ -87,9 +87,9 @@ TEST(ShortestPath, NamesTheShortestOfTheWaysToANode) {
       {"ui_cg/img_talk1/txt_name", "ui_cg/txt_name"},  // the first txt_name below ui_cg
       {"ui_job/ui_info0/btn_video", "ui_job/btn_video"},
   };
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game game(o);
+  Playthrough game(o);
   for (const Case& c : cases) {
     Node& n = game.node(c.given);
     EXPECT_EQ(shortestPath(game.app().root(), n), c.shortest) << c.given;
@@ -102,7 +102,7 @@ TEST(FlightRecorder, WritesTheRunBesideTheSaveOnExitAndItReplays) {
   TempDir dir;
   std::map<std::string, std::int32_t> played;
   {
-    Game game(flightOptions(dir.path));
+    Playthrough game(flightOptions(dir.path));
     std::ostringstream out, err;
     const std::string script =
         "press ui_cg/btn_press\npress ui_cg/btn_press\nsteps 40\npress ui_cg/btn_press\ndraw 3\nsteps 5\n";
@@ -114,9 +114,9 @@ TEST(FlightRecorder, WritesTheRunBesideTheSaveOnExitAndItReplays) {
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find("\npress ui_cg/btn_press\npress ui_cg/btn_press\nsteps 40\n"), std::string::npos) << text;
   EXPECT_NE(text.find("expect-pref "), std::string::npos) << text;
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game replay(o);
+  Playthrough replay(o);
   std::ostringstream out, err;
   ASSERT_EQ(runScript(replay, text, out, err), 0) << err.str() << text;
   EXPECT_EQ(replay.savedState(), played);
@@ -125,7 +125,7 @@ TEST(FlightRecorder, WritesTheRunBesideTheSaveOnExitAndItReplays) {
 // A rule that logs an error has the file written at once, while the game goes on.
 TEST(FlightRecorder, WritesAtOnceWhenARuleLogsAnError) {
   TempDir dir;
-  Game game(flightOptions(dir.path));
+  Playthrough game(flightOptions(dir.path));
   game.press("ui_cg/btn_press");
   EXPECT_FALSE(fs::exists(dir.path + "/last-run.txt"));
   game.app().services().log->error("a rule went wrong");
@@ -139,7 +139,7 @@ TEST(FlightRecorder, WritesAtOnceWhenARuleLogsAnError) {
 TEST(FlightRecorder, KeepsTheLastFiveHundredCommands) {
   TempDir dir;
   {
-    Game game(flightOptions(dir.path));
+    Playthrough game(flightOptions(dir.path));
     for (int i = 0; i < 40 && game.shown("ui_cg"); ++i) game.press("ui_cg/btn_press");
     ASSERT_FALSE(game.shown("ui_cg"));
     // The sound switched 600 times in the settings, each press a recorded command.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/headless/headless.hpp"
 #include "scenario/script.hpp"
 #include "sdl_fixture.hpp"
@@ -286,9 +286,9 @@ TEST_F(SdlTest, UnderAPopupOnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
 // first night's sleep scene. Each frame drawn from what changed is the frame drawn whole.
 TEST_F(SdlTest, EveryFrameOfAPlayedDayIsTheFrameDrawnWhole) {
   std::ifstream in(std::string(DALANG_SCENARIOS) + "/every_activity.txt");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game g(o);
+  Playthrough g(o);
   SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
   SceneRenderer whole(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
   int frames = 0, partial = 0, differing = 0;
@@ -382,9 +382,9 @@ void expectLooksLike(SDL_Surface* actual, const std::string& name) {
 }
 
 TEST_F(SdlTest, MainScreenLooksAsReviewed) {
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  Game g(o);
+  Playthrough g(o);
   ASSERT_EQ(g.app().loadError(), "");
   g.setPref("first_game", 1);
   g.restart();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/rich_text.hpp"
 #include "sdl_fixture.hpp"
 #include "story/UI_Result.hpp"
@@ -89,14 +89,14 @@ void checkTexts(const Node& node, FontSet& fonts, float scale, Fit& fit) {
 }
 
 struct LargeText : SdlTest {
-  std::unique_ptr<Game> game;
+  std::unique_ptr<Playthrough> game;
   Fit fit;
 
   void boot(std::int32_t firstGame, std::vector<std::pair<const char*, std::int32_t>> more = {}) {
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = DALANG_TEST_DATA;
     o.boot = false;
-    game = std::make_unique<Game>(o);
+    game = std::make_unique<Playthrough>(o);
     const std::pair<const char*, std::int32_t> prefs[] = {
         {"first_game", firstGame}, {"text_size", 1},       {"total_money", 2000000}, {"total_loan_num", 280000},
         {"task_index", 3},         {"fish_open0", 1},      {"catch_open0", 1},       {"dig_permit", 1},

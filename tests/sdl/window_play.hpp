@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/loop.hpp"
 #include "platform/standin_ads.hpp"
@@ -45,11 +45,11 @@ class WindowPlay : public SdlTest {
     dir = tempDir();
     record = dir + "/game.rec";
     if (!save.empty()) {
-      GameOptions o;
+      PlaythroughOptions o;
       o.dataDir = DALANG_TEST_DATA;
       o.saveDir = dir;
       o.boot = false;
-      Game before(o);
+      Playthrough before(o);
       for (const auto& [k, v] : save) before.setPref(k, v);
     }
     std::string why;
@@ -58,13 +58,13 @@ class WindowPlay : public SdlTest {
                                               &stderrLog);
     layouts = std::make_unique<Layouts>(std::string(DALANG_TEST_DATA) + "/scene");
     ads = std::make_unique<StandInAds>(*layouts, true);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = DALANG_TEST_DATA;
     o.saveDir = dir;
     o.ads = ads.get();
     o.recordTo = record;
     o.flightRecorder = true;
-    game = std::make_unique<Game>(o);
+    game = std::make_unique<Playthrough>(o);
     ASSERT_TRUE(game->app().loaded()) << game->app().loadError();
     loop = std::make_unique<Loop>(window, *sprites, *game, platform, stderrLog);
     loop->setOverlay(&ads->overlay());
@@ -122,10 +122,10 @@ class WindowPlay : public SdlTest {
     const std::string text = readAll(record);
     ASSERT_NE(text.find("\nrestart\n"), std::string::npos);
     ASSERT_NE(text.find("expect-pref "), std::string::npos) << "nothing changed in the save";
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = DALANG_TEST_DATA;
     o.seed = 99;  // other draws than the window's: the recording's must be the ones used
-    replay = std::make_unique<Game>(o);
+    replay = std::make_unique<Playthrough>(o);
     std::ostringstream out, err;
     ASSERT_EQ(runScript(*replay, text, out, err), 0) << err.str() << "\n" << text;
     EXPECT_EQ(replay->savedState(), played);
@@ -138,9 +138,9 @@ class WindowPlay : public SdlTest {
   std::unique_ptr<SceneRenderer> sprites;
   std::unique_ptr<Layouts> layouts;
   std::unique_ptr<StandInAds> ads;
-  std::unique_ptr<Game> game;
+  std::unique_ptr<Playthrough> game;
   std::unique_ptr<Loop> loop;
-  std::unique_ptr<Game> replay;
+  std::unique_ptr<Playthrough> replay;
 };
 
 }  // namespace dl::sdl

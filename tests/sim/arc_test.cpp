@@ -73,11 +73,11 @@ TEST(StockBot, ARecordedGameReplaysToTheSameSaveAndTheStockIncomeAgrees) {
   ASSERT_FALSE(r.finalSave.empty());
   const std::string text = test::readText(file);
   EXPECT_NE(text.find("\ndate 6 16\n"), std::string::npos);  // the calendar's next day, then the restart
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
   o.saveDir = dir + "/replay";
   std::filesystem::create_directories(o.saveDir);
-  Game replay(o);
+  Playthrough replay(o);
   std::istringstream in(text);
   std::ostringstream out;
   Tallied measured;
@@ -121,7 +121,7 @@ TEST(StockBot, HoldsLowValuesAndBeatsSellingAtOnce) {
   const auto& ipp = report["strategies"]["builder"]["income_per_power_point"];
   ASSERT_TRUE(ipp.contains("stock 0"));
   const double perPoint = ipp["stock 0"]["all"]["yuan_per_power"].get<double>();
-  Game g(test::inMemory(1));
+  Playthrough g(test::inMemory(1));
   DataTable& t = g.app().stock_data();
   const double loss = t.cellInt(1, 4) / 100.0;
   const double once =

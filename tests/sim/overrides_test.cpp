@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "harness.hpp"
 #include "platform/prefs.hpp"
 
@@ -60,10 +60,10 @@ TEST(CellOverrides, TheGamePlaysTheChangedTableAndTheDataFolderIsUntouched) {
   {
     OverriddenData changed(DALANG_TEST_DATA, {parseOverride("task_data.csv:2:13=123456")});
     folder = changed.path();
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = folder;
     o.openStore = [] { return std::make_unique<MemoryPrefStore>(); };
-    Game g(o);
+    Playthrough g(o);
     ASSERT_TRUE(g.app().loaded()) << g.app().loadError();
     EXPECT_EQ(g.app().task_data().cell(2, 13), "123456");
     EXPECT_EQ(g.app().task_data().cell(2, 12), "100000");  // its neighbours as shipped

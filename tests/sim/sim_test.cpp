@@ -37,7 +37,7 @@ TEST(MemoryStore, KeepsCommittedStepsAndReadsItsOwnWrites) {
 }
 
 TEST(MemoryStore, APlayedGameLeavesNoSaveFolder) {
-  Game g(test::inMemory());
+  Playthrough g(test::inMemory());
   EXPECT_TRUE(g.saveDir().empty());
   ASSERT_TRUE(g.app().loaded());
   g.setPref("total_money", 1234);
@@ -87,7 +87,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
     }
   };
   for (unsigned seed : {11u, 12u, 13u}) {
-    Game g(test::inMemory(seed));
+    Playthrough g(test::inMemory(seed));
     ASSERT_TRUE(g.app().loaded());
     std::mt19937 rng(seed);
     int passed = 0, refused = 0, scrolls = 0;
@@ -135,7 +135,7 @@ TEST(Simulator, TheQuickCheckAgreesWithThePressRule) {
   EXPECT_GT(stampsKept, 300);  // the stamps of unchanged paths are kept from look to look
 }
 
-std::vector<const Node*> ruleAllows(Game& g) {
+std::vector<const Node*> ruleAllows(Playthrough& g) {
   std::vector<Node*> buttons;
   everyButton(g.root(), buttons);
   std::vector<const Node*> out;
@@ -152,7 +152,7 @@ int depthOf(const Node& n) {
 }
 
 // A played screen with a pressable button deep in a branch that holds more than itself.
-Node* deepButton(Game& g, unsigned seed) {
+Node* deepButton(Playthrough& g, unsigned seed) {
   std::mt19937 rng(seed);
   for (int i = 0; i < 200; ++i) {
     const std::vector<Choice> cs = copyOf(pressable(g));
@@ -185,7 +185,7 @@ Node* addBox(Node& parent, const char* name, Vec2 at, Vec2 size) {
   return parent.addChild(std::move(n));
 }
 
-Fixture addFixture(Game& g) {
+Fixture addFixture(Playthrough& g) {
   Fixture f;
   f.panel = addBox(g.root(), "test_panel", {0, 0}, {400, 400});
   f.row = addBox(*f.panel, "test_row", {0, 0}, {400, 100});
@@ -210,44 +210,44 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
   };
   struct Case {
     const char* what;
-    std::function<void(Game&, Fixture&)> before;  // made before the first look
-    std::function<void(Game&, Fixture&, Node& deep)> change;
+    std::function<void(Playthrough&, Fixture&)> before;  // made before the first look
+    std::function<void(Playthrough&, Fixture&, Node& deep)> change;
     int was = -1, now = -1;  // whether our own button may be pressed before and after, when it tells
   };
-  auto none = [](Game&, Fixture&) {};
+  auto none = [](Playthrough&, Fixture&) {};
   const std::vector<Case> cases = {
-      {"the button hides", none, [](Game&, Fixture&, Node& b) { b.setActive(false); }},
-      {"the button turns off", none, [](Game&, Fixture&, Node& b) { b.setInteractable(false); }},
-      {"the button loses its handler", none, [](Game&, Fixture&, Node& b) { b.setOnClick(nullptr); }},
+      {"the button hides", none, [](Playthrough&, Fixture&, Node& b) { b.setActive(false); }},
+      {"the button turns off", none, [](Playthrough&, Fixture&, Node& b) { b.setInteractable(false); }},
+      {"the button loses its handler", none, [](Playthrough&, Fixture&, Node& b) { b.setOnClick(nullptr); }},
       {"its label changes", none,
-       [](Game&, Fixture& f, Node& b) {
+       [](Playthrough&, Fixture& f, Node& b) {
          (b.hasText() ? b : *b.children().front()).setText("改过");
          f.button->children().front()->setText("");
        }},
       {"its parent is renamed", none,
-       [](Game&, Fixture& f, Node& b) {
+       [](Playthrough&, Fixture& f, Node& b) {
          b.parent()->setName(b.parent()->name() + "_renamed");
          f.row->setName("test_row2");
        }},
       {"the row slides under the lid", none,
-       [](Game&, Fixture& f, Node&) {
+       [](Playthrough&, Fixture& f, Node&) {
          f.row->setPosition({200, 0});
        },
        1, 0},
       {"the row scrolls under the lid",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.lid->setPosition({-100, 150});
        },
-       [](Game&, Fixture& f, Node&) { f.row->setScrollOffset(150); }, 1, 0},
+       [](Playthrough&, Fixture& f, Node&) { f.row->setScrollOffset(150); }, 1, 0},
       {"the row widens from its left edge and carries its anchored button under the lid",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.row->setPivot({0, 0.5f});
          f.row->setSize(0, 100);
          f.button->setAnchor({1, 0.5f});
        },
-       [](Game&, Fixture& f, Node&) { f.row->setSize(200, 100); }, 1, 0},
+       [](Playthrough&, Fixture& f, Node&) { f.row->setSize(200, 100); }, 1, 0},
       {"an item is added to a group before a list item, which moves its place in the list",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          Node* area = addBox(*f.row, "test_area", {0, 0}, {400, 100});
          addBox(*addBox(*area, "test_group", {0, 0}, {0, 0}), "test_a", {0, 0}, {0, 0})
              ->setComponent(std::make_unique<BtnWork>());
@@ -256,18 +256,18 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          item->setBinding("test_item");
          item->setOnClick([] {});
        },
-       [](Game& g, Fixture&, Node&) {
+       [](Playthrough& g, Fixture&, Node&) {
          addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
              ->setComponent(std::make_unique<BtnWork>());
        }},
       {"a list item is given another kind",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          Node* item = addBox(*addBox(*f.row, "test_area", {0, 0}, {400, 100}), "test_item", {0, 0}, {100, 50});
          item->setComponent(std::make_unique<BtnWork>());
          item->setBinding("test_item");
          item->setOnClick([] {});
        },
-       [](Game& g, Fixture&, Node&) {
+       [](Playthrough& g, Fixture&, Node&) {
          auto other = std::make_unique<BtnWork>();
          other->init(7, 3);
          g.node("test_panel/test_row/test_area/test_item").setComponent(std::move(other));
@@ -276,20 +276,20 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
          EXPECT_EQ(item->kind * 10 + item->index, 73);
        }},
       {"the panel clips the button away",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.button->setPosition({-300, 0});
        },
-       [](Game&, Fixture& f, Node&) { f.panel->setClip(true); }, 1, 0},
+       [](Playthrough&, Fixture& f, Node&) { f.panel->setClip(true); }, 1, 0},
       {"the lid opens",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.lid->setPosition({-100, 0});
        },
-       [](Game&, Fixture& f, Node&) { f.lid->setActive(false); }, 0, 1},
-      {"the button draws a screen-wide picture of its own", none, [&](Game&, Fixture& f, Node&) { cover(*f.button); },
-       1, 1},
-      {"a cover is drawn over the screen", none, [&](Game& g, Fixture&, Node&) { cover(g.root()); }, 1, 0},
+       [](Playthrough&, Fixture& f, Node&) { f.lid->setActive(false); }, 0, 1},
+      {"the button draws a screen-wide picture of its own", none,
+       [&](Playthrough&, Fixture& f, Node&) { cover(*f.button); }, 1, 1},
+      {"a cover is drawn over the screen", none, [&](Playthrough& g, Fixture&, Node&) { cover(g.root()); }, 1, 0},
       {"a cover is hidden again", none,
-       [&](Game& g, Fixture&, Node&) {
+       [&](Playthrough& g, Fixture&, Node&) {
          Node* c = cover(g.root());
          EXPECT_TRUE(pressable(g).empty());
          c->setActive(false);
@@ -297,7 +297,7 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
   };
   for (const Case& c : cases) {
     for (unsigned seed : {21u, 22u}) {
-      Game g(test::inMemory(seed));
+      Playthrough g(test::inMemory(seed));
       ASSERT_TRUE(g.app().loaded());
       Node* deep = deepButton(g, seed);
       ASSERT_NE(deep, nullptr) << "seed " << seed;
@@ -336,38 +336,40 @@ std::string refusalOf(const std::function<void()>& press) {
 
 // A bot presses a choice of its look without asking the press rule again while the screen stands
 // as the look saw it. Any change since the look sends the press through the rule by its path: it is
-// refused exactly as Game::press refuses it, and its handler does not run.
+// refused exactly as Playthrough::press refuses it, and its handler does not run.
 TEST(Simulator, APressOnALookedAtChoiceIsCheckedAgainWhenTheScreenChanged) {
   struct Case {
     const char* what;
-    std::function<void(Game&, Fixture&)> change;  // made after the look
-    const char* refused;                          // words of the refusal, "" when it passes
+    std::function<void(Playthrough&, Fixture&)> change;  // made after the look
+    const char* refused;                                 // words of the refusal, "" when it passes
   };
   const std::vector<Case> cases = {
-      {"nothing changes", [](Game&, Fixture&) {}, ""},
-      {"the label changes", [](Game&, Fixture& f) { f.button->children().front()->setText("改过"); }, ""},
+      {"nothing changes", [](Playthrough&, Fixture&) {}, ""},
+      {"the label changes", [](Playthrough&, Fixture& f) { f.button->children().front()->setText("改过"); }, ""},
       {"the row slides under the lid",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.row->setPosition({200, 0});
        },
        "is covered by"},
       {"a cover is drawn over the screen",
-       [](Game& g, Fixture&) {
+       [](Playthrough& g, Fixture&) {
          addBox(g.root(), "test_cover", {0, 0}, {4000, 4000})->setFillColor({0, 0, 0, 9});
        },
        "is covered by"},
-      {"the row hides", [](Game&, Fixture& f) { f.row->setActive(false); }, "is hidden"},
-      {"the button turns off", [](Game&, Fixture& f) { f.button->setInteractable(false); }, "is not interactable"},
-      {"the button loses its handler", [](Game&, Fixture& f) { f.button->setOnClick(nullptr); }, "no handler bound"},
+      {"the row hides", [](Playthrough&, Fixture& f) { f.row->setActive(false); }, "is hidden"},
+      {"the button turns off", [](Playthrough&, Fixture& f) { f.button->setInteractable(false); },
+       "is not interactable"},
+      {"the button loses its handler", [](Playthrough&, Fixture& f) { f.button->setOnClick(nullptr); },
+       "no handler bound"},
       {"the button is taken off the screen",
-       [](Game&, Fixture& f) {
+       [](Playthrough&, Fixture& f) {
          f.button->setTag("test_gone");
          f.row->destroyChildrenWithTag("test_gone");
        },
        "cannot find"},
   };
   for (const Case& c : cases) {
-    Game g(test::inMemory(31));
+    Playthrough g(test::inMemory(31));
     ASSERT_TRUE(g.app().loaded());
     Fixture f = addFixture(g);
     int clicks = 0;
@@ -390,7 +392,7 @@ TEST(Simulator, APressOnALookedAtChoiceIsCheckedAgainWhenTheScreenChanged) {
 // is never let through on a stale answer: the copy goes by its path, the hidden parents are checked
 // at every press.
 TEST(Simulator, APressByNodeStillRefusesWhatThePressRuleRefuses) {
-  Game g(test::inMemory(32));
+  Playthrough g(test::inMemory(32));
   ASSERT_TRUE(g.app().loaded());
   Fixture f = addFixture(g);
   int clicks = 0;
@@ -676,7 +678,7 @@ std::vector<std::string> tableCells(App& a) {
 // for days by random presses ends with the tables as they were loaded.
 TEST(Simulator, TheTablesABotReadsAtTheStartStayAsLoaded) {
   for (unsigned seed : {21u, 22u}) {
-    Game g(test::inMemory(seed));
+    Playthrough g(test::inMemory(seed));
     ASSERT_TRUE(g.app().loaded());
     const std::vector<std::string> loaded = tableCells(g.app());
     ASSERT_GT(loaded.size(), 500u);

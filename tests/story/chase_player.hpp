@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 namespace dl::test {
 
@@ -11,7 +11,7 @@ namespace dl::test {
 // speed-ups and leaving obstacles and puddles alone.
 class ChasePlayer {
  public:
-  explicit ChasePlayer(Game& g) : g_(g) {}
+  explicit ChasePlayer(Playthrough& g) : g_(g) {}
 
   void press() {
     finger_ = 360;
@@ -66,7 +66,7 @@ class ChasePlayer {
   Node& role() { return g_.node("ui_game/sp_role"); }
   Node& items() { return g_.node("ui_game/item_layer"); }
 
-  Game& g_;
+  Playthrough& g_;
   float finger_ = 360;
 };
 

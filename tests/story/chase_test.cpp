@@ -21,11 +21,11 @@ using test::GameFixture;
 constexpr int kChaseTask = 6;  // the row of task_data whose kind is 9
 
 struct Chase : GameFixture {
-  Game& boot(const std::string& dataDir = "", unsigned seed = 1) {
-    GameOptions o;
+  Playthrough& boot(const std::string& dataDir = "", unsigned seed = 1) {
+    PlaythroughOptions o;
     o.dataDir = dataDir;
     o.seed = seed;
-    Game& game = startWith({{"first_game", 1}, {"task_index", kChaseTask}, {"is_sound", 1}}, o);
+    Playthrough& game = startWith({{"first_game", 1}, {"task_index", kChaseTask}, {"is_sound", 1}}, o);
     EXPECT_EQ(game.app().task_data().cellInt(0, kChaseTask), 9);
     return game;
   }
@@ -78,7 +78,7 @@ TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
   };
   const Heat heats[] = {{6, 7, 1, 44}, {10, 11, 2, 45}, {13, 14, 2, 46}};
   for (unsigned seed = 1; seed <= 8; ++seed) {
-    Game& game = boot("", seed);
+    Playthrough& game = boot("", seed);
     auto pressTo = [&](int row) {
       while (app().panel<UI_Talk>("ui_talk").talk_index < row) game.press("ui_talk/btn_press");
     };
@@ -526,7 +526,7 @@ struct HeatRun {
 };
 
 // A heat from its start to the catch, with a dragging player or with no input at all.
-HeatRun runToCatch(Game& game, bool steering, int bound) {
+HeatRun runToCatch(Playthrough& game, bool steering, int bound) {
   ChasePlayer player(game);
   if (steering) player.press();
   HeatRun run;
@@ -724,7 +724,7 @@ TEST_F(Chase, AHeldRunnerWaitsForTheFingerAndIsRemindedHow) {
 TEST_F(Chase, LiftingTheFingerAtTheCatchLeavesTheNextLineShown) {
   for (int liftAfter : {0, 10, 26, 40}) {
     SCOPED_TRACE("lifted " + std::to_string(liftAfter) + " steps after the catch");
-    Game& game = boot();
+    Playthrough& game = boot();
     game.press("img_task/btn_ok");
     game.frames(1);
     while (app().panel<UI_Talk>("ui_talk").talk_index < 6) game.press("ui_talk/btn_press");

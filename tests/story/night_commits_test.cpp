@@ -11,16 +11,16 @@ using test::GameFixture;
 struct NightCommits : GameFixture {};
 
 TEST_F(NightCommits, OneTransactionPerShownStepAndNoneForTheAnimation) {
-  Game& g = bootPlaying({{"total_money", 1000000},
-                         {"total_loan_num", 100000},
-                         {"baitan_is_employ", 1},
-                         {"employ_day_baitan", 29},  // the wage night
-                         {"is_petty_loan", 1},
-                         {"petty_loan_day", 19},  // the loan's due night
-                         {"car_is_employ", 1},
-                         {"truck_is_employ", 1},
-                         {"rubbish_is_buy", 1},
-                         {"task_index", 14}});
+  Playthrough& g = bootPlaying({{"total_money", 1000000},
+                                {"total_loan_num", 100000},
+                                {"baitan_is_employ", 1},
+                                {"employ_day_baitan", 29},  // the wage night
+                                {"is_petty_loan", 1},
+                                {"petty_loan_day", 19},  // the loan's due night
+                                {"car_is_employ", 1},
+                                {"truck_is_employ", 1},
+                                {"rubbish_is_buy", 1},
+                                {"task_index", 14}});
   g.press("btn_main0");
   const int before = g.prefs->commits();
   g.press("ui_sleep/btn_sleep1");

@@ -15,7 +15,7 @@ struct NightSoak : GameFixture {
   std::mt19937 gen{20261223};
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
 
-  void randomStart(Game& g) {
+  void randomStart(Playthrough& g) {
     App& app = g.app();
     const int term = app.general(gen::loan_term);
     const std::pair<const char*, int> values[] = {
@@ -39,7 +39,7 @@ struct NightSoak : GameFixture {
     g.restart();
   }
 
-  void checkInvariants(Game& g, int night) {
+  void checkInvariants(Playthrough& g, int night) {
     App& app = g.app();
     const GameState& s = app.state;
     ASSERT_GE(s.total_money, 0) << "night " << night;
@@ -69,7 +69,7 @@ struct NightSoak : GameFixture {
   }
 
   // Plays one night to its end (the next day, an ending, or the final dialogue).
-  void playNight(Game& g, int night) {
+  void playNight(Playthrough& g, int night) {
     g.press("btn_main0");
     g.press("ui_sleep/btn_sleep1");
     UI_Result& r = g.app().panel<UI_Result>("ui_result");
@@ -87,13 +87,13 @@ struct NightSoak : GameFixture {
 };
 
 TEST_F(NightSoak, TenThousandNightsStayWithinBounds) {
-  GameOptions o;
+  PlaythroughOptions o;
   if (std::filesystem::exists("/dev/shm")) {
     // A memory-backed folder keeps the full-sync writes of this long run quick.
     o.saveDir = "/dev/shm/dalang-soak-" + std::to_string(::getpid());
     std::filesystem::create_directories(o.saveDir);
   }
-  Game& g = start(o);
+  Playthrough& g = start(o);
   int endings = 0, reckonings = 0;
   const int kNights = 10000;
   for (int night = 0; night < kNights; ++night) {

@@ -102,9 +102,9 @@ struct NightSyncs : GameFixture {};
 
 TEST_F(NightSyncs, EachOfThirtyNightsSyncsAtMostFiveTimesAndTheJournalStaysUnder64KB) {
   CountingVfs counting;
-  GameOptions o;
+  PlaythroughOptions o;
   o.boot = false;
-  Game& g = start(o);
+  Playthrough& g = start(o);
   std::ifstream in(std::string(DALANG_SCENARIOS) + "/history_thirty_nights.txt");
   std::vector<int> perNight;
   std::uintmax_t largestJournal = 0;

@@ -12,8 +12,8 @@ const Color kRed{255, 0, 0, 255};
 const Color kBlack{0, 0, 0, 255};
 
 struct Night : GameFixture {
-  Game& boot(const test::Prefs& prefs, GameOptions o = {}) {
-    Game& game = startWith(prefs, o);
+  Playthrough& boot(const test::Prefs& prefs, PlaythroughOptions o = {}) {
+    Playthrough& game = startWith(prefs, o);
     game.setPref("first_game", 1);
     game.restart();
     return game;
@@ -75,7 +75,7 @@ struct Night : GameFixture {
 };
 
 TEST_F(Night, TheSleepAnimationDarkensFor26StepsStaysDarkThenBrightensFor17) {
-  Game& game = boot({{"total_loan_num", 0}});
+  Playthrough& game = boot({{"total_loan_num", 0}});
   sleep();
   next();  // family costs
   ASSERT_EQ(result().in_sleeping, 1);
@@ -106,7 +106,7 @@ TEST_F(Night, TheSleepAnimationDarkensFor26StepsStaysDarkThenBrightensFor17) {
 // window, three z's rise and grow in turn from the sleeper; the veil falls again before the
 // dark ends, and the room is gone when the day comes back. Nothing of it changes the steps.
 TEST_F(Night, TheDarkShowsTheBedroomWithTheMoonAndRisingZs) {
-  Game& game = boot({{"total_loan_num", 0}});
+  Playthrough& game = boot({{"total_loan_num", 0}});
   sleep();
   next();
   auto roomShown = [&] { return game.shown("ui_result/img_sleep/img_room"); };
@@ -145,7 +145,7 @@ TEST_F(Night, TheDarkShowsTheBedroomWithTheMoonAndRisingZs) {
 }
 
 TEST_F(Night, WakingUpFillsThePowerAndCountsTheDay) {
-  Game& game = boot({{"total_loan_num", 0}, {"power_num", 3}, {"game_day_num", 6}});
+  Playthrough& game = boot({{"total_loan_num", 0}, {"power_num", 3}, {"game_day_num", 6}});
   sleep();
   EXPECT_EQ(game.pref("game_day_num"), 7);
   next();
@@ -159,15 +159,15 @@ TEST_F(Night, WakingUpFillsThePowerAndCountsTheDay) {
 // Everything pending at once, on the nights before the wage and the loan's due day.
 TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
   const int target = 100000000;
-  Game& game = boot({{"total_money", target},
-                     {"total_loan_num", 100000},
-                     {"baitan_is_employ", 1},
-                     {"employ_day_baitan", 3},
-                     {"is_petty_loan", 1},
-                     {"petty_loan_day", 1},
-                     {"car_is_employ", 1},
-                     {"truck_is_employ", 1},
-                     {"rubbish_is_buy", 1}});
+  Playthrough& game = boot({{"total_money", target},
+                            {"total_loan_num", 100000},
+                            {"baitan_is_employ", 1},
+                            {"employ_day_baitan", 3},
+                            {"is_petty_loan", 1},
+                            {"petty_loan_day", 1},
+                            {"car_is_employ", 1},
+                            {"truck_is_employ", 1},
+                            {"rubbish_is_buy", 1}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 10;
   const int term = row(gen::loan_term);
@@ -223,11 +223,11 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
 
 // The wage night and the loan's due night: the wage and the principal are taken.
 TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
-  Game& game = boot({{"total_money", 1000000},
-                     {"total_loan_num", 0},
-                     {"baitan_is_employ", 1},
-                     {"employ_day_baitan", 29},
-                     {"is_petty_loan", 1}});
+  Playthrough& game = boot({{"total_money", 1000000},
+                            {"total_loan_num", 0},
+                            {"baitan_is_employ", 1},
+                            {"employ_day_baitan", 29},
+                            {"is_petty_loan", 1}});
   game.app().state.petty_loan_day = row(gen::loan_term) - 1;
   const int money = 1000000;
   sleep();
@@ -248,7 +248,7 @@ TEST_F(Night, WageAndLoanAreTakenOnTheirNights) {
 }
 
 TEST_F(Night, ALoanDueWithTooLittleSavingsWarnsThenEndsTheGame) {
-  Game& game = boot({{"total_loan_num", 0}, {"is_petty_loan", 1}, {"is_music", 0}});
+  Playthrough& game = boot({{"total_loan_num", 0}, {"is_petty_loan", 1}, {"is_music", 0}});
   game.app().state.petty_loan_day = row(gen::loan_term) - 1;
   game.app().state.total_money = 100 + row(gen::loan_interest) + row(gen::loan_principal) - 1;
   sleep();
@@ -263,7 +263,7 @@ TEST_F(Night, ALoanDueWithTooLittleSavingsWarnsThenEndsTheGame) {
 }
 
 TEST_F(Night, AMortgageOfExactly500StillShowsItsReminderWithNothingLeft) {
-  Game& game = boot({{"total_loan_num", 500}});
+  Playthrough& game = boot({{"total_loan_num", 500}});
   sleep();
   next();
   EXPECT_EQ(game.app().state.total_loan_num, 0);
@@ -277,9 +277,9 @@ TEST_F(Night, AMortgageOfExactly500StillShowsItsReminderWithNothingLeft) {
 TEST_F(Night, AnOvernightLossToZeroEndsTheGameOnlyAtTheSummary) {
   test::DataCopy data;
   data.setCell("all_data.csv", 1, 17, "-2000");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data.dir();
-  Game& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"rubbish_is_buy", 1}}, o);
+  Playthrough& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"rubbish_is_buy", 1}}, o);
   sleep();
   next();
   sleepThrough();
@@ -295,7 +295,7 @@ TEST_F(Night, AnOvernightLossToZeroEndsTheGameOnlyAtTheSummary) {
 }
 
 TEST_F(Night, TheFathersLastDayShowsTheDeadline) {
-  Game& game = boot({{"total_money", 5000}, {"total_loan_num", 0}});
+  Playthrough& game = boot({{"total_money", 5000}, {"total_loan_num", 0}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 59;
   sleep();
@@ -369,9 +369,9 @@ TEST_F(Night, EachChargeThatEmptiesTheSavingsEndsTheGameAtOnce) {
 TEST_F(Night, ALossAtTheStallToZeroEndsTheGameOnlyAtTheSummary) {
   test::DataCopy data;
   data.setCell("all_data.csv", 1, 9, "-2000");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data.dir();
-  Game& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"baitan_is_employ", 1}}, o);
+  Playthrough& game = boot({{"total_money", 700}, {"total_loan_num", 0}, {"baitan_is_employ", 1}}, o);
   sleep();
   next();  // family
   next();  // the wage's countdown

@@ -20,7 +20,7 @@ constexpr const char* kCardTap = "ui_result/img_card/btn_card";
 
 // Every key and every row of the days' record, one a line; the quick night's own switch, the
 // one key the two ways of playing are meant to differ in, is left out.
-std::string dumpOf(Game& g) {
+std::string dumpOf(Playthrough& g) {
   std::ostringstream out;
   for (auto& [key, value] : g.savedState()) {
     if (key != "quick_night") out << key << '=' << value << '\n';
@@ -32,7 +32,7 @@ std::string dumpOf(Game& g) {
 
 // The save file rebuilt by SQLite from its content alone, so two saves holding the same keys
 // and rows give the same bytes however many transactions wrote them.
-std::string vacuumedSave(Game& g, const std::string& dest) {
+std::string vacuumedSave(Playthrough& g, const std::string& dest) {
   g.endStep();
   std::filesystem::remove(dest);
   sqlite3* db = nullptr;
@@ -101,10 +101,10 @@ struct QuickNight : GameFixture {
     game->press("ui_bank/bn_close");
     game->press("ui_computer/btn_press10");
   }
-  Game& boot(const test::Prefs& prefs, bool quick, unsigned seed = 7) {
+  Playthrough& boot(const test::Prefs& prefs, bool quick, unsigned seed = 7) {
     test::Prefs all = {{"first_game", 1}, {"is_music", 0}, {"quick_night", quick ? 1 : 0}};
     all.insert(all.end(), prefs.begin(), prefs.end());
-    GameOptions o;
+    PlaythroughOptions o;
     o.seed = seed;
     return startWith(all, o);
   }
@@ -112,7 +112,7 @@ struct QuickNight : GameFixture {
 };
 
 TEST_F(QuickNight, IsOffByDefaultAndItsSwitchIsKeptOverARestart) {
-  Game& game = startWith({{"first_game", 1}, {"is_music", 0}});
+  Playthrough& game = startWith({{"first_game", 1}, {"is_music", 0}});
   ASSERT_FALSE(game.hasPref("quick_night"));
   sleep();
   EXPECT_TRUE(game.shown("ui_result/img_talk"));  // the night step by step
@@ -137,18 +137,18 @@ TEST_F(QuickNight, IsOffByDefaultAndItsSwitchIsKeptOverARestart) {
 // The card lists every step of the night in its order with what it took or paid, and the
 // savings the night ends with.
 TEST_F(QuickNight, TheCardListsEveryStepWithItsAmount) {
-  Game& game = boot({{"total_money", 300000},
-                     {"total_loan_num", 200000},
-                     {"baitan_is_employ", 1},
-                     {"employ_day_baitan", 29},
-                     {"is_petty_loan", 1},
-                     {"petty_loan_day", 4},
-                     {"car_is_employ", 1},
-                     {"truck_is_employ", 1},
-                     {"rubbish_is_buy", 1},
-                     {"task_index", 13},
-                     {"get_1000W_day", 20}},
-                    true);
+  Playthrough& game = boot({{"total_money", 300000},
+                            {"total_loan_num", 200000},
+                            {"baitan_is_employ", 1},
+                            {"employ_day_baitan", 29},
+                            {"is_petty_loan", 1},
+                            {"petty_loan_day", 4},
+                            {"car_is_employ", 1},
+                            {"truck_is_employ", 1},
+                            {"rubbish_is_buy", 1},
+                            {"task_index", 13},
+                            {"get_1000W_day", 20}},
+                           true);
   App& app = game.app();
   const int interest = app.general(gen::loan_interest), term = app.general(gen::loan_term);
   const int car = app.general(gen::car_rent), truck = app.general(gen::truck_rent);
@@ -203,7 +203,7 @@ TEST_F(QuickNight, ThirtyNightsLeaveTheSameSaveAsTheNightsStepByStep) {
   };
   auto play = [&](bool quick) {
     Played p;
-    Game& game = boot(start, quick);
+    Playthrough& game = boot(start, quick);
     for (int night = 0; night < 30; ++night) {
       if (night == 8) takeLoan();
       const std::int32_t loanDay = game.app().state.petty_loan_day;

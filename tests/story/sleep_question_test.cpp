@@ -147,13 +147,13 @@ TEST_F(SleepQuestion, WarnsInRedWhenTheChargesLeaveNoSavings) {
 // the forecast, ends the game at a charge exactly when the question said so, and takes or pays
 // money in exactly the steps the question listed.
 TEST_F(SleepQuestion, TheForecastHoldsForTheNightThatFollows) {
-  GameOptions o;
+  PlaythroughOptions o;
   if (std::filesystem::exists("/dev/shm")) {
     // A memory-backed folder keeps the full-sync writes of these nights quick.
     o.saveDir = "/dev/shm/dalang-forecast-" + std::to_string(::getpid());
     std::filesystem::create_directories(o.saveDir);
   }
-  Game& g = start(o);
+  Playthrough& g = start(o);
   std::mt19937 gen(20270103);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   const int term = row(gen::loan_term);

@@ -42,7 +42,7 @@ struct SmallDisk {
 };
 
 // Sleeps one night through: every step pressed, the animation stepped.
-void sleepThrough(Game& g) {
+void sleepThrough(Playthrough& g) {
   g.press("btn_main0");
   g.press("ui_sleep/btn_sleep1");
   UI_Result& r = g.app().panel<UI_Result>("ui_result");
@@ -61,10 +61,11 @@ struct SmallDiskTest : GameFixture {};
 TEST_F(SmallDiskTest, AHundredNightsFitIn200KBWithoutAFailedWrite) {
   SmallDisk disk("200k");
   if (disk.path.empty()) GTEST_SKIP() << disk.why;
-  GameOptions o;
+  PlaythroughOptions o;
   o.saveDir = disk.path;
   o.flightRecorder = true;
-  Game& g = startWith({{"first_game", 1}, {"total_money", 50000000}, {"car_is_employ", 1}, {"truck_is_employ", 1}}, o);
+  Playthrough& g =
+      startWith({{"first_game", 1}, {"total_money", 50000000}, {"car_is_employ", 1}, {"truck_is_employ", 1}}, o);
   std::uintmax_t most = 0;
   for (int night = 1; night <= 100; ++night) {
     sleepThrough(g);
@@ -85,12 +86,12 @@ TEST_F(SmallDiskTest, AHundredNightsFitIn200KBWithoutAFailedWrite) {
 TEST_F(SmallDiskTest, AFolderThatBecomesWritableGetsWhatWasPlayedInMemory) {
   SmallDisk disk("1m");
   if (disk.path.empty()) GTEST_SKIP() << disk.why;
-  GameOptions o;
+  PlaythroughOptions o;
   o.saveDir = disk.path;
   { startWith({{"first_game", 1}, {"total_money", 50000}}, o); }
   game.reset();
   ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
-  Game& g = start(o);
+  Playthrough& g = start(o);
   ASSERT_TRUE(g.shown("ui_ts_info2"));
   EXPECT_NE(g.text("ui_ts_info2/txt_info").find("存档文件夹不可写"), std::string::npos);
   g.press("ui_ts_info2/btn_ts_ex0");
@@ -109,10 +110,10 @@ TEST_F(SmallDiskTest, TheLeastRoomAFirstStartNeedsIsMeasured) {
   int least = 0;
   for (int kb = 8; kb <= 256 && least == 0; kb += 4) {
     SmallDisk disk(std::to_string(kb) + "k");
-    GameOptions o;
+    PlaythroughOptions o;
     o.saveDir = disk.path;
     try {
-      Game g(o);
+      Playthrough g(o);
       for (int i = 0; i < 11; ++i) g.press("ui_cg/btn_press");  // the opening story to its end
       if (g.app().loaded() && g.log.errors.empty() && g.pref("first_game") == 1) least = kb;
     } catch (const std::exception&) {

@@ -22,10 +22,10 @@ struct Story : GameFixture {
   int kind() { return app().task_data().cellInt(0, app().state.task_index); }
   int amount() { return app().task_data().cellInt(2, app().state.task_index); }
 
-  Game& newGame() {
-    GameOptions o;
+  Playthrough& newGame() {
+    PlaythroughOptions o;
     o.seed = 5;
-    Game& g = start(o);
+    Playthrough& g = start(o);
     for (int i = 0; i < 11; ++i) g.press("ui_cg/btn_press");
     return g;
   }
@@ -69,7 +69,7 @@ struct Story : GameFixture {
   std::vector<std::string> seen;
   std::set<std::string> portraits;  // the pictures the speakers were shown with
   void noteLine() {
-    Game& g = *game;
+    Playthrough& g = *game;
     if (g.shown("ui_talk/select_layer")) return;  // a choice repeats the line before it
     std::string line;
     if (g.shown("ui_talk/img_talk1")) {
@@ -136,7 +136,7 @@ struct Story : GameFixture {
 };
 
 TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
-  Game& g = newGame();
+  Playthrough& g = newGame();
   EXPECT_EQ(g.text("img_task/txt_task"), app().task_data().cell(1, 0));
   while (app().state.task_index < 13) {
     SCOPED_TRACE("task " + std::to_string(app().state.task_index));
@@ -171,7 +171,7 @@ TEST_F(Story, AWholeGameFromANewSaveToTheWonEnding) {
 // its own (no line of it is heard in another task's), the two about the father's illness are
 // about him, and every speaker is shown with a portrait the data folder holds.
 TEST_F(Story, EachTaskPlaysAConversationOfItsOwn) {
-  Game& g = newGame();
+  Playthrough& g = newGame();
   std::map<int, std::vector<std::string>> byTask;
   while (app().state.task_index < 14 && !HasFatalFailure()) {
     const int task = app().state.task_index;
@@ -272,17 +272,17 @@ TEST_F(Story, ATasksOwnConversationComesBeforeItsKinds) {
     test::DataCopy data;
     const bool broken = c.firstLine.empty();
     if (!c.own.empty()) data.write("talk_task2.csv", c.own);
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
     if (broken) {
       // Broken before the start, it stops the start; broken while the game runs, its task waits.
-      Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+      Playthrough& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
       EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos) << stopped.app().loadError();
       expectedErrors = 1;
       TearDown();
       data.remove("talk_task2.csv");
     }
-    Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    Playthrough& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
     if (broken) data.write("talk_task2.csv", c.own);
     g.press("img_task/btn_ok");
     g.frames(1);  // both files arrive on the same frame
@@ -303,7 +303,7 @@ TEST_F(Story, ATasksOwnConversationComesBeforeItsKinds) {
 }
 
 TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortgage) {
-  Game& g = startWith(
+  Playthrough& g = startWith(
       {{"first_game", 1}, {"task_index", 13}, {"total_money", 1}, {"total_loan_num", 200000}, {"get_1000W_day", 59}});
   app().dealMoney(amount() - 2);             // one yuan short of the table's target
   EXPECT_FALSE(g.shown("img_task/btn_ok"));  // the target is out of reach
@@ -338,7 +338,7 @@ TEST_F(Story, MissingTheTargetPlaysTheLostConversationAndTheGameGoesOnToTheMortg
 }
 
 // Every button a player could press, by path.
-void pressableButtons(Game& g, const Node& n, std::vector<std::string>& out) {
+void pressableButtons(Playthrough& g, const Node& n, std::vector<std::string>& out) {
   if (!n.active()) return;
   if (n.isButton() && g.refusal(n.path()).empty()) out.push_back(n.path());
   for (auto& c : n.children()) pressableButtons(g, *c, out);
@@ -371,7 +371,7 @@ TEST_F(Story, AnEndingCoversTheWholeScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Game& g = startWith(c.prefs);
+    Playthrough& g = startWith(c.prefs);
     for (const char* path : c.presses) g.press(path);
     ASSERT_TRUE(g.shown("ui_end"));
     const Node& end = g.node("ui_end");
@@ -410,10 +410,10 @@ TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
     data.setCell("task_data.csv", 2, 0, std::to_string(c.amount));
     // Every kind but 10 needs its dialogue file at start; the unknown kind 7 is given one.
     if (c.kind == 7) data.write("talk_data7.csv", data.read("talk_data13.csv"));
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
     o.boot = false;
-    Game& g = start(o);
+    Playthrough& g = start(o);
     g.setPref("first_game", 1);
     const std::string st = c.state;
     const std::string key = st.substr(0, st.find('='));
@@ -429,7 +429,7 @@ TEST_F(Story, TheBannerButtonFollowsEachKindsCondition) {
 }
 
 TEST_F(Story, AKindTenTaskSkipsToTheNextWithoutAConversation) {
-  Game& g = startWith({{"first_game", 1}, {"task_index", 11}, {"total_loan_num", 0}});
+  Playthrough& g = startWith({{"first_game", 1}, {"task_index", 11}, {"total_loan_num", 0}});
   ASSERT_EQ(kind(), 10);
   g.press("img_task/btn_ok");
   EXPECT_FALSE(g.shown("ui_talk"));
@@ -438,7 +438,7 @@ TEST_F(Story, AKindTenTaskSkipsToTheNextWithoutAConversation) {
 }
 
 TEST_F(Story, AKindFourteenConversationThatEmptiesTheSavingsEndsTheGame) {
-  Game& g = startWith({{"first_game", 1}, {"task_index", 8}, {"total_money", 5678}});
+  Playthrough& g = startWith({{"first_game", 1}, {"task_index", 8}, {"total_money", 5678}});
   ASSERT_EQ(kind(), 14);
   g.press("img_task/btn_ok");
   playConversation();
@@ -458,9 +458,9 @@ TEST_F(Story, AChoiceShowsThePreviousLineAndJumpsBothWays) {
   data.write("talk_data6.csv", test::crlf({"说话人,台词,头像位置,对话框,头像,选项跳转", "-,-,-,-,-,-",
                                            "大朗:,第零行,0,lan_man,role_man1,", "老婆:,第一行,1,lan_wife,role_wife,",
                                            "选项,往前|往后,2,x,x,0|3", "旁白,第三行,2,x,x,"}));
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data.dir();
-  Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+  Playthrough& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
   ASSERT_EQ(kind(), 6);
   g.press("img_task/btn_ok");
   g.frames(1);
@@ -519,9 +519,9 @@ TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAtStartOrWhenItsConversationOpe
       }
     };
     breakIt();
-    GameOptions o;
+    PlaythroughOptions o;
     o.dataDir = data.dir();
-    Game& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
+    Playthrough& stopped = startWith({{"first_game", 1}, {"task_index", 2}}, o);
     EXPECT_NE(stopped.app().loadError().find(c.message), std::string::npos)
         << c.name << ": " << stopped.app().loadError();
     EXPECT_TRUE(stopped.shown("ui_load")) << c.name;
@@ -529,7 +529,7 @@ TEST_F(Story, ABrokenOrMissingDialogueFileIsNamedAtStartOrWhenItsConversationOpe
     expectedErrors = 1;
     TearDown();
     data.write("talk_data6.csv", test::readText(std::string(DALANG_TEST_DATA) + "/talk_data6.csv"));
-    Game& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
+    Playthrough& g = startWith({{"first_game", 1}, {"task_index", 2}, {"total_money", 5000}}, o);
     ASSERT_TRUE(g.app().loaded()) << c.name << ": " << g.app().loadError();
     breakIt();
     g.press("img_task/btn_ok");

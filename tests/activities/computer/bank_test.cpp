@@ -24,7 +24,9 @@ const char* const kPayoff[] = {"你好！确定收到了您的房贷还款！",
 
 struct Bank : GameFixture {
   // A small loan so that a whole term fits in a test: 3000 yuan, 50 a night, due on night 3.
-  Game& open(const Prefs& prefs, std::vector<test::CellEdit> cells = {}) { return openActivity(kEntry, prefs, cells); }
+  Playthrough& open(const Prefs& prefs, std::vector<test::CellEdit> cells = {}) {
+    return openActivity(kEntry, prefs, cells);
+  }
   static std::vector<test::CellEdit> smallLoan(int principal = 3000) {
     return {{"all_data.csv", 1, gen::loan_principal, principal},
             {"all_data.csv", 1, gen::loan_interest, 50},
@@ -90,8 +92,8 @@ TEST_F(Bank, TheListOffersTheMortgageAndTheLoanItsStateAllows) {
                         {1, 18, "还小额贷款", "（已借2万元，2晚后到期）"},
                         {1, 19, "还小额贷款", "（已借2万元，今晚到期）"}};
   for (const Case& c : cases) {
-    Game& g = open({{"is_petty_loan", c.loanOpen}, {"petty_loan_day", c.nightsSlept}},
-                   {{"all_data.csv", 1, gen::loan_principal, 20000}, {"all_data.csv", 1, gen::loan_term, 20}});
+    Playthrough& g = open({{"is_petty_loan", c.loanOpen}, {"petty_loan_day", c.nightsSlept}},
+                          {{"all_data.csv", 1, gen::loan_principal, 20000}, {"all_data.csv", 1, gen::loan_term, 20}});
     EXPECT_EQ(g.text("ui_bank/txt_name"), "网上交易");
     EXPECT_FALSE(g.shown("ui_bank/bn_back"));
     EXPECT_TRUE(g.shown("ui_bank/bn_close"));
@@ -113,7 +115,7 @@ TEST_F(Bank, TheListOffersTheMortgageAndTheLoanItsStateAllows) {
 }
 
 TEST_F(Bank, ALoanIsOfferedTakenRepaidAndTakenAgainAcrossRestarts) {
-  Game& g = open({{"total_money", 1000}}, {{"all_data.csv", 1, gen::loan_principal, 20000}});
+  Playthrough& g = open({{"total_money", 1000}}, {{"all_data.csv", 1, gen::loan_principal, 20000}});
   const int interest = g.app().general(gen::loan_interest);
   const int term = g.app().general(gen::loan_term);
   g.press(kLoanItem);
@@ -169,7 +171,7 @@ TEST_F(Bank, RepayingTheLoanNeedsThePrincipalToTheYuan) {
     bool repaid;
   };
   for (const Case& c : {Case{3000, true}, Case{2999, false}}) {
-    Game& g = open({{"total_money", c.savings}, {"is_petty_loan", 1}, {"petty_loan_day", 2}}, smallLoan());
+    Playthrough& g = open({{"total_money", c.savings}, {"is_petty_loan", 1}, {"petty_loan_day", 2}}, smallLoan());
     g.press(kLoanItem);
     g.press("ui_bank/ui_info2/btn_ok");
     EXPECT_EQ(g.pref("is_petty_loan"), c.repaid ? 0 : 1) << c.savings;
@@ -193,7 +195,7 @@ TEST_F(Bank, RepayingTheLoanNeedsThePrincipalToTheYuan) {
 // The real nights: each one charges the interest and counts; the third collects the principal.
 // A loan repaid early and taken again counts from night 1 again.
 TEST_F(Bank, TheNightsCountTheLoanAndTheDueNightCollectsIt) {
-  Game& g = open({{"total_money", 10000}, {"total_loan_num", 0}, {"is_music", 0}}, smallLoan());
+  Playthrough& g = open({{"total_money", 10000}, {"total_loan_num", 0}, {"is_music", 0}}, smallLoan());
   takeLoan();
   EXPECT_EQ(money(), 13000);
   const std::string interest = "你在银行借的小额贷款，昨天还了利息50元。";
@@ -227,7 +229,7 @@ TEST_F(Bank, TheMortgageIsPaidInFullOrNotAtAll) {
     bool paid;
   };
   for (const Case& c : {Case{50000, true}, Case{49999, false}}) {
-    Game& g = open({{"total_money", c.savings}, {"total_loan_num", 50000}, {"task_index", 5}});
+    Playthrough& g = open({{"total_money", c.savings}, {"total_loan_num", 50000}, {"task_index", 5}});
     g.press(kMortgageItem);
     EXPECT_EQ(question(), "你的房贷还剩5万元没还清，你要提前还贷吗?");
     EXPECT_EQ(noLabel(), "先不还了...");
@@ -260,7 +262,7 @@ TEST_F(Bank, TheMortgageIsPaidInFullOrNotAtAll) {
 }
 
 TEST_F(Bank, PayingOffAfterTheLastTaskWinsTheGame) {
-  Game& g = open({{"total_money", 300000}, {"total_loan_num", 120000}, {"task_index", 14}});
+  Playthrough& g = open({{"total_money", 300000}, {"total_loan_num", 120000}, {"task_index", 14}});
   g.press(kMortgageItem);
   g.press("ui_bank/ui_info2/btn_ok");
   EXPECT_EQ(money(), 180000);
@@ -282,7 +284,8 @@ TEST_F(Bank, PayingOffAfterTheLastTaskWinsTheGame) {
 
 // Cases the tables or the order of events leave open: nothing breaks and no count goes wrong.
 TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
-  Game& g = open({{"total_money", 0}, {"total_loan_num", 800}, {"task_index", 14}, {"is_music", 0}}, smallLoan(0));
+  Playthrough& g =
+      open({{"total_money", 0}, {"total_loan_num", 800}, {"task_index", 14}, {"is_music", 0}}, smallLoan(0));
   takeLoan();  // a loan of nothing: open, nothing paid in
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(g.pref("is_petty_loan"), 1);

@@ -67,23 +67,23 @@ std::vector<Outcome> slotOutcomes() {
 const std::vector<Option> kOptions = {{1, 100, 1}, {5, 200, 2}, {1000, 0, 0}};
 
 struct CaiPiao : GameFixture {
-  Game& open(const Mode& mode, const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {},
-             const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  Playthrough& open(const Mode& mode, const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {},
+                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
     Prefs all = {{"is_sound", 1}, {"total_money", 10000}, {"power_num", 100}};
     all.insert(all.end(), prefs.begin(), prefs.end());
-    Game& g = bootPlaying(all, cells, files);
+    Playthrough& g = bootPlaying(all, cells, files);
     openFromMenu(mode.entry);
     return g;
   }
   // The fixture tables of both games.
-  Game& openFixture(const Mode& mode, const std::vector<Outcome>& outcomes, const Prefs& prefs = {},
-                    const std::vector<Option>& options = kOptions) {
+  Playthrough& openFixture(const Mode& mode, const std::vector<Outcome>& outcomes, const Prefs& prefs = {},
+                           const std::vector<Option>& options = kOptions) {
     return open(mode, prefs, {}, {{mode.file, table(outcomes, options)}});
   }
   static std::string item(int i) { return "ui_cai_piao/ui_content/#" + std::to_string(i); }
-  static std::int32_t money(Game& g) { return g.app().state.total_money; }
+  static std::int32_t money(Playthrough& g) { return g.app().state.total_money; }
   // The summary's lines as shown: prize name and amount, then the count.
-  static std::vector<std::pair<std::string, std::string>> summary(Game& g) {
+  static std::vector<std::pair<std::string, std::string>> summary(Playthrough& g) {
     std::vector<std::pair<std::string, std::string>> lines;
     for (int j = 0; j < 5; ++j) {
       const std::string line = "ui_cai_piao/ui_info0/img_frame/txt_j" + std::to_string(j);
@@ -92,7 +92,7 @@ struct CaiPiao : GameFixture {
     return lines;
   }
   // OK, or the close button when the video is offered: both pay the total.
-  static void closeSummary(Game& g) {
+  static void closeSummary(Playthrough& g) {
     g.press(g.shown("ui_cai_piao/ui_info0/btn_ok") ? "ui_cai_piao/ui_info0/btn_ok" : "ui_cai_piao/ui_info0/btn_close");
   }
   using Lines = std::vector<std::pair<std::string, std::string>>;
@@ -119,7 +119,7 @@ TEST_F(CaiPiao, EachGameShowsItsPrizeTableAndThreeOptions) {
        {"（体力-1  500元）", "（体力-2  5000元）", "（体力-5  2万5000元）"}},
   };
   for (const Case& c : cases) {
-    Game& g = open(c.mode);
+    Playthrough& g = open(c.mode);
     EXPECT_EQ(g.app().state.game_work_type, c.mode.kind);
     EXPECT_EQ(g.text("ui_cai_piao/txt_name"), c.mode.title);
     EXPECT_FALSE(g.shown("ui_cai_piao/bn_back"));
@@ -154,8 +154,8 @@ TEST_F(CaiPiao, ShortPowerThenShortMoneyRefuseAndEqualIsEnough) {
   const Case cases[] = {{0, 0, "ui_ts_power"}, {0, 100, "ui_ts_power"}, {1, 99, "ui_ts_money"}, {1, 100, nullptr}};
   for (const Mode* mode : {&kLottery, &kSlots}) {
     for (const Case& c : cases) {
-      Game& g = openFixture(*mode, mode == &kLottery ? lotteryOutcomes() : slotOutcomes(),
-                            {{"power_num", c.power}, {"total_money", c.money}});
+      Playthrough& g = openFixture(*mode, mode == &kLottery ? lotteryOutcomes() : slotOutcomes(),
+                                   {{"power_num", c.power}, {"total_money", c.money}});
       if (!c.prompt) g.random.push({99});  // a miss
       g.press(item(0));
       const std::string at = std::string(mode->title) + " power " + std::to_string(c.power);
@@ -196,7 +196,7 @@ TEST_F(CaiPiao, ASingleDrawWinsOneOrNothingAndIsSettledAtOnce) {
       {kSlots, 99, "太可惜了，你差一点就中奖了！", kBlack, 0, "as_lose"},
   };
   for (const Case& c : cases) {
-    Game& g = openFixture(c.mode, &c.mode == &kLottery ? lotteryOutcomes() : slotOutcomes());
+    Playthrough& g = openFixture(c.mode, &c.mode == &kLottery ? lotteryOutcomes() : slotOutcomes());
     g.sound.take();
     g.random.push({c.draw});
     g.press(item(0));
@@ -263,7 +263,7 @@ TEST_F(CaiPiao, TheResultShowsTheDrawThatGaveIt) {
   for (const Case& c : cases) {
     const bool lottery = &c.mode == &kLottery;
     const std::string at = std::string(c.mode.title) + " outcome " + std::to_string(c.outcome);
-    Game& g = openFixture(c.mode, lottery ? lotteryOutcomes() : slotOutcomes());
+    Playthrough& g = openFixture(c.mode, lottery ? lotteryOutcomes() : slotOutcomes());
     g.random.push({c.draw});
     g.press(item(0));
     EXPECT_EQ(g.random.queued(), 0u) << at;
@@ -300,7 +300,7 @@ TEST_F(CaiPiao, TheResultShowsTheDrawThatGaveIt) {
 
 // Many tickets: the summary shows the best one of them against the numbers drawn.
 TEST_F(CaiPiao, TheSummaryShowsTheBestTicketOrSpin) {
-  Game& g = openFixture(kLottery, lotteryOutcomes());
+  Playthrough& g = openFixture(kLottery, lotteryOutcomes());
   g.random.push({35, 99, 15, 99, 30});  // 四奖, the miss, 二奖, the miss, 四奖
   g.press(item(1));
   ASSERT_TRUE(g.shown("ui_cai_piao/ui_info0"));
@@ -309,7 +309,7 @@ TEST_F(CaiPiao, TheSummaryShowsTheBestTicketOrSpin) {
   EXPECT_EQ(readTicket(text).blue, 4) << text;  // 二奖
   g.press("ui_cai_piao/ui_info0/btn_ok");
 
-  Game& h = openFixture(kSlots, slotOutcomes());
+  Playthrough& h = openFixture(kSlots, slotOutcomes());
   h.random.push({45, 99, 25, 39, 99});  // 西瓜, the miss, 铃铛, 樱桃, the miss
   h.press(item(1));
   ASSERT_TRUE(h.shown("ui_cai_piao/ui_info0/ui_reels"));
@@ -321,7 +321,7 @@ TEST_F(CaiPiao, TheSummaryShowsTheBestTicketOrSpin) {
 // Two or more wins: the prizes in outcome order with their counts, the total (the miss's
 // amount included), OK in the lottery whatever the total, and the payment on OK, once.
 TEST_F(CaiPiao, TheSummaryListsThePrizesAndPaysOnceWhenClosed) {
-  Game& g = openFixture(kLottery, lotteryOutcomes());
+  Playthrough& g = openFixture(kLottery, lotteryOutcomes());
   g.sound.take();
   g.random.push({0, 35, 9, 99, 15});  // 头奖, 四奖, 头奖, the miss, 二奖
   g.press(item(1));
@@ -351,7 +351,7 @@ TEST_F(CaiPiao, TheSummaryListsThePrizesAndPaysOnceWhenClosed) {
 TEST_F(CaiPiao, ACapOfOneAllowsOneDrawPerPurchaseHoweverManyDraws) {
   auto outcomes = lotteryOutcomes();
   outcomes[0].cap = 1;
-  Game& g = openFixture(kLottery, outcomes);
+  Playthrough& g = openFixture(kLottery, outcomes);
   // Once 头奖 is drawn the pool holds 90 entries and its first one is 二奖's.
   g.random.push({0, 0, 0, 89, 0});
   g.press(item(1));
@@ -366,7 +366,7 @@ TEST_F(CaiPiao, ACapOfOneAllowsOneDrawPerPurchaseHoweverManyDraws) {
   g.press("ui_cai_piao/ui_info0/btn_ok");
   // Heavily weighted and capped: every purchase of 1000 seeded draws gets it exactly once.
   outcomes[0].weight = 1000;
-  Game& h = openFixture(kLottery, outcomes);
+  Playthrough& h = openFixture(kLottery, outcomes);
   for (int p = 0; p < 20; ++p) {
     h.press(item(2));
     ASSERT_TRUE(h.shown("ui_cai_piao/ui_info0"));
@@ -384,7 +384,7 @@ TEST_F(CaiPiao, ANegativeCapOrAZeroWeightIsNeverDrawn) {
     outcomes[0].cap = -1;
     outcomes[0].weight = 1000;
     outcomes[1].weight = 0;
-    Game& g = openFixture(*mode, outcomes);
+    Playthrough& g = openFixture(*mode, outcomes);
     // The pool starts at outcome 2: entry 0 is its, the last one the miss's.
     g.random.push({0, 79, 0, 79, 79});
     g.press(item(1));
@@ -416,7 +416,7 @@ TEST_F(CaiPiao, ASlotTotalOf20000OffersTheVideoAnd19999OnlyOk) {
     outcomes[0].amount = 10000;
     outcomes[1].amount = c.second;
     outcomes.back().amount = 0;
-    Game& g = openFixture(c.mode, outcomes, {}, {{1, 100, 1}, {2, 100, 2}, {1, 0, 0}});
+    Playthrough& g = openFixture(c.mode, outcomes, {}, {{1, 100, 1}, {2, 100, 2}, {1, 0, 0}});
     g.app().state.bmob_onoff = 0;  // the offer does not depend on the video switches
     g.random.push({0, 10});
     g.press(item(1));
@@ -436,7 +436,7 @@ TEST_F(CaiPiao, ASlotTotalOf20000OffersTheVideoAnd19999OnlyOk) {
   // A single win of a large prize is paid at once, with no offer.
   auto outcomes = slotOutcomes();
   outcomes[0].amount = 50000;
-  Game& g = openFixture(kSlots, outcomes);
+  Playthrough& g = openFixture(kSlots, outcomes);
   g.random.push({0});
   g.press(item(0));
   EXPECT_FALSE(g.shown("ui_cai_piao/ui_info0"));
@@ -447,7 +447,7 @@ TEST_F(CaiPiao, ASlotTotalOf20000OffersTheVideoAnd19999OnlyOk) {
 // The video pays three times the total instead of it, whatever the other rewards' multiplier;
 // a skipped video pays nothing and leaves the offer; nothing pays again afterwards.
 TEST_F(CaiPiao, TheVideoPaysThreeTimesTheTotalAndNothingElse) {
-  Game& g = openFixture(kSlots, slotOutcomes());
+  Playthrough& g = openFixture(kSlots, slotOutcomes());
   g.app().state.bmob_free_bs = 5;
   g.ads.reportLoaded();
   EXPECT_EQ(g.text("ui_cai_piao/ui_info0/btn_video/txt"), "3倍收入");
@@ -478,7 +478,7 @@ TEST_F(CaiPiao, TheVideoPaysThreeTimesTheTotalAndNothingElse) {
 
 // Where OK stands in one state, neither the video nor the close button stands in the other.
 TEST_F(CaiPiao, TheVideoButtonNeverStandsWhereOkStands) {
-  Game& g = openFixture(kSlots, slotOutcomes());
+  Playthrough& g = openFixture(kSlots, slotOutcomes());
   g.random.push({0, 0});
   g.press(item(1));
   ASSERT_TRUE(g.shown("ui_cai_piao/ui_info0/btn_video"));
@@ -501,7 +501,7 @@ TEST_F(CaiPiao, TheVideoButtonNeverStandsWhereOkStands) {
 TEST_F(CaiPiao, SeededDrawsFollowTheWeights) {
   const std::vector<Outcome> outcomes = {{"一", 1, 1, 0}, {"二", 1, 2, 0}, {"三", 1, 3, 0},
                                          {"四", 1, 4, 0}, {"五", 1, 5, 0}, {"空", 1, 5, 0}};
-  Game& g = openFixture(kSlots, outcomes);
+  Playthrough& g = openFixture(kSlots, outcomes);
   constexpr int kPurchases = 100;
   constexpr int kDraws = 1000;
   std::map<std::string, double> seen;

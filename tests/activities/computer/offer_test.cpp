@@ -33,7 +33,7 @@ std::string paidText(const std::string& money) {
 }
 
 struct Offers : GameFixture {
-  Game& open(const Prefs& prefs, const std::string& table = {}) {
+  Playthrough& open(const Prefs& prefs, const std::string& table = {}) {
     if (game) {
       EXPECT_TRUE(game->log.errors.empty()) << game->log.errors.front();
     }
@@ -43,12 +43,12 @@ struct Offers : GameFixture {
     if (!table.empty()) files.emplace_back("offer_data.csv", table);
     return openActivity(kEntry, all, {}, files);
   }
-  static std::int32_t money(Game& g) { return g.app().state.total_money; }
-  static std::int32_t power(Game& g) { return g.app().state.power_num; }
+  static std::int32_t money(Playthrough& g) { return g.app().state.total_money; }
+  static std::int32_t power(Playthrough& g) { return g.app().state.power_num; }
 };
 
 TEST_F(Offers, TheMenuOpensTheSendingDialogAndItsCloseLeavesThePanel) {
-  Game& g = open({});
+  Playthrough& g = open({});
   EXPECT_TRUE(g.shown("ui_offer/ui_info0"));
   EXPECT_FALSE(g.shown("ui_offer/ui_info1"));
   EXPECT_EQ(g.text("ui_offer/txt_name"), "投简历");
@@ -63,7 +63,7 @@ TEST_F(Offers, TheMenuOpensTheSendingDialogAndItsCloseLeavesThePanel) {
 
 // The shipped table and row 20 of all_data as the player meets them: a draw per batch.
 TEST_F(Offers, EachBatchCostsItsPowerAndTheDrawPicksTheAnswer) {
-  Game& g = open({});
+  Playthrough& g = open({});
   struct Case {
     int draw;
     const char* offer;  // the offer shown, or null for the no-offer popup
@@ -105,7 +105,7 @@ TEST_F(Offers, EachBatchCostsItsPowerAndTheDrawPicksTheAnswer) {
 // The wage is shown as the table writes it in the offer and formatted in the payment; it is
 // paid in full at once, with the job's power, and both are in the save.
 TEST_F(Offers, AcceptingPaysTheWholeWageAtOnce) {
-  Game& g = open({}, offerTable("40", "20", "40"));
+  Playthrough& g = open({}, offerTable("40", "20", "40"));
   g.random.push({0});
   g.press(kSend);
   EXPECT_EQ(g.text("ui_offer/ui_info1/txt_info"), offerText("甲工", "12345"));
@@ -126,7 +126,7 @@ TEST_F(Offers, AcceptingPaysTheWholeWageAtOnce) {
 
 // Power equal to a cost is enough, both to send and to go to work; the day ends at 0 power.
 TEST_F(Offers, PowerExactlyTheCostIsEnough) {
-  Game& g = open({{"power_num", 10 + 50}}, offerTable("40", "20", "40"));
+  Playthrough& g = open({{"power_num", 10 + 50}}, offerTable("40", "20", "40"));
   g.random.push({40});
   g.press(kSend);
   EXPECT_EQ(power(g), 50);
@@ -141,7 +141,7 @@ TEST_F(Offers, PowerExactlyTheCostIsEnough) {
 // Short of power the prompt opens, nothing is spent or drawn, and the open dialog stays.
 TEST_F(Offers, ShortOfPowerNothingIsSpentAndTheDialogStays) {
   {
-    Game& g = open({{"power_num", 9}});
+    Playthrough& g = open({{"power_num", 9}});
     g.random.push({0});
     g.press(kSend);
     EXPECT_TRUE(g.shown("ui_ts_power"));
@@ -150,7 +150,7 @@ TEST_F(Offers, ShortOfPowerNothingIsSpentAndTheDialogStays) {
     EXPECT_EQ(power(g), 9);
   }
   // An offer found with power left for the resumes but not for the job (40 > 30 left).
-  Game& g = open({{"power_num", 10 + 39}}, offerTable("40", "20", "40"));
+  Playthrough& g = open({{"power_num", 10 + 39}}, offerTable("40", "20", "40"));
   g.random.push({40});
   g.press(kSend);
   g.press(kAccept);
@@ -188,7 +188,7 @@ TEST_F(Offers, ZeroChancesAreNeverDrawnAndGapsBringNoOffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Game& g = open({}, c.table);
+    Playthrough& g = open({}, c.table);
     g.random.push({c.draw});
     g.press(kSend);
     EXPECT_EQ(power(g), 90);
@@ -205,7 +205,7 @@ TEST_F(Offers, ZeroChancesAreNeverDrawnAndGapsBringNoOffer) {
 
 // After a draw that found nothing, the next batch and its offer work as ever.
 TEST_F(Offers, AnEmptyDrawLeavesTheNextBatchWhole) {
-  Game& g = open({}, offerTable("30", "20", "10"));
+  Playthrough& g = open({}, offerTable("30", "20", "10"));
   g.random.push({75});
   g.press(kSend);
   g.press("ui_ts_info/btn_ts0");

@@ -42,22 +42,22 @@ struct PriceFixture {
 };
 
 struct Shop : GameFixture {
-  Game& open(int entry, const test::Prefs& prefs, const std::string& dataDir = "") {
-    GameOptions o;
+  Playthrough& open(int entry, const test::Prefs& prefs, const std::string& dataDir = "") {
+    PlaythroughOptions o;
     o.dataDir = dataDir;
     test::Prefs all = {{"first_game", 1}};
     all.insert(all.end(), prefs.begin(), prefs.end());
-    Game& game = startWith(all, o);
+    Playthrough& game = startWith(all, o);
     openFromMenu("ui_computer/btn_press" + std::to_string(entry));
     return game;
   }
-  static Node& content(Game& game) { return game.node("ui_shop/ui_content"); }
-  static std::vector<Item> items(Game& game) {
+  static Node& content(Playthrough& game) { return game.node("ui_shop/ui_content"); }
+  static std::vector<Item> items(Playthrough& game) {
     std::vector<Item> out;
     for (auto& c : content(game).children()) out.push_back({c->find("txt0").text(), c->find("txt1").text()});
     return out;
   }
-  static std::vector<int> indices(Game& game, std::int32_t kind) {
+  static std::vector<int> indices(Playthrough& game, std::int32_t kind) {
     std::vector<int> out;
     for (auto& c : content(game).children()) {
       const BtnWork* w = c->componentAs<BtnWork>();
@@ -70,7 +70,7 @@ struct Shop : GameFixture {
 
 TEST_F(Shop, TheShopListsTheGoodsOnSaleInRowOrderWithIngredientsInPacksOfTen) {
   PriceFixture f;
-  Game& game = open(kBuy, {{"total_money", 10000}}, f.data.dir());
+  Playthrough& game = open(kBuy, {{"total_money", 10000}}, f.data.dir());
   EXPECT_EQ(game.app().state.game_work_type, WORK_SHOP);
   EXPECT_EQ(game.text("ui_shop/txt_name"), "购物");
   EXPECT_FALSE(game.shown("ui_shop/bn_back"));
@@ -97,7 +97,7 @@ TEST_F(Shop, TheListIsAtLeast500HighAndGrows100PerItem) {
     DataCopy data;
     for (int r : c.offRows) data.setCell("shop_data.csv", 3, r, r % 2 ? "2" : "0");  // any value but 1
     for (int r : c.onRows) data.setCell("shop_data.csv", 3, r, "1");
-    Game& game = open(kBuy, {}, data.dir());
+    Playthrough& game = open(kBuy, {}, data.dir());
     Node& area = content(game);
     ASSERT_EQ(area.children().size(), c.count) << c.count;
     EXPECT_EQ(area.size().y, c.height) << c.count;
@@ -122,7 +122,7 @@ TEST_F(Shop, SavingsEqualToThePriceBuyAPackOfTenOrOneGood) {
                         {2, 2, 12345, "珍珠项链", "1万2345元", "珍珠项链", 1}};
   for (const Case& c : cases) {
     const std::string key = "good_buy_num" + std::to_string(c.good);
-    Game& game = open(kBuy, {{"total_money", c.cost}, {key.c_str(), 3}}, f.data.dir());
+    Playthrough& game = open(kBuy, {{"total_money", c.cost}, {key.c_str(), 3}}, f.data.dir());
     game.sound.take();
     game.press("ui_shop/ui_content/#" + std::to_string(c.position));
     EXPECT_EQ(game.sound.take(), (std::vector<std::string>{"as_btn", "as_btn"}));  // the item's click and the shop's
@@ -151,7 +151,7 @@ TEST_F(Shop, SavingsEqualToThePriceBuyAPackOfTenOrOneGood) {
 
 TEST_F(Shop, ShortOfMoneyThePromptOpensAndNothingIsBought) {
   PriceFixture f;
-  Game& game = open(kBuy, {{"total_money", 69}}, f.data.dir());
+  Playthrough& game = open(kBuy, {{"total_money", 69}}, f.data.dir());
   game.press("ui_shop/ui_content/#0");
   game.press("ui_shop/ui_info0/btn_info1");
   EXPECT_TRUE(game.shown("ui_ts_money"));
@@ -172,7 +172,7 @@ TEST_F(Shop, ShortOfMoneyThePromptOpensAndNothingIsBought) {
 TEST_F(Shop, APriceAtTheHighestLimitIsPaidOutWithoutWrapping) {
   DataCopy data;
   data.setCell("shop_data.csv", 1, 2, "2147483647");  // 珍珠项链
-  Game& game = open(kSell, {{"total_money", 1000}, {"good_buy_num2", 3}}, data.dir());
+  Playthrough& game = open(kSell, {{"total_money", 1000}, {"good_buy_num2", 3}}, data.dir());
   game.press("ui_shop/ui_content/#0");
   game.press("ui_shop/ui_info0/btn_info1");
   EXPECT_EQ(game.pref("total_money"), std::numeric_limits<std::int32_t>::max());
@@ -181,16 +181,16 @@ TEST_F(Shop, APriceAtTheHighestLimitIsPaidOutWithoutWrapping) {
 
 TEST_F(Shop, TheSellingListRunsGoodsFishInsectsMinedThingsEachByIndex) {
   PriceFixture f;
-  Game& game = open(kSell,
-                    {{"dig_num2", 1},
-                     {"catch_num3", 5},
-                     {"fish_num6", 2},
-                     {"good_buy_num3", 9},
-                     {"dig_num0", 4},
-                     {"fish_num0", 3},
-                     {"good_buy_num0", 10},
-                     {"catch_num1", 0}},
-                    f.data.dir());
+  Playthrough& game = open(kSell,
+                           {{"dig_num2", 1},
+                            {"catch_num3", 5},
+                            {"fish_num6", 2},
+                            {"good_buy_num3", 9},
+                            {"dig_num0", 4},
+                            {"fish_num0", 3},
+                            {"good_buy_num0", 10},
+                            {"catch_num1", 0}},
+                           f.data.dir());
   EXPECT_EQ(game.app().state.game_work_type, WORK_SELL);
   EXPECT_EQ(game.text("ui_shop/txt_name"), "二手交易");
   EXPECT_FALSE(game.shown("ui_shop/bn_back"));
@@ -210,7 +210,7 @@ TEST_F(Shop, TheSellingListRunsGoodsFishInsectsMinedThingsEachByIndex) {
 
 TEST_F(Shop, SellingTakesTheWholeHoldingAtTheTablePriceAndDropsItFromTheList) {
   PriceFixture f;
-  Game& game =
+  Playthrough& game =
       open(kSell, {{"total_money", 1000}, {"good_buy_num3", 9}, {"fish_num6", 2}, {"catch_num3", 5}, {"dig_num2", 1}},
            f.data.dir());
   struct Sale {
@@ -256,7 +256,7 @@ TEST_F(Shop, SellingTakesTheWholeHoldingAtTheTablePriceAndDropsItFromTheList) {
 
 TEST_F(Shop, TenIngredientsBoughtSellBackForWhatTheyCost) {
   PriceFixture f;
-  Game& game = open(kBuy, {{"total_money", 500}}, f.data.dir());
+  Playthrough& game = open(kBuy, {{"total_money", 500}}, f.data.dir());
   game.press("ui_shop/ui_content/#0");
   game.press("ui_shop/ui_info0/btn_info1");
   game.press("ui_shop/ui_info1/btn_info10");
@@ -303,7 +303,7 @@ TEST_F(Shop, AnEmptyListSaysSoUnderTheTitle) {
     SCOPED_TRACE(c.name);
     DataCopy data;
     for (int r = 0; r < 8; ++r) data.setCell("shop_data.csv", 3, r, "0");  // nothing on sale
-    Game& game = open(c.entry, c.prefs, data.dir());
+    Playthrough& game = open(c.entry, c.prefs, data.dir());
     EXPECT_TRUE(content(game).children().empty());
     EXPECT_EQ(content(game).size().y, 500);
     EXPECT_EQ(game.text("ui_shop/txt_name"), c.title);
@@ -321,7 +321,8 @@ TEST_F(Shop, AnEmptyListSaysSoUnderTheTitle) {
 // Short of ingredients the stall opens the shop; the purchase's closing note brings the
 // stall's count up to date, and the stall cooks with what was bought.
 TEST_F(Shop, TheStallsShortageLeadsToTheShopAndTheClosingNoteUpdatesItsCount) {
-  Game& game = openActivity("ui_live/btn_press1", {{"total_money", 1000}, {"power_num", 50}, {"good_buy_num1", 3}});
+  Playthrough& game =
+      openActivity("ui_live/btn_press1", {{"total_money", 1000}, {"power_num", 50}, {"good_buy_num1", 3}});
   game.press("ui_baitan/ui_content0/#0");
   EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x3");
   game.press("ui_baitan/ui_content1/#1");

@@ -26,27 +26,28 @@ constexpr int kRemovedDraw = 95;
 constexpr int kBannedDraw = 99;
 
 struct Videos : GameFixture {
-  Game& boot(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
+  Playthrough& boot(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
     Prefs all = {{"total_money", 1000}, {"power_num", 100}};
     all.insert(all.end(), prefs.begin(), prefs.end());
     return bootPlaying(all, cells);
   }
-  Game& openVideos(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
-    Game& g = boot(prefs, cells);
+  Playthrough& openVideos(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
+    Playthrough& g = boot(prefs, cells);
     openFromMenu("ui_computer/btn_press4");
     return g;
   }
-  Game& openLive(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
-    Game& g = boot(prefs, cells);
+  Playthrough& openLive(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
+    Playthrough& g = boot(prefs, cells);
     openFromMenu("ui_computer/btn_press5");
     return g;
   }
   static std::string item(int i) { return "ui_video/ui_content/#" + std::to_string(i); }
-  static std::int32_t money(Game& g) { return g.app().state.total_money; }
-  static std::int32_t power(Game& g) { return g.app().state.power_num; }
-  static std::int32_t fans(Game& g) { return g.app().state.total_video_fans; }
+  static std::int32_t money(Playthrough& g) { return g.app().state.total_money; }
+  static std::int32_t power(Playthrough& g) { return g.app().state.power_num; }
+  static std::int32_t fans(Playthrough& g) { return g.app().state.total_video_fans; }
   // Every level as the save holds it, next to the state.
-  static void expectLevels(Game& g, std::int32_t f, std::int32_t views, std::int32_t reward, const std::string& at) {
+  static void expectLevels(Playthrough& g, std::int32_t f, std::int32_t views, std::int32_t reward,
+                           const std::string& at) {
     EXPECT_EQ(g.app().state.total_video_fans, f) << at;
     EXPECT_EQ(g.pref("total_video_fans", -1), f) << at;
     EXPECT_EQ(g.app().state.total_video_views, views) << at;
@@ -64,7 +65,7 @@ struct Videos : GameFixture {
 // --- the lists
 
 TEST_F(Videos, TheShortVideoListShowsEachVideoWithItsPowerInRed) {
-  Game& g = openVideos({{"total_video_fans", 1234}});
+  Playthrough& g = openVideos({{"total_video_fans", 1234}});
   EXPECT_EQ(g.text("ui_video/txt_name"), "短视频");
   EXPECT_EQ(g.text("ui_video/img_frame/txt_info"), "当前粉丝: 1234");
   EXPECT_FALSE(g.shown("ui_video/bn_back"));
@@ -101,7 +102,7 @@ TEST_F(Videos, TheLiveListShowsTheNeedInBlackUntilTheFansReachIt) {
   };
   const char* const names[] = {"带货家乡土特产", "带货厨房小家电", "带货品牌护肤品"};
   for (const Case& c : cases) {
-    Game& g = openLive({{"total_video_fans", c.fans}});
+    Playthrough& g = openLive({{"total_video_fans", c.fans}});
     EXPECT_EQ(g.text("ui_video/txt_name"), "直播带货");
     EXPECT_EQ(g.text("ui_video/img_frame/txt_info"), "当前粉丝: " + std::to_string(c.fans));
     auto items = test::shownItems(g, "ui_video/ui_content");
@@ -129,8 +130,8 @@ TEST_F(Videos, AGoodVideoGainsFansAtOnceAndPaysTheRaisedRewardLevelWhenClosed) {
   const Case cases[] = {{999, kFine}, {1000, kHit}};
   for (const Case& c : cases) {
     const std::string at = std::to_string(c.gain) + " fans";
-    Game& g = openVideos({{"total_video_fans", 100}, {"total_video_views", 5000}, {"total_video_reward", 40}},
-                         {{"video_data.csv", 1, 2, 1}, {"video_data.csv", 1, 3, 5000}});
+    Playthrough& g = openVideos({{"total_video_fans", 100}, {"total_video_views", 5000}, {"total_video_reward", 40}},
+                                {{"video_data.csv", 1, 2, 1}, {"video_data.csv", 1, 3, 5000}});
     g.sound.take();
     g.random.push({kGoodDraw, c.gain});
     g.press(item(0));
@@ -196,7 +197,7 @@ TEST_F(Videos, ABadVideoLowersEachLevelNoneBelowZero) {
        "你掉粉了！粉丝跌倒0了..."},
   };
   for (const Case& c : cases) {
-    Game& g = openVideos(c.levels);
+    Playthrough& g = openVideos(c.levels);
     g.sound.take();
     g.random.push({kBadDraw, c.fansLost});
     g.press(item(0));
@@ -220,7 +221,7 @@ TEST_F(Videos, ABadVideoLowersEachLevelNoneBelowZero) {
 // --- removed, banned and no outcome
 
 TEST_F(Videos, ARemovedVideoChangesNothingAndABanClearsAllThreeLevels) {
-  Game& g = openVideos({{"total_video_fans", 800}, {"total_video_views", 9000}, {"total_video_reward", 120}});
+  Playthrough& g = openVideos({{"total_video_fans", 800}, {"total_video_views", 9000}, {"total_video_reward", 120}});
   g.sound.take();
   g.random.push({kRemovedDraw});
   g.press(item(0));
@@ -257,7 +258,7 @@ TEST_F(Videos, ARemovedVideoChangesNothingAndABanClearsAllThreeLevels) {
 TEST_F(Videos, ChancesShortOfAHundredLeaveDrawsBeyondThemWithNoOutcome) {
   std::vector<test::CellEdit> cells;
   for (int row : {4, 11, 16, 17}) cells.emplace_back("video_data.csv", 1, row, 10);
-  Game& g = openVideos({{"total_video_fans", 500}, {"total_video_views", 0}, {"total_video_reward", 30}}, cells);
+  Playthrough& g = openVideos({{"total_video_fans", 500}, {"total_video_views", 0}, {"total_video_reward", 30}}, cells);
   for (int draw : {40, 99}) {
     g.sound.take();
     g.random.push({draw});
@@ -279,7 +280,7 @@ TEST_F(Videos, ChancesShortOfAHundredLeaveDrawsBeyondThemWithNoOutcome) {
 
 // Power equal to the cost is enough; one short opens the power prompt and draws nothing.
 TEST_F(Videos, AVideoNeedsItsPowerAndEqualIsEnough) {
-  Game& g = openVideos({{"power_num", 24}});
+  Playthrough& g = openVideos({{"power_num", 24}});
   g.press(item(2));
   EXPECT_TRUE(g.shown("ui_ts_power"));
   EXPECT_EQ(power(g), 24);
@@ -310,7 +311,7 @@ TEST_F(Videos, FansAtTheNeedSignOneFewerMeetTheFansDialog) {
       {0, 5000, "5000", "5%", "体力-20"}, {1, 30000, "3万", "6%", "体力-30"}, {2, 100000, "10万", "10%", "体力-40"}};
   for (const Case& c : cases) {
     const std::string at = "offer " + std::to_string(c.offer);
-    Game& g = openLive({{"total_video_fans", c.need}});
+    Playthrough& g = openLive({{"total_video_fans", c.need}});
     g.press(item(c.offer));
     ASSERT_TRUE(g.shown("ui_video/ui_info3")) << at;
     EXPECT_EQ(g.text("ui_video/ui_info3/txt_info0"),
@@ -321,7 +322,7 @@ TEST_F(Videos, FansAtTheNeedSignOneFewerMeetTheFansDialog) {
     g.press("ui_video/ui_info3/btn_info31");
     EXPECT_FALSE(g.shown("ui_video/ui_info3")) << at;
 
-    Game& h = openLive({{"total_video_fans", c.need - 1}});
+    Playthrough& h = openLive({{"total_video_fans", c.need - 1}});
     h.press(item(c.offer));
     EXPECT_FALSE(h.shown("ui_video/ui_info3")) << at;
     ASSERT_TRUE(h.shown("ui_video/ui_info1")) << at;
@@ -343,7 +344,7 @@ TEST_F(Videos, FansAtTheNeedSignOneFewerMeetTheFansDialog) {
 }
 
 TEST_F(Videos, WithoutVideosTheFansDialogOffersOnlyOk) {
-  Game& g = openLive({{"total_video_fans", 0}});
+  Playthrough& g = openLive({{"total_video_fans", 0}});
   g.app().state.bmob_onoff = 0;
   g.press(item(0));
   EXPECT_TRUE(g.shown("ui_video/ui_info1/btn_ok"));
@@ -356,7 +357,7 @@ TEST_F(Videos, WithoutVideosTheFansDialogOffersOnlyOk) {
 // The watched video adds 5000 fans, no multiplier; a skipped one adds nothing. The dialog
 // stays with its close button, and the offer the fans now reach opens the contract.
 TEST_F(Videos, TheFansVideoAddsFiveThousandOnceWatched) {
-  Game& g = openLive({{"total_video_fans", 1}});
+  Playthrough& g = openLive({{"total_video_fans", 1}});
   g.press(item(0));
   g.ads.reportLoaded();
   g.press("ui_video/ui_info1/btn_video");
@@ -389,7 +390,7 @@ TEST_F(Videos, TheFansVideoAddsFiveThousandOnceWatched) {
 // Fans still short of the offer after the video: the success says how many are missing, and the
 // next shortage is a shortage again, in its own title and red.
 TEST_F(Videos, TheFansVideoSaysWhatIsStillMissingAndTheNextShortageReadsAsOne) {
-  Game& g = openLive({{"total_video_fans", 1}});
+  Playthrough& g = openLive({{"total_video_fans", 1}});
   g.press(item(1));  // 30000 fans needed
   g.ads.reportLoaded();
   g.press("ui_video/ui_info1/btn_video");
@@ -442,7 +443,7 @@ TEST_F(Videos, LiveSellingPaysTheCommissionInSinglePrecision) {
        20},
   };
   for (const Case& c : cases) {
-    Game& g = openLive({{"total_video_fans", c.fans}}, c.cells);
+    Playthrough& g = openLive({{"total_video_fans", c.fans}}, c.cells);
     g.press(item(c.offer));
     ASSERT_TRUE(g.shown("ui_video/ui_info3")) << c.what;
     g.sound.take();
@@ -475,7 +476,7 @@ TEST_F(Videos, ABadLiveSaleLosesMoneyButNeverBelowZero) {
     std::int32_t after;
   };
   for (const Case& c : {Case{1000, 300, 700}, Case{200, 500, 0}}) {
-    Game& g = openLive({{"total_video_fans", 5000}, {"total_money", c.savings}});
+    Playthrough& g = openLive({{"total_video_fans", 5000}, {"total_money", c.savings}});
     g.press(item(0));
     g.sound.take();
     g.random.push({9, c.loss});
@@ -490,7 +491,7 @@ TEST_F(Videos, ABadLiveSaleLosesMoneyButNeverBelowZero) {
 
 // Short of power the contract stays open behind the power prompt and nothing is drawn.
 TEST_F(Videos, LiveSellingShortOfPowerKeepsTheContractOpen) {
-  Game& g = openLive({{"total_video_fans", 5000}, {"power_num", 19}});
+  Playthrough& g = openLive({{"total_video_fans", 5000}, {"power_num", 19}});
   g.press(item(0));
   g.press("ui_video/ui_info3/btn_info30");
   EXPECT_TRUE(g.shown("ui_ts_power"));
@@ -501,7 +502,7 @@ TEST_F(Videos, LiveSellingShortOfPowerKeepsTheContractOpen) {
 
 // Closing the panel and opening the other mode: no dialog is left, the other list is built.
 TEST_F(Videos, ReopeningInTheOtherModeHidesEveryDialog) {
-  Game& g = openVideos({{"total_video_fans", 5000}});
+  Playthrough& g = openVideos({{"total_video_fans", 5000}});
   g.random.push({kGoodDraw, 50});
   g.press(item(0));
   ASSERT_TRUE(g.shown("ui_video/ui_info0"));

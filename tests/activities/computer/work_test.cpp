@@ -22,25 +22,25 @@ struct Cell {
 };
 
 struct Stocks : GameFixture {
-  Game& boot(const Prefs& prefs = {}, const std::vector<Cell>& cells = {}) {
+  Playthrough& boot(const Prefs& prefs = {}, const std::vector<Cell>& cells = {}) {
     Prefs all = {{"total_money", 100000}, {"power_num", 100}};
     all.insert(all.end(), prefs.begin(), prefs.end());
     std::vector<test::CellEdit> edits;
     for (const Cell& c : cells) edits.emplace_back("stock_data.csv", c.tier + 1, c.row, c.value);
-    Game& g = bootPlaying(all, edits);
+    Playthrough& g = bootPlaying(all, edits);
     openFromMenu("ui_computer/btn_press0");
     return g;
   }
   static std::string item(int i) { return "ui_work/ui_content/#" + std::to_string(i); }
-  static std::int32_t money(Game& g) { return g.app().state.total_money; }
-  static std::int32_t power(Game& g) { return g.app().state.power_num; }
+  static std::int32_t money(Playthrough& g) { return g.app().state.total_money; }
+  static std::int32_t power(Playthrough& g) { return g.app().state.power_num; }
   // Tier, then company: the position opens on the draws given.
-  static void open(Game& g, int tier, std::vector<int> draws, int company = 0) {
+  static void open(Playthrough& g, int tier, std::vector<int> draws, int company = 0) {
     g.press(item(tier));
     g.random.push(std::move(draws));
     g.press(item(company));
   }
-  static void expectTierList(Game& g, const std::string& at) {
+  static void expectTierList(Playthrough& g, const std::string& at) {
     EXPECT_EQ(g.text("ui_work/txt_name"), "股票交易") << at;
     EXPECT_FALSE(g.shown("ui_work/bn_back")) << at;
     EXPECT_EQ(g.node("ui_work/ui_content").children().size(), 3u) << at;
@@ -79,7 +79,7 @@ TEST_F(Stocks, AResultSaysGainOrLossWithSignYuanAndColour) {
       {0, "开盘了！股价开始变动！现在你不赚不赔0元！现在要卖出吗？", "你卖出了全部股票！\n你最终不赚不赔0元！"},
   };
   for (const Case& c : cases) {
-    Game& g = boot({{"bmob_onoff", 0}}, {{0, 2, std::to_string(c.draw)}, {0, 3, std::to_string(c.draw)}});
+    Playthrough& g = boot({{"bmob_onoff", 0}}, {{0, 2, std::to_string(c.draw)}, {0, 3, std::to_string(c.draw)}});
     open(g, 0, {0, c.draw});
     EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt"), c.open) << c.draw;
     g.press("ui_work/ui_info_gupiao/btn_sell");
@@ -89,7 +89,7 @@ TEST_F(Stocks, AResultSaysGainOrLossWithSignYuanAndColour) {
 }
 
 TEST_F(Stocks, TheTierListShowsTheCellsAsWrittenAndTheCompanyListTheFiveNames) {
-  Game& g = boot({}, {{1, 0, "010"}});
+  Playthrough& g = boot({}, {{1, 0, "010"}});
   EXPECT_TRUE(g.shown("ui_work"));
   expectTierList(g, "opened");
   EXPECT_TRUE(g.shown("ui_work/bn_close"));
@@ -144,7 +144,7 @@ TEST_F(Stocks, AShortageOpensItsPromptAndEqualIsEnough) {
   for (const Case& c : cases) {
     const std::string at =
         "tier " + std::to_string(c.tier) + " money " + std::to_string(c.money) + " power " + std::to_string(c.power);
-    Game& g = boot({{"total_money", c.money}, {"power_num", c.power}});
+    Playthrough& g = boot({{"total_money", c.money}, {"power_num", c.power}});
     g.sound.take();
     g.press(item(c.tier));
     EXPECT_EQ(g.sound.take(), (std::vector<std::string>{"as_btn", "as_btn"})) << at;
@@ -181,7 +181,7 @@ TEST_F(Stocks, SellingOrHoldingEndsThePositionAtTheValueOfItsEnd) {
       {"forced close at a gain", 2, {10, -700, 30, -900, 55, 450, 99}, {-700, -900}, 450, forced(450), "as_win"},
   };
   for (const Case& c : cases) {
-    Game& g = boot();
+    Playthrough& g = boot();
     open(g, 0, c.draws, 3);
     ASSERT_TRUE(g.shown("ui_work/ui_info_gupiao")) << c.what;
     EXPECT_EQ(g.text("ui_work/ui_info_gupiao/txt_count"), "还有2次机会") << c.what;
@@ -231,7 +231,7 @@ TEST_F(Stocks, OnlyAGainOffersTheVideoAndZeroCountsAsALoss) {
   for (const Case& c : cases) {
     const std::string at = "value " + std::to_string(c.value) + " onoff " + std::to_string(c.onoff);
     // loss range -1200..0, gain range 1..1300
-    Game& g = boot({}, {{0, 2, "0"}, {0, 5, "1"}});
+    Playthrough& g = boot({}, {{0, 2, "0"}, {0, 5, "1"}});
     g.app().state.bmob_onoff = c.onoff;
     std::vector<int> draws = {c.value >= 1 ? 50 : 0, c.value};
     draws.insert(draws.end(), c.offer.begin(), c.offer.end());
@@ -259,7 +259,7 @@ TEST_F(Stocks, TheVideoPaysTheMultiplierOnceAndASkippedVideoNothing) {
   const Case cases[] = {{false, {50, 800, 0}, 800}, {true, {50, 300, 50, 400, 99, 1000, 10}, 1000}};
   for (const Case& c : cases) {
     const auto text = c.forcedClose ? forced : sold;
-    Game& g = boot({{"total_money", 20000}});
+    Playthrough& g = boot({{"total_money", 20000}});
     EXPECT_EQ(g.text("ui_work/ui_ts_work/btn_video/txt"), "3倍收入");
     open(g, 0, c.draws);
     for (int h = 0; h < (c.forcedClose ? 2 : 0); ++h) g.press("ui_work/ui_info_gupiao/btn_hold");
@@ -296,7 +296,7 @@ TEST_F(Stocks, TheVideoPaysTheMultiplierOnceAndASkippedVideoNothing) {
 // A player's habitual tap on OK must never start a video: the video button stands elsewhere,
 // and the close button is a small one in a corner of the card.
 TEST_F(Stocks, TheVideoButtonNeverStandsWhereTheOkButtonStands) {
-  Game& g = boot();
+  Playthrough& g = boot();
   struct Box {
     float x0, y0, x1, y1;
   };
@@ -349,7 +349,7 @@ TEST_F(Stocks, OddTablesStillDrawFromTheirRangesAndKeepTheCountsSound) {
       {"chance -5", {{0, 4, "-5"}}, -1200, -300, 300, 1300, false, true},
   };
   for (const Case& c : cases) {
-    Game& g = boot({{"total_money", 1000000}, {"power_num", 100}}, c.cells);
+    Playthrough& g = boot({{"total_money", 1000000}, {"power_num", 100}}, c.cells);
     g.app().state.bmob_onoff = 0;  // no offer: every draw is the generator's
     bool hit1 = false, hit2 = false;
     for (int i = 0; i < 60; ++i) {
@@ -370,7 +370,7 @@ TEST_F(Stocks, OddTablesStillDrawFromTheirRangesAndKeepTheCountsSound) {
     EXPECT_EQ(hit2, c.second) << c.what;
   }
   // A range written upside down takes both of its ends.
-  Game& g = boot({}, {{0, 2, "-1200"}, {0, 3, "-300"}});
+  Playthrough& g = boot({}, {{0, 2, "-1200"}, {0, 3, "-300"}});
   open(g, 0, {0, -1200});
   g.random.push({0, -300});
   g.press("ui_work/ui_info_gupiao/btn_hold");
@@ -380,7 +380,7 @@ TEST_F(Stocks, OddTablesStillDrawFromTheirRangesAndKeepTheCountsSound) {
 
 // A loss larger than the savings leaves them at 0 and does not end the game.
 TEST_F(Stocks, AThresholdAndACostOfZeroOpenWithNothingAndALossStopsAtZero) {
-  Game& g = boot({{"total_money", 500}, {"power_num", 0}}, {{0, 0, "0"}, {0, 1, "0"}});
+  Playthrough& g = boot({{"total_money", 500}, {"power_num", 0}}, {{0, 0, "0"}, {0, 1, "0"}});
   EXPECT_EQ(g.text(item(0) + "/txt0"), "投资0万");
   EXPECT_EQ(g.text(item(0) + "/txt1"), "（体力-0）");
   open(g, 0, {0, -1200});
@@ -402,7 +402,7 @@ TEST_F(Stocks, APositionLeftOpenReopensUnchangedAfterARestart) {
     int chancesShown;  // after it
   };
   for (const Case& c : {Case{"just opened", 0, 2}, Case{"held once", 1, 1}}) {
-    Game& g = boot({{"total_money", 500000}});
+    Playthrough& g = boot({{"total_money", 500000}});
     open(g, 2, {99, 20000});
     if (c.holds == 1) {
       g.random.push({0, -7000});
@@ -439,7 +439,7 @@ TEST_F(Stocks, APositionLeftOpenReopensUnchangedAfterARestart) {
 // Held to the end after a restart: the forced close draws its fresh value then, from the tier
 // that was stored; opened for any other kind, the panel has nothing to show.
 TEST_F(Stocks, AReopenedPositionClosesByForceAtTheStoredTier) {
-  Game& g = boot({{"total_money", 500000}});
+  Playthrough& g = boot({{"total_money", 500000}});
   open(g, 1, {99, 1500});
   g.random.push({99, 2000});
   g.press("ui_work/ui_info_gupiao/btn_hold");

@@ -17,7 +17,7 @@ const Color kBlack{0, 0, 0, 255};
 const char* const kEntry = "ui_live/btn_press1";
 
 struct Stall : GameFixture {
-  Game& open(const test::Prefs& prefs, const std::vector<CellEdit>& cells = {}) {
+  Playthrough& open(const test::Prefs& prefs, const std::vector<CellEdit>& cells = {}) {
     test::Prefs all = {{"is_sound", 1}};
     all.insert(all.end(), prefs.begin(), prefs.end());
     return openActivity(kEntry, all, cells);
@@ -39,7 +39,8 @@ struct Stall : GameFixture {
 };
 
 TEST_F(Stall, TheActivityListThenTheFoodListsWithTheirStockAndTheWayBack) {
-  Game& game = open({{"good_buy_num0", 23}, {"good_buy_num1", 7}, {"cook_food_num0", 4}, {"cook_food_num1", 31}});
+  Playthrough& game =
+      open({{"good_buy_num0", 23}, {"good_buy_num1", 7}, {"cook_food_num0", 4}, {"cook_food_num1", 31}});
   EXPECT_EQ(text("txt_name"), "摆摊");
   EXPECT_FALSE(shown("bn_back"));
   EXPECT_TRUE(shown("bn_close"));
@@ -136,7 +137,7 @@ TEST_F(Stall, ABatchTakesTenPacksAndItsPowerAndGivesTenPortions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = std::to_string(c.food);
-    Game& game = open({{"good_buy_num" + f, c.packs}, {"cook_food_num" + f, 5}, {"power_num", c.power}});
+    Playthrough& game = open({{"good_buy_num" + f, c.packs}, {"cook_food_num" + f, 5}, {"power_num", c.power}});
     choose(0);
     game.sound.take();
     food(c.food);
@@ -186,7 +187,7 @@ TEST_F(Stall, TheStallAsksTheFeeThenHawksWithoutAWayOutThenSellsAShareOfTheStock
     SCOPED_TRACE(c.food);
     const std::string key = "cook_food_num" + std::to_string(c.food);
     const std::string name = c.food == 0 ? "煎饼果子" : "炒饭";
-    Game& game = open({{"total_money", 1000}, {"power_num", 50}, {key, c.stock}});
+    Playthrough& game = open({{"total_money", 1000}, {"power_num", 50}, {key, c.stock}});
     choose(1);
     food(c.food);
     ASSERT_TRUE(shown("ui_info1"));
@@ -249,7 +250,7 @@ TEST_F(Stall, TheSaleSellsAtLeastOneAndNeverMoreThanTheStock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Game& game = open({{"total_money", 1000}, {"power_num", 50}, {"cook_food_num1", c.stock}}, c.cells);
+    Playthrough& game = open({{"total_money", 1000}, {"power_num", 50}, {"cook_food_num1", c.stock}}, c.cells);
     hawk(1);
     game.random.push({c.draw});
     press("ui_info1/btn_info10");
@@ -263,7 +264,7 @@ TEST_F(Stall, TheSaleSellsAtLeastOneAndNeverMoreThanTheStock) {
 }
 
 TEST_F(Stall, ZeroPricesFeesAndCostsGiveNothingAndTakeNothing) {
-  Game& game = open(
+  Playthrough& game = open(
       {{"total_money", 0}, {"power_num", 0}, {"good_buy_num0", 10}},
       {{"all_data.csv", 1, 0, 0}, {"all_data.csv", 1, 1, 0}, {"cook_data.csv", 2, 0, 0}, {"cook_data.csv", 3, 0, 0}});
   choose(0);
@@ -296,7 +297,7 @@ TEST_F(Stall, RefusalsAtTheStallChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Game& game = open({{"total_money", c.money}, {"power_num", c.power}, {"cook_food_num1", c.stock}});
+    Playthrough& game = open({{"total_money", c.money}, {"power_num", c.power}, {"cook_food_num1", c.stock}});
     choose(1);
     food(1);
     if (c.money < 20) press("ui_info1/btn_info10");
@@ -318,7 +319,7 @@ TEST_F(Stall, RefusalsAtTheStallChangeNothing) {
 }
 
 TEST_F(Stall, SavingsEqualToTheFeeAreEnoughAndTheFeeIsPaidBeforeTheIncome) {
-  Game& game = open({{"total_money", 20}, {"power_num", 5}, {"cook_food_num0", 1}});
+  Playthrough& game = open({{"total_money", 20}, {"power_num", 5}, {"cook_food_num0", 1}});
   hawk(0);
   game.random.push({0});
   press("ui_info1/btn_info10");
@@ -328,7 +329,7 @@ TEST_F(Stall, SavingsEqualToTheFeeAreEnoughAndTheFeeIsPaidBeforeTheIncome) {
 }
 
 TEST_F(Stall, HiringTakesTheDepositOnceAndTheNightsSettleTheEmployee) {
-  Game& game = open({{"total_money", 5999}, {"power_num", 50}, {"total_loan_num", 0}});
+  Playthrough& game = open({{"total_money", 5999}, {"power_num", 50}, {"total_loan_num", 0}});
   choose(2);
   ASSERT_TRUE(shown("ui_info2"));
   EXPECT_EQ(text("ui_info2/txt_info"),
@@ -387,7 +388,7 @@ TEST_F(Stall, HiringTakesTheDepositOnceAndTheNightsSettleTheEmployee) {
 
 // The story's second task: ten portions of fried rice, cooked from packs bought through the stall.
 TEST_F(Stall, ThePlayerCooksTheTenPortionsTheMotherInLawsTaskAsksFor) {
-  Game& game = bootPlaying({{"task_index", 1}, {"total_money", 1000}, {"power_num", 100}});
+  Playthrough& game = bootPlaying({{"task_index", 1}, {"total_money", 1000}, {"power_num", 100}});
   EXPECT_EQ(game.text("img_task/txt_task"), "丈母娘要来家里吃饭，做10份炒饭好好招待她");
   EXPECT_FALSE(game.shown("img_task/btn_ok"));
   openFromMenu(kEntry);

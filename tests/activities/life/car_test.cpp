@@ -126,7 +126,8 @@ struct Vehicle : GameFixture, ::testing::WithParamInterface<Twin> {
   std::int32_t power() { return game->app().state.power_num; }
 
   // A save in which the player has money, power and this vehicle in the given state.
-  Game& boot(std::int32_t money, std::int32_t power, std::int32_t state, const std::vector<CellEdit>& cells = {}) {
+  Playthrough& boot(std::int32_t money, std::int32_t power, std::int32_t state,
+                    const std::vector<CellEdit>& cells = {}) {
     Prefs prefs = {{"is_sound", 1},
                    {"total_money", money},
                    {"power_num", power},
@@ -172,7 +173,7 @@ TEST_P(Vehicle, TheListFollowsTheVehicleState) {
       {2, {twin().driveName, twin().takeBackName}, {cost, twin().takeBackNote}, kRed},
   };
   for (const Case& c : cases) {
-    Game& game = boot(1000, 100, c.state);
+    Playthrough& game = boot(1000, 100, c.state);
     EXPECT_EQ(game.text(at("txt_name")), twin().title);
     EXPECT_FALSE(game.shown(at("bn_back")));
     EXPECT_TRUE(game.shown(at("bn_close")));
@@ -196,7 +197,7 @@ TEST_P(Vehicle, BuyingTakesThePriceOnceAndOpensDriving) {
   {
     boot(1000, 100, 0);
     const std::int32_t price = row(twin().priceRow);
-    Game& game = boot(price - 1, 100, 0);
+    Playthrough& game = boot(price - 1, 100, 0);
     press(0);
     EXPECT_EQ(game.text(at("ui_info1/txt_info1")), twin().buyQuestion);
     game.press(at("ui_info1/btn_info10"));
@@ -207,7 +208,7 @@ TEST_P(Vehicle, BuyingTakesThePriceOnceAndOpensDriving) {
   }
   boot(1000, 100, 0);
   const std::int32_t price = row(twin().priceRow);
-  Game& game = boot(price, 100, 0);
+  Playthrough& game = boot(price, 100, 0);
   press(0);
   game.press(at("ui_info1/btn_info11"));  // not now
   EXPECT_FALSE(game.shown(at("ui_info1")));
@@ -230,7 +231,7 @@ TEST_P(Vehicle, BuyingTakesThePriceOnceAndOpensDriving) {
 }
 
 TEST_P(Vehicle, NoVehicleNothingToRentOut) {
-  Game& game = boot(1000, 100, 0);
+  Playthrough& game = boot(1000, 100, 0);
   press(1);
   EXPECT_EQ(message(), "你得先有车才能出租...");
   EXPECT_FALSE(game.shown(at("ui_info2")));
@@ -243,7 +244,7 @@ TEST_P(Vehicle, DrivingCostsPowerAndPaysTheDrawnEarnings) {
   boot(1000, 100, 1);
   const std::int32_t cost = row(twin().powerRow);
   const std::int32_t most = row(twin().mostRow);
-  Game& game = boot(1000, cost, 1);
+  Playthrough& game = boot(1000, cost, 1);
   game.sound.take();
   drive(most, false);
   EXPECT_EQ(power(), 0);
@@ -270,7 +271,7 @@ TEST_P(Vehicle, DrivingCostsPowerAndPaysTheDrawnEarnings) {
 // instead of wrapping into a loss.
 TEST_P(Vehicle, TheEarningsRangeOfTheTable) {
   {
-    Game& game =
+    Playthrough& game =
         boot(1000, 100, 1, {{"all_data.csv", 1, twin().leastRow, 777}, {"all_data.csv", 1, twin().mostRow, 777}});
     game.app().state.bmob_onoff = 0;  // the earnings come from the unscripted generator
     for (int i = 0; i < 3; ++i) {
@@ -281,7 +282,8 @@ TEST_P(Vehicle, TheEarningsRangeOfTheTable) {
     EXPECT_EQ(money(), 1000 + 3 * 777);
   }
   {
-    Game& game = bootPlaying({}, {{"all_data.csv", 1, twin().leastRow, 900}, {"all_data.csv", 1, twin().mostRow, 100}});
+    Playthrough& game =
+        bootPlaying({}, {{"all_data.csv", 1, twin().leastRow, 900}, {"all_data.csv", 1, twin().mostRow, 100}});
     expectedErrors = 1;
     EXPECT_FALSE(game.app().loaded());
     EXPECT_NE(game.app().loadError().find("the lowest (row " + std::to_string(twin().leastRow) +
@@ -291,7 +293,8 @@ TEST_P(Vehicle, TheEarningsRangeOfTheTable) {
   }
   expectedErrors = 0;
   const std::int32_t huge = 1000000000;
-  Game& game = boot(0, 100, 1, {{"all_data.csv", 1, twin().leastRow, huge}, {"all_data.csv", 1, twin().mostRow, huge}});
+  Playthrough& game =
+      boot(0, 100, 1, {{"all_data.csv", 1, twin().leastRow, huge}, {"all_data.csv", 1, twin().mostRow, huge}});
   drive(huge, true);
   EXPECT_EQ(money(), huge);
   game.ads.reportLoaded();
@@ -309,7 +312,7 @@ TEST_P(Vehicle, TheVideoIsOfferedBelowTheChanceAndOnlyWhenSwitchedOn) {
   };
   const Case cases[] = {{1, {49}, true}, {1, {50}, false}, {0, {}, false}};
   for (const Case& c : cases) {
-    Game& game = boot(1000, 100, 1);
+    Playthrough& game = boot(1000, 100, 1);
     game.app().state.bmob_onoff = c.onoff;
     const std::int32_t least = row(twin().leastRow);
     std::vector<int> draws = {least};
@@ -326,7 +329,7 @@ TEST_P(Vehicle, TheVideoIsOfferedBelowTheChanceAndOnlyWhenSwitchedOn) {
 
 // A tap where OK stood in the other state of the dialog never lands on the video button.
 TEST_P(Vehicle, TheVideoButtonNeverStandsWhereOkStands) {
-  Game& game = boot(1000, 100, 1);
+  Playthrough& game = boot(1000, 100, 1);
   drive(row(twin().leastRow), false);
   Node& ok = game.node(at("ui_info0/btn_ok"));
   const Vec2 o = ok.canvasOrigin();
@@ -347,7 +350,7 @@ TEST_P(Vehicle, TheVideoButtonNeverStandsWhereOkStands) {
 // A skipped video pays nothing and keeps the offer; the watched one shows three times the
 // earnings and pays the difference once, whatever reports come after it.
 TEST_P(Vehicle, TheVideoBonusPaysTheDifferenceOnce) {
-  Game& game = boot(1000, 100, 1);
+  Playthrough& game = boot(1000, 100, 1);
   EXPECT_EQ(game.text(at("ui_info0/btn_video/txt")), "3倍收入");
   const std::int32_t earned = row(twin().leastRow) + 1;
   drive(earned, true);
@@ -383,7 +386,7 @@ TEST_P(Vehicle, TheVideoBonusPaysTheDifferenceOnce) {
 }
 
 TEST_P(Vehicle, ARentedOutVehicleCannotBeDriven) {
-  Game& game = boot(1000, 100, 2);
+  Playthrough& game = boot(1000, 100, 2);
   game.random.push({row(twin().leastRow), 99});
   press(0);
   EXPECT_EQ(message(), twin().rentedRefusal);
@@ -395,7 +398,7 @@ TEST_P(Vehicle, ARentedOutVehicleCannotBeDriven) {
 
 // Out and back any number of times; the answer no changes nothing; a restart keeps each state.
 TEST_P(Vehicle, RentingOutAndTakingBackSurviveARestart) {
-  Game& game = boot(1000, 100, 1);
+  Playthrough& game = boot(1000, 100, 1);
   press(1);
   EXPECT_EQ(game.text(at("ui_info2/txt_info")), twin().rentQuestion);
   EXPECT_EQ(game.text(at("ui_info2/btn_no/txt")), "不租了");
@@ -437,7 +440,7 @@ TEST_P(Vehicle, RentingOutAndTakingBackSurviveARestart) {
 
 // Owning, renting out and driving one never touches the other, whose list stays as it was.
 TEST_P(Vehicle, CarAndTruckAreIndependent) {
-  Game& game = boot(1000, 1000, 1);
+  Playthrough& game = boot(1000, 1000, 1);
   rentOutOrTakeBack();
   expectVehicle(2);
   EXPECT_EQ(game.pref(twin().otherStateKey), 0);
@@ -496,8 +499,8 @@ struct RentNight : Vehicle {
     return std::string(twin().name) == "Car" ? "昨天你的出租货车收入为" + std::to_string(row(gen::truck_rent)) + "元"
                                              : "昨天你的出租网约车收入为" + std::to_string(row(gen::car_rent)) + "元";
   }
-  Game& bootForTheNight(std::int32_t state) {
-    Game& g = boot(10000, 100, state);
+  Playthrough& bootForTheNight(std::int32_t state) {
+    Playthrough& g = boot(10000, 100, state);
     g.setPref("total_loan_num", 0);
     g.setPref("is_music", 0);
     g.restart();
@@ -508,7 +511,7 @@ struct RentNight : Vehicle {
 
 // Renting out during the day makes that night pay the rent, shown and in the summary.
 TEST_P(RentNight, RentingOutDuringTheDayPaysThatNight) {
-  Game& game = bootForTheNight(1);
+  Playthrough& game = bootForTheNight(1);
   const std::int32_t rent = row(twin().rentRow);
   rentOutOrTakeBack();
   const auto seen = sleepThroughTheNight();
@@ -534,7 +537,7 @@ TEST_P(RentNight, RentingOutDuringTheDayPaysThatNight) {
 
 // Both rented out: two rents in one night, the car's before the truck's.
 TEST_P(RentNight, BothRentedOutPayBothRentsInOrder) {
-  Game& game = bootForTheNight(2);
+  Playthrough& game = bootForTheNight(2);
   game.setPref(twin().otherStateKey, 2);
   game.setPref(twin().otherEmployKey, 1);
   game.restart();

@@ -15,25 +15,25 @@ constexpr const char* kNothingText = "叮当当咚咚当当挖半天，你啥都
 
 struct Dig : GameFixture {
   // A save with the permit (unless prefs say otherwise), 1000 yuan and full power.
-  Game& open(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
+  Playthrough& open(const Prefs& prefs = {}, const std::vector<test::CellEdit>& cells = {}) {
     Prefs all = {{"total_money", 1000}, {"power_num", 100}, {"dig_permit", 1}};
     all.insert(all.end(), prefs.begin(), prefs.end());
-    Game& g = bootPlaying(all, cells);
+    Playthrough& g = bootPlaying(all, cells);
     openFromMenu(kEntry);
     return g;
   }
   static test::CellEdit cell(int column, int row, std::int32_t v) { return {"dig_data.csv", column, row, v}; }
-  static std::int32_t power(Game& g) { return g.app().state.power_num; }
-  static std::int32_t held(Game& g, int thing) { return g.app().state.dig_num[static_cast<std::size_t>(thing)]; }
+  static std::int32_t power(Playthrough& g) { return g.app().state.power_num; }
+  static std::int32_t held(Playthrough& g, int thing) { return g.app().state.dig_num[static_cast<std::size_t>(thing)]; }
   // Opens the panel again from the life menu, as the player does for the next dig.
-  void reopen(Game& g) {
+  void reopen(Playthrough& g) {
     if (g.shown("ui_ts_info")) g.press("ui_ts_info/btn_ts0");
     g.press(kEntry);
   }
 };
 
 TEST_F(Dig, ThePermitCostsExactlyItsPriceAndTheNoticeLeadsToTheDigDialog) {
-  Game& g = open({{"dig_permit", 0}, {"total_money", 300000}});
+  Playthrough& g = open({{"dig_permit", 0}, {"total_money", 300000}});
   EXPECT_TRUE(g.shown("ui_dig/ui_info0"));
   EXPECT_FALSE(g.shown("ui_dig/ui_info2"));
   EXPECT_EQ(g.text("ui_dig/ui_info0/txt_info"), "申请采矿许可需要30万元。获得许可后可以采矿，现在是否申请采矿?");
@@ -62,7 +62,7 @@ TEST_F(Dig, ThePermitCostsExactlyItsPriceAndTheNoticeLeadsToTheDigDialog) {
 
 TEST_F(Dig, ShortOfMoneyOrPowerThePromptOpensAndNothingChanges) {
   {
-    Game& g = open({{"dig_permit", 0}, {"total_money", 299999}});
+    Playthrough& g = open({{"dig_permit", 0}, {"total_money", 299999}});
     g.press("ui_dig/btn_info1");
     EXPECT_TRUE(g.shown("ui_ts_money"));
     EXPECT_EQ(g.pref("total_money"), 299999);
@@ -70,7 +70,7 @@ TEST_F(Dig, ShortOfMoneyOrPowerThePromptOpensAndNothingChanges) {
     EXPECT_TRUE(g.app().widget("ui_dig").find("ui_info0").active());  // the offer stays
   }
   {
-    Game& g = open({{"power_num", 49}});
+    Playthrough& g = open({{"power_num", 49}});
     g.press("ui_dig/btn_info21");
     EXPECT_TRUE(g.shown("ui_ts_power"));
     EXPECT_EQ(power(g), 49);
@@ -78,7 +78,7 @@ TEST_F(Dig, ShortOfMoneyOrPowerThePromptOpensAndNothingChanges) {
     EXPECT_EQ(held(g, 0) + held(g, 1) + held(g, 2), 0);
   }
   {
-    Game& g = open({{"power_num", 50}});  // exactly the cost is enough
+    Playthrough& g = open({{"power_num", 50}});  // exactly the cost is enough
     g.random.push({0, 1, 99});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.pref("power_num"), 0);
@@ -93,7 +93,7 @@ TEST_F(Dig, LeavingEitherDialogClosesThePanelAndSpendsNothing) {
   };
   const Case cases[] = {{{{"dig_permit", 0}}, "ui_dig/btn_info0"}, {{}, "ui_dig/btn_info20"}};
   for (const Case& c : cases) {
-    Game& g = open(c.prefs);
+    Playthrough& g = open(c.prefs);
     g.press(c.button);
     EXPECT_FALSE(g.shown("ui_dig")) << c.button;
     EXPECT_TRUE(g.shown("ui_live")) << c.button;
@@ -104,7 +104,7 @@ TEST_F(Dig, LeavingEitherDialogClosesThePanelAndSpendsNothing) {
 
 // The permit is bought once; its handler does nothing once it is held (no dialog offers it then).
 TEST_F(Dig, ThePermitCannotBeBoughtTwice) {
-  Game& g = open({{"total_money", 900000}});
+  Playthrough& g = open({{"total_money", 900000}});
   g.app().panel<UI_Dig>("ui_dig").btnInfo(1);
   EXPECT_EQ(g.app().state.total_money, 900000);
   EXPECT_FALSE(g.shown("ui_dig/ui_info1"));
@@ -122,7 +122,7 @@ TEST_F(Dig, EachBandFindsItsThingAndCountsThePieces) {
   const Case cases[] = {{0, 1, 0, "煤块"},    {44, 3, 0, "煤块"},   {45, 2, 1, "铁矿石"},
                         {69, 1, 1, "铁矿石"}, {70, 3, 2, "狗头金"}, {77, 2, 2, "狗头金"}};
   for (const Case& c : cases) {
-    Game& g = open({{"dig_num" + std::to_string(c.thing), 5}});
+    Playthrough& g = open({{"dig_num" + std::to_string(c.thing), 5}});
     g.sound.take();
     g.random.push({c.draw, c.pieces, 99});
     g.press("ui_dig/btn_info21");
@@ -149,7 +149,7 @@ TEST_F(Dig, EachBandFindsItsThingAndCountsThePieces) {
 
 TEST_F(Dig, FindingNothingStillCostsThePowerAndClosesThePanel) {
   for (int draw : {78, 99}) {
-    Game& g = open({{"dig_num0", 2}});
+    Playthrough& g = open({{"dig_num0", 2}});
     g.random.push({draw, 3});  // the pieces are drawn for every dig
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.random.queued(), 0u) << draw;
@@ -174,7 +174,7 @@ TEST_F(Dig, ThePiecesComeFromTheTablesRangeEvenWhenFewestEqualsMostOrTheyStandRe
   };
   const Case cases[] = {{5, 5, {}, {5, 5, 5, 5, 5, 5}}, {4, 2, {2, 3, 4}, {2, 3, 4}}};
   for (const Case& c : cases) {
-    Game& g = open({}, {cell(1, 2, c.fewest), cell(1, 3, c.most)});
+    Playthrough& g = open({}, {cell(1, 2, c.fewest), cell(1, 3, c.most)});
     g.app().state.bmob_onoff = 0;
     std::int32_t total = 0;
     for (std::size_t trip = 0; trip < c.found.size(); ++trip) {
@@ -197,7 +197,7 @@ TEST_F(Dig, ThePiecesComeFromTheTablesRangeEvenWhenFewestEqualsMostOrTheyStandRe
 }
 
 TEST_F(Dig, AFindOfNWithTheVideoShowsThreeNAndAddsTwoNMoreOnce) {
-  Game& g = open({{"dig_num2", 1}});
+  Playthrough& g = open({{"dig_num2", 1}});
   EXPECT_EQ(g.text("ui_dig/ui_info1/btn_video/txt"), "3倍收入");
   g.random.push({70, 2, 49});  // 狗头金, two pieces, the offer (chance 50)
   g.press("ui_dig/btn_info21");
@@ -231,7 +231,7 @@ TEST_F(Dig, AFindOfNWithTheVideoShowsThreeNAndAddsTwoNMoreOnce) {
 }
 
 TEST_F(Dig, AVideoReportAfterANewOpeningPaysNothing) {
-  Game& g = open();
+  Playthrough& g = open();
   g.random.push({0, 3, 0});
   g.press("ui_dig/btn_info21");
   ASSERT_TRUE(g.shown("ui_dig/ui_info1/btn_video"));
@@ -253,7 +253,7 @@ TEST_F(Dig, TheVideoIsOfferedBelowTheChanceOnlyWhenSwitchedOnAndNeverWhereOkStan
   };
   const Case cases[] = {{1, {0, 1, 49}, true}, {1, {0, 1, 50}, false}, {0, {0, 1}, false}};
   for (const Case& c : cases) {
-    Game& g = open();
+    Playthrough& g = open();
     g.app().state.bmob_onoff = c.onoff;
     g.random.push(c.draws);
     g.press("ui_dig/btn_info21");
@@ -272,7 +272,7 @@ TEST_F(Dig, TheVideoIsOfferedBelowTheChanceOnlyWhenSwitchedOnAndNeverWhereOkStan
 TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
   // Chances that leave part of the hundred uncovered find nothing there.
   {
-    Game& g = open({}, {cell(1, 5, 10), cell(1, 6, 10), cell(1, 7, 10), cell(1, 8, 10)});
+    Playthrough& g = open({}, {cell(1, 5, 10), cell(1, 6, 10), cell(1, 7, 10), cell(1, 8, 10)});
     g.random.push({40, 2});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText);
@@ -282,7 +282,7 @@ TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
   // A find of no pieces is nothing found. (Fewer than none, like a price below zero, is a
   // table the loader refuses at start.)
   {
-    Game& g = open({{"dig_num0", 4}}, {cell(1, 2, 0), cell(1, 3, 0)});
+    Playthrough& g = open({{"dig_num0", 4}}, {cell(1, 2, 0), cell(1, 3, 0)});
     g.random.push({0});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNothingText);
@@ -290,7 +290,7 @@ TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
   }
   // A count near the limit stays at the limit.
   {
-    Game& g = open({{"dig_num1", 2147483646}});
+    Playthrough& g = open({{"dig_num1", 2147483646}});
     g.random.push({45, 3, 0});
     g.press("ui_dig/btn_info21");
     EXPECT_EQ(g.pref("dig_num1"), 2147483647);
@@ -301,7 +301,7 @@ TEST_F(Dig, OddTablesNeitherPayThePlayerNorCorruptACount) {
 
 // Dug things join the selling list after goods, fish and insects, at their table price.
 TEST_F(Dig, MinedThingsSellInTheSecondHandMarketInTheirPlace) {
-  Game& g = open({{"good_buy_num2", 1}, {"fish_num0", 2}, {"catch_num6", 1}, {"dig_num2", 1}});
+  Playthrough& g = open({{"good_buy_num2", 1}, {"fish_num0", 2}, {"catch_num6", 1}, {"dig_num2", 1}});
   g.random.push({45, 3, 99});  // three 铁矿石
   g.press("ui_dig/btn_info21");
   g.press("ui_dig/btn_ok");

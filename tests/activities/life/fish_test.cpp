@@ -70,7 +70,7 @@ struct Gather : GameFixture, ::testing::WithParamInterface<Twin> {
   std::string key(const char* what, int i) { return std::string(twin().key) + what + std::to_string(i); }
   std::string at(const std::string& path) { return std::string(twin().panel) + "/" + path; }
 
-  Game& boot(std::int32_t money, std::int32_t power, std::initializer_list<int> openPlaces = {}) {
+  Playthrough& boot(std::int32_t money, std::int32_t power, std::initializer_list<int> openPlaces = {}) {
     test::Prefs prefs = {{"is_sound", 1}, {"total_money", money}, {"power_num", power}};
     for (int p : openPlaces) prefs.emplace_back(key("_open", p), 1);
     return openActivity(twin().menuButton, prefs, {}, {{twin().table, kTable}});
@@ -98,7 +98,7 @@ struct Gather : GameFixture, ::testing::WithParamInterface<Twin> {
 };
 
 TEST_P(Gather, TheListShowsLockedPlacesInBlackAndOpenOnesWithTheirPowerCostInRed) {
-  Game& game = boot(1000, 100, {1});
+  Playthrough& game = boot(1000, 100, {1});
   EXPECT_TRUE(game.shown("ui_live"));
   EXPECT_EQ(game.text(at("txt_name")), twin().title);
   EXPECT_FALSE(game.shown(at("bn_back")));
@@ -122,7 +122,7 @@ TEST_P(Gather, TheListShowsLockedPlacesInBlackAndOpenOnesWithTheirPowerCostInRed
 }
 
 TEST_P(Gather, ALockedPlaceOffersItsToolAndTakesNoPowerNorADraw) {
-  Game& game = boot(1000, 100);
+  Playthrough& game = boot(1000, 100);
   game.random.push({5});
   press(2);
   EXPECT_TRUE(game.shown(at("ui_info2")));
@@ -141,7 +141,7 @@ TEST_P(Gather, ALockedPlaceOffersItsToolAndTakesNoPowerNorADraw) {
 // Savings equal to the price are enough; one yuan short brings the money prompt instead.
 TEST_P(Gather, BuyingAToolOpensOnlyThatPlaceOfThisPanel) {
   {
-    Game& game = boot(799, 100);
+    Playthrough& game = boot(799, 100);
     press(0);
     game.press(at("ui_info2/btn_info21"));
     EXPECT_TRUE(game.shown("ui_ts_money"));
@@ -150,7 +150,7 @@ TEST_P(Gather, BuyingAToolOpensOnlyThatPlaceOfThisPanel) {
     EXPECT_EQ(game.pref(key("_open", 0)), 0);
     EXPECT_EQ(itemColor(0), kBlack);
   }
-  Game& game = boot(800, 100);
+  Playthrough& game = boot(800, 100);
   game.random.push({5});
   press(0);
   game.press(at("ui_info2/btn_info21"));
@@ -177,14 +177,14 @@ TEST_P(Gather, BuyingAToolOpensOnlyThatPlaceOfThisPanel) {
 
 TEST_P(Gather, PowerEqualToTheCostAllowsAnAttemptAndNoPowerRefusesTheNext) {
   {
-    Game& game = boot(1000, 7, {0});
+    Playthrough& game = boot(1000, 7, {0});
     game.random.push({0, 2});
     press(0);
     EXPECT_TRUE(game.shown("ui_ts_power"));
     EXPECT_EQ(game.pref("power_num"), 7);
     EXPECT_EQ(game.random.queued(), 2u);
   }
-  Game& game = boot(1000, 8, {0});
+  Playthrough& game = boot(1000, 8, {0});
   game.sound.take();
   game.random.push({34, 4});
   press(0);
@@ -207,7 +207,7 @@ TEST_P(Gather, PowerEqualToTheCostAllowsAnAttemptAndNoPowerRefusesTheNext) {
 
 // The bands of 34, 22, 12, 7, 3, 0, 0 and 22 laid end to end; the two empty ones are skipped.
 TEST_P(Gather, TheDrawWalksThePositiveWeightsInOrder) {
-  Game& game = boot(1000, 100, {0});
+  Playthrough& game = boot(1000, 100, {0});
   const std::pair<int, int> draws[] = {{0, 0},  {33, 0}, {34, 1}, {55, 1}, {56, 2}, {67, 2},
                                        {68, 3}, {74, 3}, {75, 4}, {77, 4}, {78, 7}, {99, 7}};
   std::vector<std::int32_t> expected(7, 0);
@@ -230,7 +230,7 @@ TEST_P(Gather, TheDrawWalksThePositiveWeightsInOrder) {
 }
 
 TEST_P(Gather, AllWeightOnNothingAlwaysComesBackEmptyHandedAndStillCostsPower) {
-  Game& game = boot(1000, 100, {1});
+  Playthrough& game = boot(1000, 100, {1});
   for (int attempt = 1; attempt <= 4; ++attempt) {
     game.sound.take();
     press(1);
@@ -248,7 +248,7 @@ TEST_P(Gather, AllWeightOnNothingAlwaysComesBackEmptyHandedAndStillCostsPower) {
 // Place 2 catches exactly 3 each time; its weights stop at 70, and a draw beyond them finds
 // nothing, like the empty outcome. The counts add up and a restart keeps them.
 TEST_P(Gather, EqualFewestAndMostCatchExactlyThatManyAndTheCountsOutliveARestart) {
-  Game& game = boot(1000, 100, {2});
+  Playthrough& game = boot(1000, 100, {2});
   for (int r : {0, 9, 69, 15, 70}) {
     game.random.push({r});  // the count comes from the unscripted generator
     press(2);
@@ -273,7 +273,7 @@ TEST_P(Gather, EqualFewestAndMostCatchExactlyThatManyAndTheCountsOutliveARestart
 }
 
 TEST_P(Gather, ReopeningHidesTheDialogsAndAThousandRebuildsLeaveOneList) {
-  Game& game = boot(1000, 100, {0});
+  Playthrough& game = boot(1000, 100, {0});
   game.random.push({0, 2});
   press(0);
   ASSERT_TRUE(game.shown(at("ui_info0")));

@@ -44,7 +44,7 @@ struct Icons : GameFixture {
 
 // A new row without its file, or two rows sharing one drawing, is caught here.
 TEST_F(Icons, EveryThingOfEveryTableHasItsOwnDistinctPictureFile) {
-  Game& game = bootPlaying();
+  Playthrough& game = bootPlaying();
   std::map<std::string, std::string> drawnBy;  // file contents -> the row that has them
   for (const ThingRows& t : kThings) {
     DataTable& table = (game.app().*t.table)();
@@ -108,7 +108,8 @@ TEST_F(Icons, TheResultOfACatchOrADigShowsWhatWasFound) {
       {"ui_live/btn_press8", {70, 1, 99}, "ui_dig/btn_info21", "ui_dig/ui_info1/img_frame/img_icon", "dig_7"},
   };
   for (const Case& c : cases) {
-    Game& g = openActivity(c.entry, {{"power_num", 100}, {"fish_open0", 1}, {"catch_open0", 1}, {"dig_permit", 1}});
+    Playthrough& g =
+        openActivity(c.entry, {{"power_num", 100}, {"fish_open0", 1}, {"catch_open0", 1}, {"dig_permit", 1}});
     g.random.push(c.draws);
     g.press(c.button);
     ASSERT_TRUE(g.shown(c.icon)) << c.sprite;
@@ -117,7 +118,7 @@ TEST_F(Icons, TheResultOfACatchOrADigShowsWhatWasFound) {
 }
 
 TEST_F(Icons, TheShopAndTheSecondHandMarketShowEachThingsPicture) {
-  Game& g =
+  Playthrough& g =
       bootPlaying({{"total_money", 5000}, {"good_buy_num3", 9}, {"fish_num6", 2}, {"catch_num0", 4}, {"dig_num2", 1}});
   openFromMenu("ui_computer/btn_press1");
   EXPECT_EQ(iconsOf("ui_shop/ui_content"),
@@ -138,9 +139,9 @@ TEST_F(Icons, TheShopAndTheSecondHandMarketShowEachThingsPicture) {
 TEST_F(Icons, AMissingPictureIsDrawnAsTheKindsSharedOneAndLoggedOnce) {
   data = std::make_unique<DataCopy>();
   data->remove("sprites/fish_6.svg");
-  GameOptions o;
+  PlaythroughOptions o;
   o.dataDir = data->dir();
-  Game& g = startWith({{"first_game", 1}, {"power_num", 100}, {"fish_open0", 1}, {"fish_num1", 2}}, o);
+  Playthrough& g = startWith({{"first_game", 1}, {"power_num", 100}, {"fish_open0", 1}, {"fish_num1", 2}}, o);
   openFromMenu("ui_live/btn_press2");
   EXPECT_EQ(test::shownItems(g, "ui_fish/ui_content0")[0].icons,
             (std::vector<std::string>{"fish_5", "icon_fish", "fish_7", "fish_8", "fish_9"}));

@@ -34,7 +34,7 @@ struct Cell {
 using test::Prefs;
 
 struct Jobs : GameFixture {
-  Game& boot(const Prefs& prefs = {}, const std::vector<Cell>& cells = {}) {
+  Playthrough& boot(const Prefs& prefs = {}, const std::vector<Cell>& cells = {}) {
     if (game) {
       EXPECT_TRUE(game->log.errors.empty()) << game->log.errors.front();
     }
@@ -44,10 +44,10 @@ struct Jobs : GameFixture {
     for (const Cell& c : cells) edits.emplace_back("job_data.csv", c.column, c.row, c.value);
     return bootPlaying(all, edits);
   }
-  void open(Game&, const Side& side) { openFromMenu("ui_live/btn_press" + std::to_string(side.entry)); }
+  void open(Playthrough&, const Side& side) { openFromMenu("ui_live/btn_press" + std::to_string(side.entry)); }
   static std::string item(int level) { return "ui_job/ui_content0/#" + std::to_string(level); }
-  static std::int32_t money(Game& g) { return g.app().state.total_money; }
-  static std::int32_t power(Game& g) { return g.app().state.power_num; }
+  static std::int32_t money(Playthrough& g) { return g.app().state.total_money; }
+  static std::int32_t power(Playthrough& g) { return g.app().state.power_num; }
   static std::string key(const Side& side, int level) { return "job_count" + std::to_string(side.count + level); }
 };
 
@@ -88,7 +88,7 @@ TEST_F(Jobs, TheListShowsEachLevelWithItsCostOrHowFarItIsFromOpening) {
   };
   const char* const levels[] = {"初级", "中级", "高级"};
   for (const Case& c : cases) {
-    Game& g = boot(c.counts);
+    Playthrough& g = boot(c.counts);
     open(g, c.side);
     EXPECT_EQ(g.text("ui_job/txt_name"), c.side.title);
     EXPECT_FALSE(g.shown("ui_job/bn_back"));
@@ -128,7 +128,7 @@ TEST_F(Jobs, TheListShowsThePowerCellAsWrittenAndTheJobTakesItsNumber) {
   for (const Case& c : cases) {
     Prefs prefs = c.counts;
     prefs.push_back({"power_num", c.power});
-    Game& g = boot(prefs, {c.cost});
+    Playthrough& g = boot(prefs, {c.cost});
     open(g, c.side);
     EXPECT_EQ(g.text(item(c.level) + "/txt1"), c.txt1);
     EXPECT_EQ(g.node(item(c.level) + "/txt1").textColor(), kRed);
@@ -155,7 +155,7 @@ TEST_F(Jobs, AClosedLevelRefusesWithItsProgressAndSpendsNothing) {
       {kBricks, {{"job_count3", 30}, {"job_count4", 119}}, 2, "当前搬砖等级不足", "（需中级119/120次开启）"},
   };
   for (const Case& c : cases) {
-    Game& g = boot(c.counts);
+    Playthrough& g = boot(c.counts);
     open(g, c.side);
     g.sound.take();
     g.press(item(c.level));
@@ -204,7 +204,7 @@ TEST_F(Jobs, ThreeLevelsPlayedInTurnOpenOneAnotherAndPayTheirRates) {
   const int costs[2][3] = {{10, 15, 20}, {15, 20, 25}};
   for (const Case& c : cases) {
     const int row = c.side.count == 0 ? 0 : 8;
-    Game& g = boot({}, {{2, row, 2}, {3, row, 2}});
+    Playthrough& g = boot({}, {{2, row, 2}, {3, row, 2}});
     open(g, c.side);
     std::int32_t expectMoney = 1000;
     std::int32_t expectPower = 100;
@@ -241,7 +241,7 @@ TEST_F(Jobs, ThreeLevelsPlayedInTurnOpenOneAnotherAndPayTheirRates) {
 TEST_F(Jobs, PowerEqualToTheCostIsEnoughAndOneLessOpensTheShortagePrompt) {
   for (const Side* side : {&kDelivery, &kBricks}) {
     const int cost = side == &kDelivery ? 10 : 15;
-    Game& g = boot({{"power_num", cost - 1}});
+    Playthrough& g = boot({{"power_num", cost - 1}});
     open(g, *side);
     g.press(item(0));
     EXPECT_TRUE(g.shown("ui_ts_power")) << side->title;
@@ -251,7 +251,7 @@ TEST_F(Jobs, PowerEqualToTheCostIsEnoughAndOneLessOpensTheShortagePrompt) {
     EXPECT_EQ(money(g), 1000);
     EXPECT_EQ(g.app().state.job_count[static_cast<std::size_t>(side->count)], 0);
 
-    Game& h = boot({{"power_num", cost}});
+    Playthrough& h = boot({{"power_num", cost}});
     open(h, *side);
     h.random.push({50, side == &kDelivery ? 30 : 60, 99});
     h.press(item(0));
@@ -301,7 +301,7 @@ TEST_F(Jobs, ALateDeliveryOrAnInjuryCostsThePenaltyAndDoesNotCount) {
        75},
   };
   for (const Case& c : cases) {
-    Game& g = boot(c.prefs);
+    Playthrough& g = boot(c.prefs);
     open(g, c.side);
     const std::int32_t countBefore = g.app().state.job_count[static_cast<std::size_t>(c.side.count + c.level)];
     g.random.push({c.draw});
@@ -322,7 +322,7 @@ TEST_F(Jobs, ALateDeliveryOrAnInjuryCostsThePenaltyAndDoesNotCount) {
   }
   // The draw at the chance itself is on time and unhurt.
   for (const Side* side : {&kDelivery, &kBricks}) {
-    Game& g = boot();
+    Playthrough& g = boot();
     open(g, *side);
     g.random.push({side == &kDelivery ? 10 : 8, side == &kDelivery ? 30 : 60, 99});
     g.press(item(0));
@@ -346,7 +346,7 @@ TEST_F(Jobs, ChancesOfZeroAndAHundredAndEqualPayRangesHold) {
       {{{1, 14, 100}}, kBricks, true, -200},
   };
   for (const Case& c : cases) {
-    Game& g = boot({{"total_money", 5000}}, c.cells);
+    Playthrough& g = boot({{"total_money", 5000}}, c.cells);
     g.app().state.bmob_onoff = 0;  // no offer, so every draw is the generator's
     open(g, c.side);
     for (int i = 0; i < 5; ++i) {
@@ -367,7 +367,7 @@ TEST_F(Jobs, TheVideoIsOfferedBelowTheChanceAndOnlyWhenSwitchedOn) {
   };
   const Case cases[] = {{1, {50, 30, 49}, true}, {1, {50, 30, 50}, false}, {0, {50, 30}, false}};
   for (const Case& c : cases) {
-    Game& g = boot();
+    Playthrough& g = boot();
     g.app().state.bmob_onoff = c.onoff;
     open(g, kDelivery);
     g.random.push(c.draws);
@@ -395,7 +395,7 @@ TEST_F(Jobs, TheVideoBonusPaysOnceAndASkippedVideoNothing) {
       {kBricks, 80, 160, "搬砖获得了160元", "搬砖获得了480元"},
   };
   for (const Case& c : cases) {
-    Game& g = boot();
+    Playthrough& g = boot();
     open(g, c.side);
     EXPECT_EQ(g.text("ui_job/ui_info0/btn_video/txt"), "3倍收入");
     g.random.push({50, c.pay, 0});
@@ -430,7 +430,7 @@ TEST_F(Jobs, TheVideoBonusPaysOnceAndASkippedVideoNothing) {
 }
 
 TEST_F(Jobs, ClosingReturnsToTheMenuAndReopeningShowsTheOtherKindWithNoDialogLeft) {
-  Game& g = boot({{"job_count0", 29}});
+  Playthrough& g = boot({{"job_count0", 29}});
   open(g, kDelivery);
   g.press(item(1));
   ASSERT_TRUE(g.shown("ui_job/ui_info2"));

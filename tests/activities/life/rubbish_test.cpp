@@ -47,7 +47,7 @@ constexpr int kCost = 5;  // power per picking, all_data row 13
 const char* const kHeap = "你发现了一堆臭气熏天的垃圾，汗流浃背的翻了半天...";
 
 struct Rubbish : GameFixture {
-  Game& open(const Prefs& prefs, std::int32_t price = 100000, const std::string& table = kTable) {
+  Playthrough& open(const Prefs& prefs, std::int32_t price = 100000, const std::string& table = kTable) {
     Prefs all = {{"is_sound", 1}, {"total_money", 1000}, {"power_num", 100}};
     all.insert(all.end(), prefs.begin(), prefs.end());
     return openActivity(
@@ -68,7 +68,7 @@ struct Rubbish : GameFixture {
 
 TEST_F(Rubbish, TheListOffersPickingSellingAndTheStationUntilItIsBought) {
   for (int bought : {0, 1}) {
-    Game& game = open({{"rubbish_is_buy", bought}});
+    Playthrough& game = open({{"rubbish_is_buy", bought}});
     EXPECT_TRUE(game.shown("ui_rubbish"));
     EXPECT_EQ(game.text("ui_rubbish/txt_name"), "垃圾回收");
     EXPECT_FALSE(game.shown("ui_rubbish/bn_back"));
@@ -137,7 +137,7 @@ TEST_F(Rubbish, APickingTurnsUpGarbageMoneyOrTheKeeper) {
        "as_win"},
   };
   for (const Case& c : cases) {
-    Game& game = open({});
+    Playthrough& game = open({});
     game.sound.take();
     game.random.push(c.draws);
     press(0);
@@ -159,7 +159,7 @@ TEST_F(Rubbish, APickingTurnsUpGarbageMoneyOrTheKeeper) {
 }
 
 TEST_F(Rubbish, PickingsAddUpAndTheCountsOutliveARestart) {
-  Game& game = open({{"rubbish_num0", 4}});
+  Playthrough& game = open({{"rubbish_num0", 4}});
   game.random.push({5, 3});
   press(0);
   game.press("ui_rubbish/ui_info0/btn_info0");
@@ -178,14 +178,14 @@ TEST_F(Rubbish, PickingsAddUpAndTheCountsOutliveARestart) {
 // Power equal to the cost is enough, and the keeper may then take the rest; with less the
 // prompt opens and nothing is spent or drawn.
 TEST_F(Rubbish, PowerEqualToTheCostIsEnoughAndTheKeeperStopsAtZero) {
-  Game& game = open({{"power_num", kCost}});
+  Playthrough& game = open({{"power_num", kCost}});
   game.random.push({85});
   press(0);
   EXPECT_EQ(game.text("ui_rubbish/ui_info0/img_frame/txt_info"), "体力-9");
   EXPECT_EQ(game.pref("power_num"), 0);
   game.press("ui_rubbish/ui_info0/btn_info0");
   for (std::int32_t short_of : {0, kCost - 1}) {
-    Game& g = open({{"power_num", short_of}});
+    Playthrough& g = open({{"power_num", short_of}});
     g.random.push({0, 6});
     press(0);
     EXPECT_TRUE(g.shown("ui_ts_power")) << short_of;
@@ -199,7 +199,7 @@ TEST_F(Rubbish, PowerEqualToTheCostIsEnoughAndTheKeeperStopsAtZero) {
 // Weights that stop short of 100: a draw beyond them finds an empty heap; the power is gone,
 // nothing else changes, and no count is drawn.
 TEST_F(Rubbish, ADrawBeyondWeightsShortOf100FindsNothing) {
-  Game& game = open({{"rubbish_num3", 2}}, 100000, kShortTable);
+  Playthrough& game = open({{"rubbish_num3", 2}}, 100000, kShortTable);
   game.sound.take();
   game.random.push({90, 40});
   press(0);
@@ -215,7 +215,7 @@ TEST_F(Rubbish, ADrawBeyondWeightsShortOf100FindsNothing) {
 }
 
 TEST_F(Rubbish, WithNoGarbageTheSaleIsOnlyAMessage) {
-  Game& game = open({});
+  Playthrough& game = open({});
   press(1);
   EXPECT_FALSE(game.shown("ui_rubbish/ui_info1"));
   EXPECT_TRUE(game.shown("ui_ts_info"));
@@ -227,7 +227,7 @@ TEST_F(Rubbish, WithNoGarbageTheSaleIsOnlyAMessage) {
 // before anything is sold; the sale pays each at its price and sets
 // all five counts to 0, also one that a broken save left below 0 and the ones already at 0.
 TEST_F(Rubbish, SellingListsTheKindsHeldPaysThemAndResetsAllFiveCounts) {
-  Game& game = open({{"rubbish_num0", -3}, {"rubbish_num1", 4}, {"rubbish_num3", 10}, {"rubbish_num4", 2}});
+  Playthrough& game = open({{"rubbish_num0", -3}, {"rubbish_num1", 4}, {"rubbish_num3", 10}, {"rubbish_num4", 2}});
   press(1);
   ASSERT_TRUE(game.shown("ui_rubbish/ui_info1"));
   EXPECT_EQ(game.text("ui_rubbish/ui_info1/img_frame/txt_rubbish"),
@@ -255,7 +255,7 @@ TEST_F(Rubbish, SellingListsTheKindsHeldPaysThemAndResetsAllFiveCounts) {
 
 // A hoard too big for the sums saturates the income and the savings instead of wrapping.
 TEST_F(Rubbish, AHoardTooBigToCountSaturatesTheIncome) {
-  Game& game = open({{"rubbish_num4", 2000000000}, {"rubbish_num0", 2000000000}});
+  Playthrough& game = open({{"rubbish_num4", 2000000000}, {"rubbish_num0", 2000000000}});
   press(1);
   game.press("ui_rubbish/ui_info1/btn_info10");
   EXPECT_EQ(game.text("ui_ts_info/txt_info"),
@@ -276,7 +276,7 @@ TEST_F(Rubbish, TheStationIsOfferedInWholeTenThousandsAndCostsItsFullPrice) {
                         {129999, "花费12万购买垃圾回收站?"},
                         {9999, "花费0万购买垃圾回收站?"}};
   for (const Case& c : cases) {
-    Game& game = open({{"total_money", c.price}}, c.price);
+    Playthrough& game = open({{"total_money", c.price}}, c.price);
     press(2);
     ASSERT_TRUE(game.shown("ui_rubbish/ui_info2")) << c.price;
     EXPECT_EQ(game.text("ui_rubbish/ui_info2/img_frame/txt_info1"), c.offer);
@@ -295,7 +295,7 @@ TEST_F(Rubbish, TheStationIsOfferedInWholeTenThousandsAndCostsItsFullPrice) {
 }
 
 TEST_F(Rubbish, ShortOfThePriceTheMoneyPromptOpensAndTheOfferStays) {
-  Game& game = open({{"total_money", 99999}});
+  Playthrough& game = open({{"total_money", 99999}});
   press(2);
   game.press("ui_rubbish/ui_info2/btn_info21");
   EXPECT_TRUE(game.shown("ui_ts_money"));
@@ -320,13 +320,13 @@ TEST_F(Rubbish, TheStationsNightlyResultReachesBothEndsOfBothRanges) {
   };
   const Case cases[] = {{0, 3000}, {59, 9000}, {60, -7000}, {99, -1000}};
   for (const Case& c : cases) {
-    Game& game = openActivity("ui_live/btn_press0", {{"total_money", 110000}, {"total_loan_num", 0}},
-                              {{"all_data.csv", 1, gen::station_price, 100000},
-                               {"all_data.csv", 1, gen::station_gain_least, 3000},
-                               {"all_data.csv", 1, gen::station_gain_most, 9000},
-                               {"all_data.csv", 1, gen::station_gain_chance, 60},
-                               {"all_data.csv", 1, gen::station_loss_least, -7000},
-                               {"all_data.csv", 1, gen::station_loss_most, -1000}});
+    Playthrough& game = openActivity("ui_live/btn_press0", {{"total_money", 110000}, {"total_loan_num", 0}},
+                                     {{"all_data.csv", 1, gen::station_price, 100000},
+                                      {"all_data.csv", 1, gen::station_gain_least, 3000},
+                                      {"all_data.csv", 1, gen::station_gain_most, 9000},
+                                      {"all_data.csv", 1, gen::station_gain_chance, 60},
+                                      {"all_data.csv", 1, gen::station_loss_least, -7000},
+                                      {"all_data.csv", 1, gen::station_loss_most, -1000}});
     press(2);
     game.press("ui_rubbish/ui_info2/btn_info21");
     game.press("ui_ts_info/btn_ts0");

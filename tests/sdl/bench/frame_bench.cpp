@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/window.hpp"
 #include "scenario/script.hpp"
@@ -50,9 +50,9 @@ void BM_Frame(benchmark::State& st) {
   }
   dl::sdl::FontSet fonts(dl::sdl::findCjkFont());
   dl::sdl::SceneRenderer renderer(window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", fonts, nullptr);
-  dl::GameOptions o;
+  dl::PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  dl::Game game(o);
+  dl::Playthrough game(o);
   game.setPref("first_game", 1);
   game.restart();
   show(game.app().root(), static_cast<int>(st.range(2)));
@@ -97,7 +97,7 @@ BENCHMARK(BM_BareFrame)
 
 // What a frame of a played game shows, for its figures: the clip, the count or slide after it,
 // the sleep scene, or the topmost panel on a still screen.
-std::string situation(dl::Game& g) {
+std::string situation(dl::Playthrough& g) {
   std::string top = "main";
   for (const auto& n : g.root().children()) {
     if (n->active() && n->name().rfind("ui_", 0) == 0 && n->name() != "ui_fx") top = n->name();
@@ -136,9 +136,9 @@ void BM_PlayedGame(benchmark::State& st) {
     std::size_t frames = 0;
     for (int play = 0; play < 2; ++play) {
       const bool timed = play == 1;
-      dl::GameOptions o;
+      dl::PlaythroughOptions o;
       o.dataDir = DALANG_TEST_DATA;
-      dl::Game game(o);
+      dl::Playthrough game(o);
       auto frame = [&](bool step) {
         if (step) game.fixedSteps(1);
         game.frames(1);
@@ -205,7 +205,7 @@ BENCHMARK(BM_PlayedGame)
 struct Shared {
   dl::sdl::Window window;
   std::unique_ptr<dl::sdl::FontSet> fonts;
-  std::unique_ptr<dl::Game> game;
+  std::unique_ptr<dl::Playthrough> game;
   std::string disk;  // the picture cache the "first opening" benchmarks read from
 };
 Shared* shared = nullptr;
@@ -274,9 +274,9 @@ void registerPanels(int w, int h) {
   shared = new Shared;
   if (!shared->window.open(w, h, false, why)) return;
   shared->fonts = std::make_unique<dl::sdl::FontSet>(dl::sdl::findCjkFont());
-  dl::GameOptions o;
+  dl::PlaythroughOptions o;
   o.dataDir = DALANG_TEST_DATA;
-  shared->game = std::make_unique<dl::Game>(o);
+  shared->game = std::make_unique<dl::Playthrough>(o);
   shared->game->setPref("first_game", 1);
   shared->game->restart();
   show(shared->game->app().root(), 0);

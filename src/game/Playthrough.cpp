@@ -1,5 +1,5 @@
 // The play engine: boot, restart, presses by path, time, and what a test reads back.
-#include "game/Game.hpp"
+#include "game/Playthrough.hpp"
 
 #include <unistd.h>
 
@@ -56,7 +56,7 @@ std::unique_ptr<Node> loadScene(Layouts& layouts) {
   return layouts.load("main.json");
 }
 
-Game::Game(GameOptions options) : random(options.seed), options_(options) {
+Playthrough::Playthrough(PlaythroughOptions options) : random(options.seed), options_(options) {
   sound.forward = options.soundOut;
   calendar.date = options.date;
   dataDir_ = options.dataDir.empty() ? findDataDir() : options.dataDir;
@@ -73,7 +73,7 @@ Game::Game(GameOptions options) : random(options.seed), options_(options) {
 }
 
 // The save as it is before the first start is where a recording begins.
-void Game::startRecorder() {
+void Playthrough::startRecorder() {
   RecorderOptions r;
   r.file = options_.recordTo;
   if (options_.flightRecorder) r.flightFile = (fs::path(saveDir_) / "last-run.txt").string();
@@ -87,7 +87,7 @@ void Game::startRecorder() {
   recorder_->start(save, services().calendar->today());
 }
 
-Game::~Game() {
+Playthrough::~Playthrough() {
   if (recorder_) {
     try {
       endStep();
@@ -103,7 +103,7 @@ Game::~Game() {
   }
 }
 
-Services Game::services() {
+Services Playthrough::services() {
   Services s;
   s.sound = &sound;
   s.files = &files;
@@ -125,7 +125,7 @@ Services Game::services() {
   return s;
 }
 
-void Game::boot() {
+void Playthrough::boot() {
   shutdown();
   keyboard_.forget();  // the old game's buttons are gone
   if (recorder_) {
@@ -149,7 +149,7 @@ void Game::boot() {
 }
 
 // A restart's draws include those of the loading frames, which a replay runs inside it.
-void Game::endBoot() {
+void Playthrough::endBoot() {
   if (!bootOpen_ || !app_ || (!app_->loaded() && app_->loadError().empty())) return;
   bootOpen_ = false;
   if (recorder_) recorder_->end();
@@ -157,7 +157,7 @@ void Game::endBoot() {
 
 // A write that fails leaves the last committed state on disk; the game goes on in memory
 // and tries again after the next step.
-void Game::endStep() {
+void Playthrough::endStep() {
   if (!prefs) return;
   try {
     if (app_) app_->stepEnded();
@@ -179,7 +179,7 @@ void Game::endStep() {
   if (!replacement_.empty()) applyReplacement();
 }
 
-void Game::importText(const std::string& text) {
+void Playthrough::importText(const std::string& text) {
   if (!app_) return;
   app_->offerImport(text);
   endStep();
@@ -187,7 +187,7 @@ void Game::importText(const std::string& text) {
 
 // Between steps: the game closes its save, the file takes its place (the old one kept beside
 // it), and the game starts over it, its loading frames run at once.
-void Game::applyReplacement() {
+void Playthrough::applyReplacement() {
   const std::string file = std::move(replacement_);
   replacement_.clear();
 #ifdef DALANG_NO_SQLITE
@@ -206,7 +206,7 @@ void Game::applyReplacement() {
 #endif
 }
 
-std::unique_ptr<PrefStore> Game::openSave() {
+std::unique_ptr<PrefStore> Playthrough::openSave() {
   if (options_.openStore) return options_.openStore();
   const std::string file = saveFileIn(saveDir_);
 #ifdef DALANG_NO_SQLITE
@@ -217,7 +217,7 @@ std::unique_ptr<PrefStore> Game::openSave() {
 #endif
 }
 
-void Game::shutdown() {
+void Playthrough::shutdown() {
   if (prefs && prefs->waiting()) {
     try {
       prefs->commit();  // quitting stores what the last step left
@@ -236,11 +236,11 @@ void Game::shutdown() {
   sound.reset();
 }
 
-void Game::restart() {
+void Playthrough::restart() {
   boot();
 }
 
-App& Game::app() {
+App& Playthrough::app() {
   if (!app_) throw ScenarioError("the game is not running");
   return *app_;
 }
@@ -325,7 +325,7 @@ Node* resolvePath(Node& root, const std::string& path, std::string* why) {
 
 // A path's first name is a child of the root and the rest lies in that child's branch: while
 // neither has changed its shape, the path leads where it led.
-Node* Game::lookup(const std::string& path, std::string* why) {
+Node* Playthrough::lookup(const std::string& path, std::string* why) {
   Node& root = app().root();
   if (pathsAt_ != root.childrenStructure()) {
     paths_.clear();
@@ -345,18 +345,18 @@ Node* Game::lookup(const std::string& path, std::string* why) {
   return n;
 }
 
-Node* Game::tryNode(const std::string& path) {
+Node* Playthrough::tryNode(const std::string& path) {
   return lookup(path, nullptr);
 }
 
-Node& Game::node(const std::string& path) {
+Node& Playthrough::node(const std::string& path) {
   std::string why;
   Node* n = lookup(path, &why);
   if (!n) throw ScenarioError("cannot find " + path + ": " + why);
   return *n;
 }
 
-void Game::press(const std::string& path, bool held) {
+void Playthrough::press(const std::string& path, bool held) {
   settle();
   Node& n = node(path);
   std::string refusal = pressRefusal(app().root(), n);
@@ -364,7 +364,7 @@ void Game::press(const std::string& path, bool held) {
   click(n, path, held);
 }
 
-void Game::pressSeen(Node& n, const std::string& path, const TreeMark& seen, bool held) {
+void Playthrough::pressSeen(Node& n, const std::string& path, const TreeMark& seen, bool held) {
   settle();
   if (mark() != seen) {
     press(path, held);
@@ -381,7 +381,7 @@ void Game::pressSeen(Node& n, const std::string& path, const TreeMark& seen, boo
 
 // The press itself, once the press rule let it through: the handler runs with its feedback ended
 // at once (unless held), and the step is stored.
-void Game::click(Node& n, const std::string& path, bool held) {
+void Playthrough::click(Node& n, const std::string& path, bool held) {
   if (recorder_) recorder_->begin((held ? "press-hold " : "press ") + path);
   struct Instant {
     FeedbackPlayer& f;
@@ -394,18 +394,18 @@ void Game::click(Node& n, const std::string& path, bool held) {
   endStep();
 }
 
-void Game::settle() {
+void Playthrough::settle() {
   if (!feedback.running()) return;
   feedback.settle();
   if (app_) app_->root().collectGarbage();
   endStep();
 }
 
-std::string Game::refusal(const std::string& path) {
+std::string Playthrough::refusal(const std::string& path) {
   return pressRefusal(app().root(), node(path));
 }
 
-void Game::drag(Vec2 from, Vec2 to, int steps) {
+void Playthrough::drag(Vec2 from, Vec2 to, int steps) {
   if (steps < 1) throw ScenarioError("a drag takes at least one step");
   settle();
   touch(TouchPhase::Down, from);
@@ -420,7 +420,7 @@ void Game::drag(Vec2 from, Vec2 to, int steps) {
   touch(inside ? TouchPhase::Up : TouchPhase::Exit);
 }
 
-void Game::touch(TouchPhase phase, Vec2 at) {
+void Playthrough::touch(TouchPhase phase, Vec2 at) {
   if (phase == TouchPhase::Down) {
     settle();
     Node* area = hitTest(app().root(), at);
@@ -443,7 +443,7 @@ void Game::touch(TouchPhase phase, Vec2 at) {
   endStep();
 }
 
-void Game::scroll(const std::string& path, float offset) {
+void Playthrough::scroll(const std::string& path, float offset) {
   Node& n = node(path);
   if (!n.scrolls()) throw ScenarioError(path + " is not a list's content area");
   if (offset < 0) throw ScenarioError("a scroll offset is not negative");
@@ -451,7 +451,7 @@ void Game::scroll(const std::string& path, float offset) {
   n.setScrollOffset(offset);
 }
 
-void Game::clearSave() {
+void Playthrough::clearSave() {
   if (recorder_) recorder_->begin("clear-save");
   shutdown();
   const fs::path save = saveFile();
@@ -462,11 +462,11 @@ void Game::clearSave() {
   if (recorder_) recorder_->end();
 }
 
-void Game::reportAd(AdReport what, const std::string& placement) {
+void Playthrough::reportAd(AdReport what, const std::string& placement) {
   reportingAds_.report(what, placement);
 }
 
-void Game::hostReport(bool success, const std::string& code) {
+void Playthrough::hostReport(bool success, const std::string& code) {
   if (recorder_) recorder_->begin(success ? std::string("host success") : "host warn " + code);
   if (success) {
     app().seeVideoSuccess();
@@ -476,16 +476,16 @@ void Game::hostReport(bool success, const std::string& code) {
   if (recorder_) recorder_->end();
 }
 
-std::map<std::string, std::int32_t> Game::savedState() {
+std::map<std::string, std::int32_t> Playthrough::savedState() {
   if (!prefs) prefs = openSave();
   return prefs->all();
 }
 
-std::string Game::text(const std::string& path) {
+std::string Playthrough::text(const std::string& path) {
   return node(path).text();
 }
 
-bool Game::shown(const std::string& path) {
+bool Playthrough::shown(const std::string& path) {
   return node(path).activeInHierarchy();
 }
 
@@ -515,11 +515,11 @@ std::string dumpTree(const Node& node, int depth) {
   return out;
 }
 
-std::string Game::dump(const std::string& path) {
+std::string Playthrough::dump(const std::string& path) {
   return dumpTree(path.empty() ? app().root() : node(path));
 }
 
-void Game::frames(int n) {
+void Playthrough::frames(int n) {
   for (int i = 0; i < n; ++i) {
     // A frame changes the game only when it delivers a file the rules asked for (a dialogue);
     // the others are not recorded, so a window's many frames leave the recording short.
@@ -533,7 +533,7 @@ void Game::frames(int n) {
   }
 }
 
-void Game::key(Key k, bool down, int digit) {
+void Playthrough::key(Key k, bool down, int digit) {
   settle();
   if (down) {
     keyboard_.down(app().root(), k, digit);
@@ -544,7 +544,7 @@ void Game::key(Key k, bool down, int digit) {
   endStep();
 }
 
-void Game::fixedSteps(int n) {
+void Playthrough::fixedSteps(int n) {
   for (int i = 0; i < n; ++i) {
     if (app_) {
       keyboard_.beforeStep(app_->root());  // a held arrow steers the chase
@@ -555,7 +555,7 @@ void Game::fixedSteps(int n) {
   }
 }
 
-void Game::setPref(const std::string& key, std::int32_t value) {
+void Playthrough::setPref(const std::string& key, std::int32_t value) {
   if (!prefs) prefs = openSave();
   if (recorder_) recorder_->begin("pref " + key + " " + std::to_string(value));
   prefs->set(key, value);
@@ -563,12 +563,12 @@ void Game::setPref(const std::string& key, std::int32_t value) {
   if (recorder_) recorder_->end();
 }
 
-std::int32_t Game::pref(const std::string& key, std::int32_t fallback) {
+std::int32_t Playthrough::pref(const std::string& key, std::int32_t fallback) {
   if (!prefs) prefs = openSave();
   return prefs->get(key, fallback);
 }
 
-bool Game::hasPref(const std::string& key) {
+bool Playthrough::hasPref(const std::string& key) {
   auto all = prefs ? prefs->all() : std::map<std::string, std::int32_t>();
   return all.count(key) > 0;
 }

@@ -1,5 +1,5 @@
 // The shared list rebuild of the activity panels.
-#include "core/ListPanel.hpp"
+#include "core/ListView.hpp"
 
 #include <string_view>
 

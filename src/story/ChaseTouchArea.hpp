@@ -7,9 +7,9 @@
 
 namespace dl {
 
-class Press : public PointerHandler {
+class ChaseTouchArea : public PointerHandler {
  public:
-  std::unique_ptr<Component> clone() const override { return std::make_unique<Press>(); }
+  std::unique_ptr<Component> clone() const override { return std::make_unique<ChaseTouchArea>(); }
   void onPointerDown(Vec2 pos) override;
   void onPointerMove(Vec2 pos) override;
   void onPointerUp() override;

@@ -1,5 +1,5 @@
 // The chase's touch area: each report goes to the chase panel; a click does nothing.
-#include "story/Press.hpp"
+#include "story/ChaseTouchArea.hpp"
 
 #include "core/App.hpp"
 #include "story/UI_Game.hpp"
@@ -14,16 +14,16 @@ UI_Game& chase() {
 
 }  // namespace
 
-void Press::onPointerDown(Vec2 pos) {
+void ChaseTouchArea::onPointerDown(Vec2 pos) {
   chase().onPointerDown(pos);
 }
-void Press::onPointerMove(Vec2 pos) {
+void ChaseTouchArea::onPointerMove(Vec2 pos) {
   chase().onPointerMove(pos);
 }
-void Press::onPointerUp() {
+void ChaseTouchArea::onPointerUp() {
   chase().onPointerUp();
 }
-void Press::onPointerExit() {
+void ChaseTouchArea::onPointerExit() {
   chase().onPointerExit();
 }
 

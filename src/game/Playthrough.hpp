@@ -27,7 +27,7 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct GameOptions {
+struct PlaythroughOptions {
   std::string dataDir;  // empty: the data folder found beside the program or the sources
   std::string saveDir;  // empty: a fresh temporary folder, removed afterwards
   unsigned seed = 1;
@@ -62,12 +62,12 @@ struct TreeMark {
   bool operator==(const TreeMark&) const = default;
 };
 
-class Game : public DrivenGame {
+class Playthrough : public DrivenGame {
  public:
-  explicit Game(GameOptions options = {});
-  ~Game() override;
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
+  explicit Playthrough(PlaythroughOptions options = {});
+  ~Playthrough() override;
+  Playthrough(const Playthrough&) = delete;
+  Playthrough& operator=(const Playthrough&) = delete;
 
   // Creation, the loading frames and the start of the game; throws LayoutError or PrefError.
   void boot();
@@ -168,7 +168,7 @@ class Game : public DrivenGame {
   void startRecorder();
   void endBoot();
   void click(Node& n, const std::string& path, bool held);
-  GameOptions options_;
+  PlaythroughOptions options_;
   std::unique_ptr<Recorder> recorder_;
   Keyboard keyboard_;
   ReportingRandom reportingRandom_;
