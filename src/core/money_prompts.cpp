@@ -108,8 +108,7 @@ void App::btnMoney_no(int index) {
 
 void App::getFreeMoney() {
   dealMoney(state.free_gold_num);
-  state.free_gold_count = satAdd(state.free_gold_count, 1);
-  save("free_gold_count", state.free_gold_count);
+  set(state.free_gold_count, satAdd(state.free_gold_count, 1));
   refrushMoney_no();
   makeTS("存款+" + getMoneyStr(state.free_gold_num), 0);
 }
@@ -148,18 +147,15 @@ void App::btnPower_video(int index) {
 void App::getPowerStep() {
   const std::int32_t need = power_data().cellInt(2, state.power_level);
   const std::int32_t up = power_data().cellInt(3, state.power_level);
-  state.power_video_num = satAdd(state.power_video_num, 1);
-  save("power_video_num", state.power_video_num);
+  set(state.power_video_num, satAdd(state.power_video_num, 1));
   Node& offer = widget("ui_power_video");
   if (state.power_video_num < need) {
     offer.named("btn_video").find("txt_num").setText("x" + std::to_string(need - state.power_video_num));
     return;
   }
-  state.power_video_num = 0;
-  save("power_video_num", 0);
+  set(state.power_video_num, 0);
   usePower(up);
-  state.power_level = satAdd(state.power_level, 1);
-  save("power_level", state.power_level);
+  set(state.power_level, satAdd(state.power_level, 1));
   offer.setActive(false);
   makeTS("你欧皇附体，体力上限增加了" + std::to_string(up) + "。", 0);
   refrushPower();
