@@ -10,6 +10,7 @@
 
 #include "core/BtnWork.hpp"
 #include "core/data_table.hpp"
+#include "core/saved_fields.hpp"
 #include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
 #include "sim/overrides.hpp"
@@ -141,6 +142,34 @@ Playthrough& GameFixture::startWith(const Prefs& prefs, PlaythroughOptions o) {
   for (auto& [key, value] : prefs) g.setPref(key, value);
   g.boot();
   return g;
+}
+
+std::map<std::string, std::int32_t> heldFields(App& app) {
+  std::map<std::string, std::int32_t> held;
+  for (const SavedField& f : savedFields()) {
+    const std::int32_t* at = f.field(app.state);
+    for (std::size_t i = 0; i < f.count; ++i) held[f.count == 1 ? f.key : f.key + std::to_string(i)] = at[i];
+  }
+  return held;
+}
+
+std::vector<std::string> fieldChanges(const std::map<std::string, std::int32_t>& before,
+                                      const std::map<std::string, std::int32_t>& after) {
+  std::vector<std::string> changes;
+  for (const auto& [key, value] : before) {
+    const auto found = after.find(key);
+    const std::string now = found == after.end() ? "nothing" : std::to_string(found->second);
+    if (found == after.end() || found->second != value) {
+      changes.push_back(key + ": " + std::to_string(value) + " before, " + now + " after");
+    }
+  }
+  return changes;
+}
+
+std::vector<std::string> restartChanges(Playthrough& game) {
+  const auto before = heldFields(game.app());
+  game.restart();
+  return fieldChanges(before, heldFields(game.app()));
 }
 
 std::vector<ShownItem> shownItems(Playthrough& game, const std::string& contentPath) {
