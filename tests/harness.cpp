@@ -166,6 +166,18 @@ std::vector<std::string> fieldChanges(const std::map<std::string, std::int32_t>&
   return changes;
 }
 
+std::map<std::string, std::int32_t> loadableFields(Playthrough& game) {
+  std::map<std::string, std::int32_t> saved;
+  for (const SavedField& f : savedFields()) {
+    const std::int32_t fallback = f.fallback(game.app());
+    for (std::size_t i = 0; i < f.count; ++i) {
+      const std::string key = f.count == 1 ? f.key : f.key + std::to_string(i);
+      saved[key] = game.prefs->get(key, fallback);
+    }
+  }
+  return saved;
+}
+
 std::vector<std::string> restartChanges(Playthrough& game) {
   const auto before = heldFields(game.app());
   game.restart();
@@ -218,6 +230,11 @@ Playthrough& GameFixture::openActivity(const std::string& entry, const Prefs& pr
 }
 
 void GameFixture::TearDown() {
+  if (game && game->booted() && game->loaded() && !saveMayDiffer) {
+    for (const std::string& change : fieldChanges(heldFields(game->app()), loadableFields(*game))) {
+      ADD_FAILURE() << "the game and what a restart would load differ (the game, then its save): " << change;
+    }
+  }
   if (game) {
     EXPECT_EQ(static_cast<int>(game->log.errors.size()), expectedErrors)
         << "unexpected error lines in the log, first: "

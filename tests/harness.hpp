@@ -88,6 +88,9 @@ std::map<std::string, std::int32_t> heldFields(App& app);
 // The fields where two such readings differ, as "key: 3 before, 0 after".
 std::vector<std::string> fieldChanges(const std::map<std::string, std::int32_t>& before,
                                       const std::map<std::string, std::int32_t>& after);
+// Every saved field as a start over the save would load it now: the saved value, or the
+// default of a key that is missing.
+std::map<std::string, std::int32_t> loadableFields(Playthrough& game);
 // Restarts the game over the same save, as a player who quits and comes back; the saved fields
 // that came back other than the game held them.
 std::vector<std::string> restartChanges(Playthrough& game);
@@ -96,6 +99,9 @@ struct GameFixture : ::testing::Test {
   // Boots on the shipped data unless a test calls boot() with its own options first.
   std::unique_ptr<Playthrough> game;
   int expectedErrors = 0;
+  // At its end every test finds each saved field as a restart would load it, unless it changed
+  // the state or the save behind the rules' back (or plays a save the load brings within reach).
+  bool saveMayDiffer = false;
 
   Playthrough& start(PlaythroughOptions o = {});
   // Starts over a save that already holds these keys (as a player's earlier days left them).

@@ -50,17 +50,6 @@ std::set<std::string> declaredKeys() {
   return keys;
 }
 
-// Every declared field as a start over this save would load it: the saved value, or the
-// default of a key that is missing.
-std::map<std::string, std::int32_t> savedFieldsNow(Playthrough& game) {
-  std::map<std::string, std::int32_t> saved;
-  for (const SavedField& f : savedFields()) {
-    const std::int32_t fallback = f.fallback(game.app());
-    for (std::size_t i = 0; i < f.count; ++i) saved[keyOf(f, i)] = game.prefs->get(keyOf(f, i), fallback);
-  }
-  return saved;
-}
-
 TEST(SavedKeys, EveryShippedScenarioKeepsTheGameAndItsSaveTheSameAtEveryStep) {
   KeyCounts counts;
   const std::set<std::string> declared = declaredKeys();
@@ -100,7 +89,7 @@ TEST(SavedKeys, EveryShippedScenarioKeepsTheGameAndItsSaveTheSameAtEveryStep) {
       }
       if (edited || !game.booted() || !game.loaded()) continue;
       ++checkedSteps;
-      for (const std::string& d : test::fieldChanges(test::heldFields(game.app()), savedFieldsNow(game))) {
+      for (const std::string& d : test::fieldChanges(test::heldFields(game.app()), test::loadableFields(game))) {
         if (disagreeing.insert(d.substr(0, d.find(':'))).second) {
           ADD_FAILURE() << where << " (the game, then its save): " << d;
         }

@@ -322,6 +322,7 @@ TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
 
   // The mortgage is cleared while the question is up: yes is told it is paid, no ending.
   g.app().state.total_money = 5000;
+  saveMayDiffer = true;
   g.press(kMortgageItem);
   g.app().dealLoan(-800);
   g.press("ui_bank/ui_info2/btn_ok");
