@@ -303,13 +303,21 @@ Json removals(const BatchOptions& o, const Json& strategies, const BatchResult& 
     // the same games (the same seeds) played without it: the mean of the win days' differences,
     // a game not won counted as won on the last day
     const auto a = games(base), b = games(name);
-    double sum = 0;
+    double sum = 0, squares = 0;
     for (int i = 0; i < o.games; ++i) {
       const auto day = [&](const GameRecord& g) { return g.outcome == 1 ? g.endDay : o.days; };
-      sum += day(b[i]) - day(a[i]);
+      const double d = day(b[i]) - day(a[i]);
+      sum += d;
+      squares += d * d;
     }
     const double later = o.games ? sum / o.games : 0;
     one["days_later_without"] = rounded(later);
+    // the standard error of that mean: the games part after their first different choice, so a
+    // difference of a day or two may be the luck of the seeds
+    if (o.games > 1) {
+      const double variance = std::max(0.0, (squares - o.games * later * later) / (o.games - 1));
+      one["days_later_standard_error"] = rounded(std::sqrt(variance / o.games));
+    }
     if (without["win_day"].contains("median")) {
       one["win_day_without"] = without["win_day"]["median"].get<double>();
       one["trap"] = later <= kNeutralDays;
@@ -808,7 +816,10 @@ std::string assetTable(const Json& root) {
         o << shaded(trap) << fmt(r["win_day_with"].get<double>()) << " / "
           << (r.contains("win_day_without") ? fmt(r["win_day_without"].get<double>()) : "-")
           << " (same games: " << (r["days_later_without"].get<double>() >= 0 ? "+" : "")
-          << fmt(r["days_later_without"].get<double>()) << " days)"
+          << fmt(r["days_later_without"].get<double>())
+          << (r.contains("days_later_standard_error") ? " ± " + fmt(r["days_later_standard_error"].get<double>())
+                                                      : std::string())
+          << " days)"
           << (trap                       ? " trap"
               : r.value("unused", false) ? " (unused)"
                                          : "")
@@ -899,8 +910,9 @@ std::string reportHtml(const std::string& json) {
     << "that skip videos.</p>" << storyPhaseTable(s) << "<h2>Assets</h2><p>Payback against the work displaced: the "
     << "asset's work less what the same power would have brought at the best work open without it; outside "
     << "10–40 days shaded. The removal test plays the same games without the asset; an asset whose removal wins "
-    << "as soon or sooner is a trap.</p>" << assetTable(j) << "<h2>Income per power point</h2>"
-    << activityChart(mainStrategies) << "</body></html>\n";
+    << "as soon or sooner (a day later at most, on average over the same seeds) is a trap; ± is the standard error "
+    << "of that mean.</p>" << assetTable(j) << "<h2>Income per power point</h2>" << activityChart(mainStrategies)
+    << "</body></html>\n";
   return o.str();
 }
 
