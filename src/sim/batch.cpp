@@ -300,6 +300,10 @@ Json removals(const BatchOptions& o, const Json& strategies, const BatchResult& 
     one["win_day_with"] = with;
     one["win_rate_with"] = strategies[base]["win_rate"];
     one["win_rate_without"] = without["win_rate"];
+    // a game that misses the last task's target still ends won, after the father's nights: the
+    // removal's cost may show here and not in the win day
+    one["target_reached_with"] = strategies[base]["target_reached_rate"];
+    one["target_reached_without"] = without["target_reached_rate"];
     // the same games (the same seeds) played without it: the mean of the win days' differences,
     // a game not won counted as won on the last day
     const auto a = games(base), b = games(name);
@@ -786,7 +790,7 @@ std::string assetTable(const Json& root) {
   std::ostringstream o;
   o << "<table><tr><th>strategy</th><th>asset</th><th>bought by</th><th>bought on day</th><th>paid back (gross), "
     << "days</th><th>paid back against the work it displaced, days</th><th>share of buyers it paid back</th>"
-    << "<th>won on day with / without it</th></tr>";
+    << "<th>won on day with / without it (the same games; the target reached with / without)</th></tr>";
   for (const auto& [name, st] : strategies.items()) {
     if (name.find('-') != std::string::npos) continue;
     const Json* rem = root.contains("removal") && root["removal"].contains(name) ? &root["removal"][name] : nullptr;
@@ -819,7 +823,8 @@ std::string assetTable(const Json& root) {
           << fmt(r["days_later_without"].get<double>())
           << (r.contains("days_later_standard_error") ? " ± " + fmt(r["days_later_standard_error"].get<double>())
                                                       : std::string())
-          << " days)"
+          << " days; target reached " << fmt(rounded(100 * r["target_reached_with"].get<double>())) << "% / "
+          << fmt(rounded(100 * r["target_reached_without"].get<double>())) << "%)"
           << (trap                       ? " trap"
               : r.value("unused", false) ? " (unused)"
                                          : "")

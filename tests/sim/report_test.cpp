@@ -75,8 +75,10 @@ struct Fixture {
     b.byStory["bricks intermediate"][1] = tally(2200, 100);
     b.byStory["stall cooking"][1] = tally(1600, 100);
 
+    a.targetReached = b.targetReached = true;
     GameRecord noCar0 = won(29, {}), noCar1 = won(43, {});  // 1 day sooner, 3 later: +1 on average
-    GameRecord noTruck0 = won(35, {}), noTruck1;            // 5 later; game 1 unfinished in 40 days
+    noCar1.targetReached = true;
+    GameRecord noTruck0 = won(35, {}), noTruck1;  // 5 later; game 1 unfinished in 40 days
     noTruck1.days = 40;
     noTruck1.taskDay.fill(-1);
     r.games = {a, b, noCar0, noCar1, noTruck0, noTruck1, won(30, {}), won(40, {}), won(30, {}), won(40, {})};
@@ -167,6 +169,9 @@ TEST(Report, ARemovalThatWinsAsSoonIsATrapUnlessTheAssetWentUnused) {
     EXPECT_EQ(one.value("unused", false), c.unused);
     EXPECT_EQ(one["win_day_with"], 35);
   }
+  EXPECT_EQ(removal["car"]["target_reached_with"], 1.0);
+  EXPECT_EQ(removal["car"]["target_reached_without"], 0.5);
+  EXPECT_EQ(removal["truck"]["target_reached_without"], 0.0);
   EXPECT_EQ(removal["truck"]["win_day_without"], 35);  // the one game it won
   EXPECT_EQ(removal["truck"]["win_rate_without"], 0.5);
 }
