@@ -204,7 +204,7 @@ TEST_F(Loading, AMissingFileIsNamed) {
   Playthrough& game = start(o);
   expectedErrors = 1;
   EXPECT_EQ(game.app().loadError().rfind("dig_data.csv: cannot be read", 0), 0u) << game.app().loadError();
-  EXPECT_EQ(game.app().tables[12].columnCount(), 0);
+  EXPECT_EQ(game.app().dig_data().columnCount(), 0);
 }
 
 // Every data file under dir written at the same time, long enough ago that its size and time
@@ -218,7 +218,7 @@ void writtenLongAgo(const std::string& dir, fs::file_time_type when) {
 const DataTable& tableFrom(Playthrough& g, const std::string& file) {
   const auto& schemas = tableSchemas();
   for (std::size_t i = 0; i < schemas.size(); ++i) {
-    if (schemas[i].file == file) return g.app().tables[i];
+    if (schemas[i].file == file) return g.app().table(schemas[i].table);
   }
   throw std::runtime_error("no table " + file);
 }
