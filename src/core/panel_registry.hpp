@@ -19,11 +19,11 @@ struct ListRoute {
   const char* handler;
 };
 
-// The two menus of the main screen; a panel in neither has no entry.
-enum class Menu { none, life, computer };
+// The two menus of the main screen; a panel that declares no entry is in neither.
+enum class Menu { life, computer };
 
-// An entry of a menu that opens the panel: the menu's button btn_press<place> shows the panel,
-// after setting game_work_type to kind where one panel serves two activities.
+// An entry of a menu that opens the panel: the menu's button btn_press<place> sets
+// game_work_type to kind (which a panel serving two activities reads) and shows the panel.
 struct MenuItem {
   Menu menu;
   int place;               // 0 to 9, in reading order: three to a row
