@@ -310,10 +310,12 @@ const DalangWeb = (() => {
     s.image = new Image();
     s.image.onload = () => {
       s.loaded = true;
+      URL.revokeObjectURL(url);
       redraw();
     };
     s.image.onerror = () => {
       s.missing = true;
+      URL.revokeObjectURL(url);
       redraw();
     };
     s.image.src = url;
@@ -332,13 +334,12 @@ const DalangWeb = (() => {
     ctx.stroke();
   }
 
-  function sprite(name, x, y, w, h, part, dark, grey) {
-    const s = picture(name);
+  function sprite(s, x, y, w, h, part, dark, grey) {
     if (s.missing) {
       box(x, y, w * part, h);
-      return false;
+      return;
     }
-    if (!s.loaded) return true;  // drawn again once the browser has it
+    if (!s.loaded) return;  // only after a frame held too long
     const filters = [];
     if (grey) filters.push("grayscale(1)");
     if (dark) filters.push("brightness(0.69)");
@@ -350,7 +351,63 @@ const DalangWeb = (() => {
       ctx.drawImage(img, 0, 0, img.naturalWidth * part, img.naturalHeight, x, y, Math.round(w * part), h);
     }
     ctx.filter = "none";
-    return true;
+  }
+
+  // One tree's drawing as the game sends it: command numbers with their arguments, and the words
+  // they name (platform/web/canvas_renderer.hpp, DrawOp). A frame that shows a picture the
+  // browser has not decoded yet is held, the last one staying on the canvas, and drawn whole
+  // once the pictures are in; so no frame is shown with a picture missing.
+  const OP = { BEGIN: 1, CLIP: 2, UNCLIP: 3, FILL: 4, SPRITE: 5, TEXT: 6, FONT: 7, LINE: 8 };
+  const ARGS = { [OP.BEGIN]: 5, [OP.CLIP]: 4, [OP.UNCLIP]: 0, [OP.FILL]: 8, [OP.SPRITE]: 9, [OP.TEXT]: 8, [OP.FONT]: 1 };
+  const HOLD_MS = 1000;  // a picture that takes longer does not stop the game being shown
+  const decoder = new TextDecoder();
+  let held = false, heldSince = 0, batches = 0, heldFrames = 0;
+  let gameFrameAsked = false;
+
+  const size = (ops, i) => (ops[i] === OP.LINE ? 7 + 2 * ops[i + 1] : 1 + ARGS[ops[i]]);
+
+  function picturesReady(ops, words) {
+    let ready = true;
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      if (ops[i] !== OP.SPRITE) continue;
+      const s = picture(decoder.decode(words.subarray(ops[i + 1], ops[i + 1] + ops[i + 2])));
+      if (!s.loaded && !s.missing) ready = false;  // every one asked for, not only the first
+    }
+    return ready;
+  }
+
+  function draw(ops, words) {
+    ++batches;
+    if (ops[0] === OP.BEGIN) {
+      const now = performance.now();
+      if (!picturesReady(ops, words) && (!held || now - heldSince < HOLD_MS)) {
+        if (!held) heldSince = now;
+        held = true;
+        ++heldFrames;
+        return;
+      }
+      held = false;
+    } else if (held) {
+      return;  // a layer over a held frame waits with it
+    }
+    const word = (i) => decoder.decode(words.subarray(ops[i], ops[i] + ops[i + 1]));
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      const a = i + 1;
+      switch (ops[i]) {
+        case OP.BEGIN: begin(ops[a], ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4]); break;
+        case OP.CLIP: clip(ops[a], ops[a + 1], ops[a + 2], ops[a + 3]); break;
+        case OP.UNCLIP: unclip(); break;
+        case OP.FILL: fill(ops[a], ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7]); break;
+        case OP.SPRITE:
+          sprite(picture(word(a)), ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7], ops[a + 8]);
+          break;
+        case OP.TEXT: text(word(a), ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7]); break;
+        case OP.FONT: font(ops[a]); break;
+        case OP.LINE: line(ops.subarray(a + 6, a + 6 + 2 * ops[a]), ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5]); break;
+        default: throw new Error("unknown drawing command " + ops[i]);
+      }
+    }
+    if (gameFrameAsked) firstGameFrameShown();
   }
 
   function font(px) {
@@ -385,14 +442,23 @@ const DalangWeb = (() => {
 
   // --- sound: the game's own samples, played by WebAudio once the player has touched the page
 
+  // The audio context is made at the first sound or touch, not before the first frame: the
+  // browser's first one takes tens of milliseconds to open its output.
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
-  const audio = AudioCtx ? new AudioCtx() : null;
+  let audio = null;
   const buffers = new Map();
   const voices = new Map();  // name -> playing sources
 
+  function audioOut() {
+    if (!audio && AudioCtx) audio = new AudioCtx();
+    return audio;
+  }
+
   function soundLoad(name, samples, rate) {
-    if (!audio) return;
-    const buffer = audio.createBuffer(1, samples.length, rate);
+    if (!AudioCtx) return;
+    const buffer = typeof AudioBuffer === "function"
+      ? new AudioBuffer({ numberOfChannels: 1, length: samples.length, sampleRate: rate })
+      : audioOut().createBuffer(1, samples.length, rate);
     const data = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
     buffers.set(name, buffer);
@@ -400,7 +466,7 @@ const DalangWeb = (() => {
 
   function soundPlay(name, loop) {
     const buffer = buffers.get(name);
-    if (!audio || !buffer) return;
+    if (!buffer || !audioOut()) return;
     const playing = voices.get(name) || [];
     if (loop && playing.length) return;  // music goes on
     const src = audio.createBufferSource();
@@ -424,6 +490,7 @@ const DalangWeb = (() => {
   }
 
   function wakeSound() {
+    audioOut();
     if (audio && audio.state === "suspended" && document.visibilityState !== "hidden") audio.resume();
   }
 
@@ -537,8 +604,17 @@ const DalangWeb = (() => {
     wake();
   }
 
+  // The game's first frame past loading was drawn: it counts once it is on the canvas whole.
   function firstGameFrame() {
-    if (firstFrameMs < 0) firstFrameMs = performance.now();
+    gameFrameAsked = true;
+    if (!held) firstGameFrameShown();
+  }
+
+  function firstGameFrameShown() {
+    if (firstFrameMs >= 0) return;
+    firstFrameMs = performance.now();
+    window.dispatchEvent(new Event("dalang-first-frame"));
+    setTimeout(registerWorker, 0);
   }
 
   // The game cannot go on: a message in Chinese for the player, with 重试 (a fresh load).
@@ -674,30 +750,33 @@ const DalangWeb = (() => {
     };
   }
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
-        offerUpdate(registration);
-        registration.addEventListener("updatefound", () => {
-          const worker = registration.installing;
-          worker.addEventListener("statechange", () => {
-            if (worker.state === "installed") offerUpdate(registration);
-          });
+  // Registered once the game shows, so the worker's downloads do not delay the first frame.
+  function registerWorker() {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
+      offerUpdate(registration);
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        worker.addEventListener("statechange", () => {
+          if (worker.state === "installed") offerUpdate(registration);
         });
-        // A page left open for long looks for a new version now and then.
-        setInterval(() => registration.update().catch(() => {}), 60 * 60 * 1000);
-      }).catch((e) => logLine(false, "no service worker: " + e.message));
-    });
+      });
+      // A page left open for long looks for a new version now and then.
+      setInterval(() => registration.update().catch(() => {}), 60 * 60 * 1000);
+    }).catch((e) => logLine(false, "no service worker: " + e.message));
   }
+
+  // The font's first use costs a few milliseconds: spent while the game's files download.
+  setTimeout(() => metricsOf(24), 0);
 
   return {
     ready, started, fatal, broke, offerRetry, wake, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
-    begin, clip, unclip, fill, line, sprite, font, measure, text,
+    draw, font, measure, holding: () => held,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,
     state: () => ({ firstFrameMs, errors: log.errors.slice(), audio: audio ? audio.state : "none",
-                    sounds: [...buffers.keys()], framesAsked, turns, reopened, persistAsked, updateShown,
-                    version: self.DALANG_VERSION }),
+                    sounds: [...buffers.keys()], framesAsked, turns, batches, heldFrames, reopened, persistAsked, updateShown,
+                    version: self.DALANG_VERSION, exceptions: self.DALANG_GAME.exceptions }),
   };
 })();
 
