@@ -366,21 +366,72 @@ const DalangWeb = (() => {
 
   const size = (ops, i) => (ops[i] === OP.LINE ? 7 + 2 * ops[i + 1] : 1 + ARGS[ops[i]]);
 
-  function picturesReady(ops, words) {
+  const nameAt = (ops, words, i) => decoder.decode(words.subarray(ops[i + 1], ops[i + 1] + ops[i + 2]));
+
+  // Whether a decoded picture has no see-through pixel, judged from a small copy.
+  const probe = document.createElement("canvas");
+  probe.width = probe.height = 32;
+  function opaque(s) {
+    if (s.opaque === undefined) {
+      const g = probe.getContext("2d", { willReadFrequently: true });
+      g.clearRect(0, 0, 32, 32);
+      g.drawImage(s.image, 0, 0, 32, 32);
+      const d = g.getImageData(0, 0, 32, 32).data;
+      s.opaque = true;
+      for (let i = 3; i < d.length; i += 4) if (d[i] < 255) s.opaque = false;
+    }
+    return s.opaque;
+  }
+
+  // The command of the last opaque colour or picture over the whole screen: nothing drawn before
+  // it can be seen, so those pictures are neither waited for nor drawn. 0 when there is none,
+  // -1 while a picture that may be it is still being decoded.
+  function coverOf(ops, words) {
+    let all = null, depth = 0;
+    const whole = [];
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      const op = ops[i];
+      if (op === OP.CLIP) {
+        if (!all) all = ops.subarray(i + 1, i + 5);
+        ++depth;
+      } else if (op === OP.UNCLIP) {
+        --depth;
+      } else if (depth === 1 && (op === OP.FILL || op === OP.SPRITE)) {
+        const r = op === OP.FILL ? i + 1 : i + 3;
+        const full = ops[r] <= all[0] + 0.5 && ops[r + 1] <= all[1] + 0.5 && ops[r] + ops[r + 2] >= all[0] + all[2] - 0.5 &&
+                     ops[r + 1] + ops[r + 3] >= all[1] + all[3] - 0.5;
+        if (full && (op === OP.FILL ? ops[i + 8] === 255 : ops[i + 7] >= 1)) whole.push(i);
+      }
+    }
+    for (let k = whole.length - 1; k >= 0; --k) {
+      const i = whole[k];
+      if (ops[i] === OP.FILL) return i;
+      const s = picture(nameAt(ops, words, i));
+      if (s.missing) continue;
+      if (!s.loaded) return -1;
+      if (opaque(s)) return i;
+    }
+    return 0;
+  }
+
+  // Whether every picture drawn from the command at from on is decoded; asks for all of them.
+  function picturesReady(ops, words, from) {
     let ready = true;
     for (let i = 0; i < ops.length; i += size(ops, i)) {
-      if (ops[i] !== OP.SPRITE) continue;
-      const s = picture(decoder.decode(words.subarray(ops[i + 1], ops[i + 1] + ops[i + 2])));
-      if (!s.loaded && !s.missing) ready = false;  // every one asked for, not only the first
+      if (ops[i] !== OP.SPRITE || i < from) continue;
+      const s = picture(nameAt(ops, words, i));
+      if (!s.loaded && !s.missing) ready = false;
     }
     return ready;
   }
 
   function draw(ops, words) {
     ++batches;
+    const cover = coverOf(ops, words);
     if (ops[0] === OP.BEGIN) {
       const now = performance.now();
-      if (!picturesReady(ops, words) && (!held || now - heldSince < HOLD_MS)) {
+      const ready = cover >= 0 && picturesReady(ops, words, cover);
+      if (!ready && (!held || now - heldSince < HOLD_MS)) {
         if (!held) heldSince = now;
         held = true;
         ++heldFrames;
@@ -391,8 +442,10 @@ const DalangWeb = (() => {
       return;  // a layer over a held frame waits with it
     }
     const word = (i) => decoder.decode(words.subarray(ops[i], ops[i] + ops[i + 1]));
+    const hidden = (op) => op === OP.FILL || op === OP.SPRITE || op === OP.TEXT || op === OP.LINE;
     for (let i = 0; i < ops.length; i += size(ops, i)) {
       const a = i + 1;
+      if (i < cover && hidden(ops[i])) continue;  // under the cover
       switch (ops[i]) {
         case OP.BEGIN: begin(ops[a], ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4]); break;
         case OP.CLIP: clip(ops[a], ops[a + 1], ops[a + 2], ops[a + 3]); break;
@@ -818,5 +871,9 @@ window.dalangTest = {
     const b = this.query("press", `${x * dpr},${y * dpr}`);
     return b.path ? { ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr } : b;
   },
-  state() { return { ...DalangWeb.state(), ...this.query("state") }; },
+  // The game's frame counts once the page shows it: a frame waits there for its pictures.
+  state() {
+    const page = DalangWeb.state(), game = this.query("state");
+    return { ...page, ...game, gameFrame: game.gameFrame === true && page.firstFrameMs >= 0 };
+  },
 };
