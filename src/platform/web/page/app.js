@@ -819,9 +819,6 @@ const DalangWeb = (() => {
     }).catch((e) => logLine(false, "no service worker: " + e.message));
   }
 
-  // The font's first use costs a few milliseconds: spent while the game's files download.
-  setTimeout(() => metricsOf(24), 0);
-
   return {
     ready, started, fatal, broke, offerRetry, wake, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
     draw, font, measure, holding: () => held,
