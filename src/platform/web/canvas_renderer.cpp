@@ -114,7 +114,6 @@ void CanvasRenderer::putWord(const std::string& word) {
 
 void CanvasRenderer::flush() {
   js_draw(ops_.data(), static_cast<int>(ops_.size()), words_.data(), static_cast<int>(words_.size()));
-  ++batches_;
   ops_.clear();
   words_.clear();
 }

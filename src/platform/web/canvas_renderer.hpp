@@ -1,7 +1,6 @@
 // The scene tree drawn on the page's canvas: fills, SVG sprites, filled bars, texts, clipping.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -60,7 +59,6 @@ class CanvasRenderer {
   void draw(const Node& root, const Node* pressed);
 
   std::size_t layoutsMade() const { return layoutsMade_; }
-  std::uint64_t batches() const { return batches_; }
 
  private:
   struct Look {
@@ -84,7 +82,6 @@ class CanvasRenderer {
   const Node* pressed_ = nullptr;
   std::vector<float> ops_;
   std::string words_;
-  std::uint64_t batches_ = 0;
   std::unordered_map<std::string, bool> pictures_;  // sprite name -> its file is there
   std::set<std::string> missing_;
   std::unordered_map<std::string, TextLayout> layouts_;

@@ -316,6 +316,7 @@ const DalangWeb = (() => {
     s.image.onerror = () => {
       s.missing = true;
       URL.revokeObjectURL(url);
+      logLine(true, "sprite " + name + ": " + file + " cannot be read as a picture; a plain box is shown");
       redraw();
     };
     s.image.src = url;
@@ -460,7 +461,17 @@ const DalangWeb = (() => {
         default: throw new Error("unknown drawing command " + ops[i]);
       }
     }
+    if (cover > 0) soonAsk(ops, words, cover);
     if (gameFrameAsked) firstGameFrameShown();
+  }
+
+  // The pictures a cover hides are likely shown next (the main screen under the opening story):
+  // they are asked for once the frame is out, so that screen need not wait for them.
+  function soonAsk(ops, words, cover) {
+    const names = [];
+    for (let i = 0; i < cover; i += size(ops, i)) if (ops[i] === OP.SPRITE) names.push(nameAt(ops, words, i));
+    const later = window.requestIdleCallback || ((f) => setTimeout(f, 50));
+    later(() => names.forEach(picture));
   }
 
   function font(px) {
