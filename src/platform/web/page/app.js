@@ -308,16 +308,18 @@ const DalangWeb = (() => {
     }
     const url = URL.createObjectURL(new Blob([FS.readFile(file)], { type: "image/svg+xml" }));
     s.image = new Image();
+    // Drawn again only when a frame waits for the picture or went out without it; one asked for
+    // ahead (under a cover) waits for the frame that shows it.
     s.image.onload = () => {
       s.loaded = true;
       URL.revokeObjectURL(url);
-      redraw();
+      if (held || s.skipped) redraw();
     };
     s.image.onerror = () => {
       s.missing = true;
       URL.revokeObjectURL(url);
       logLine(true, "sprite " + name + ": " + file + " cannot be read as a picture; a plain box is shown");
-      redraw();
+      if (held || s.skipped) redraw();
     };
     s.image.src = url;
     return s;
@@ -340,7 +342,10 @@ const DalangWeb = (() => {
       box(x, y, w * part, h);
       return;
     }
-    if (!s.loaded) return;  // only after a frame held too long
+    if (!s.loaded) {
+      s.skipped = true;  // only after a frame held too long: drawn once it comes
+      return;
+    }
     const filters = [];
     if (grey) filters.push("grayscale(1)");
     if (dark) filters.push("brightness(0.69)");
