@@ -3,8 +3,10 @@
 // last drawing of the screen (when the first screen is complete: a frame whose pictures come
 // later is drawn again), bytes on the wire and memory once it shows; at full speed and with 4x
 // CPU throttling (--slow adds 1.6 Mbit/s with 150 ms); each site a fresh context, no service
-// worker, runs interleaved, medians printed.
-// Usage: node bench/web_first_load.js SITE [SITE ...] [--runs N] [--slow]   (after bash scripts/web.sh --build)
+// worker, runs interleaved, medians printed. --returning times the second load of a player who
+// has seen the opening story (the same browser, its caches warm) instead of a first visit.
+// Usage: node bench/web_first_load.js SITE [SITE ...] [--runs N] [--slow] [--returning]
+// (after bash scripts/web.sh --build)
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -18,6 +20,8 @@ const runsAt = args.indexOf("--runs");
 const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 5;
 const slowAt = args.indexOf("--slow");
 const slow = slowAt >= 0 && args.splice(slowAt, 1).length > 0;
+const returningAt = args.indexOf("--returning");
+const returning = returningAt >= 0 && args.splice(returningAt, 1).length > 0;
 const build = path.resolve(__dirname, "../build-web");
 const sites = args.length ? args : [path.join(build, "site")];
 const minimalSite = path.join(build, "bench-minimal");
@@ -49,6 +53,24 @@ async function once(browser, url, c, minimal) {
   let bytes = 0;
   cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
   await page.goto(url);
+  if (returning) {
+    // A player who has played before: the save says the opening story was seen, and the page
+    // loads again in the same browser (its caches warm).
+    const first = minimal ? () => window.frameMs > 0 : () => typeof DalangWeb !== "undefined" && DalangWeb.state().firstFrameMs > 0;
+    await page.waitForFunction(first, null, { timeout: 120000, polling: 50 });
+    if (!minimal) {
+      await page.evaluate(() => DalangWeb.settled());
+      await page.evaluate(() => new Promise((resolve) => {
+        const req = indexedDB.open("dalang", 1);
+        req.onsuccess = () => {
+          const tx = req.result.transaction("prefs", "readwrite");
+          tx.objectStore("prefs").put(1, "first_game");
+          tx.oncomplete = () => { req.result.close(); resolve(); };
+        };
+      }));
+    }
+    await page.reload();
+  }
   const shown = minimal ? () => window.frameMs > 0 : () => typeof DalangWeb !== "undefined" && DalangWeb.state().firstFrameMs > 0;
   await page.waitForFunction(shown, null, { timeout: 120000, polling: 50 });
   const first = await page.evaluate((m) => (m ? window.frameMs : DalangWeb.state().firstFrameMs), minimal);

@@ -313,16 +313,22 @@ const DalangWeb = (() => {
     s.image.onload = () => {
       s.loaded = true;
       URL.revokeObjectURL(url);
-      if (held || s.skipped) redraw();
+      arrived(s);
     };
     s.image.onerror = () => {
       s.missing = true;
       URL.revokeObjectURL(url);
       logLine(true, "sprite " + name + ": " + file + " cannot be read as a picture; a plain box is shown");
-      if (held || s.skipped) redraw();
+      arrived(s);
     };
     s.image.src = url;
     return s;
+  }
+
+  // The held frame is drawn again once the last picture it waits for is in.
+  function arrived(s) {
+    waiting.delete(s);
+    if (s.skipped || (held && waiting.size === 0)) redraw();
   }
 
   // A picture that cannot be had shows as a plain rounded box, as on the desktop.
@@ -368,6 +374,7 @@ const DalangWeb = (() => {
   const HOLD_MS = 1000;  // a picture that takes longer does not stop the game being shown
   const decoder = new TextDecoder();
   let held = false, heldSince = 0, batches = 0, heldFrames = 0;
+  const waiting = new Set();  // the pictures a held frame waits for
   let gameFrameAsked = false;
 
   const size = (ops, i) => (ops[i] === OP.LINE ? 7 + 2 * ops[i + 1] : 1 + ARGS[ops[i]]);
@@ -414,7 +421,10 @@ const DalangWeb = (() => {
       if (ops[i] === OP.FILL) return i;
       const s = picture(nameAt(ops, words, i));
       if (s.missing) continue;
-      if (!s.loaded) return -1;
+      if (!s.loaded) {
+        waiting.add(s);
+        return -1;
+      }
       if (opaque(s)) return i;
     }
     return 0;
@@ -422,17 +432,18 @@ const DalangWeb = (() => {
 
   // Whether every picture drawn from the command at from on is decoded; asks for all of them.
   function picturesReady(ops, words, from) {
-    let ready = true;
     for (let i = 0; i < ops.length; i += size(ops, i)) {
       if (ops[i] !== OP.SPRITE || i < from) continue;
       const s = picture(nameAt(ops, words, i));
-      if (!s.loaded && !s.missing) ready = false;
+      if (!s.loaded && !s.missing) waiting.add(s);
     }
-    return ready;
+    return waiting.size === 0;
   }
 
   function draw(ops, words) {
     ++batches;
+    if (ops[0] !== OP.BEGIN && held) return;  // a layer over a held frame waits with it
+    if (ops[0] === OP.BEGIN) waiting.clear();
     const cover = coverOf(ops, words);
     if (ops[0] === OP.BEGIN) {
       const now = performance.now();
@@ -444,8 +455,6 @@ const DalangWeb = (() => {
         return;
       }
       held = false;
-    } else if (held) {
-      return;  // a layer over a held frame waits with it
     }
     const word = (i) => decoder.decode(words.subarray(ops[i], ops[i] + ops[i + 1]));
     const hidden = (op) => op === OP.FILL || op === OP.SPRITE || op === OP.TEXT || op === OP.LINE;
