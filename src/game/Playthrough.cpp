@@ -138,6 +138,7 @@ void Playthrough::boot() {
   animator.loadFile(dataDir_ + "/scene/animations.json");
   feedback.loadFile(dataDir_ + "/scene/feedback.json");
   auto scene = loadScene(*layouts_);
+  ++scenesMade_;
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
                                options_.panels ? *options_.panels : gamePanels());
   app_->start();
