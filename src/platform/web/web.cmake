@@ -19,28 +19,10 @@ file(CREATE_LINK ${DALANG_JSON_DIR}/nlohmann ${DALANG_JSON_LINK}/nlohmann SYMBOL
 add_library(dalang_json INTERFACE)
 target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
 
-file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_file|save_lock|save_move)[.]cpp$")
-add_library(dalang_platform STATIC ${DALANG_PLATFORM})
-target_include_directories(dalang_platform PUBLIC src)
-target_link_libraries(dalang_platform PUBLIC dalang_json)
-
-file(GLOB DALANG_HEADLESS CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-add_library(dalang_headless STATIC ${DALANG_HEADLESS})
-target_link_libraries(dalang_headless PUBLIC dalang_platform)
-
-file(GLOB DALANG_RULES CONFIGURE_DEPENDS
-  src/core/*.cpp src/story/*.cpp src/activities/computer/*.cpp src/activities/life/*.cpp)
-add_library(dalang_rules STATIC ${DALANG_RULES})
-target_link_libraries(dalang_rules PUBLIC dalang_platform)
-
-add_library(dalang_panels STATIC src/panels.cpp)
-target_link_libraries(dalang_panels PUBLIC dalang_rules)
-
-file(GLOB DALANG_GAME CONFIGURE_DEPENDS src/game/*.cpp)
-add_library(dalang_game STATIC ${DALANG_GAME})
-target_link_libraries(dalang_game PUBLIC dalang_panels dalang_headless)
-target_compile_definitions(dalang_game PRIVATE DALANG_NO_SQLITE)
+# The layers, as the desktop's build makes them (src/layers.cmake), without SQLite.
+set(DALANG_JSON dalang_json)
+set(DALANG_NO_SQLITE ON)
+include(${CMAKE_SOURCE_DIR}/src/layers.cmake)
 
 file(GLOB DALANG_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(dalang_web STATIC ${DALANG_WEB_SOURCES})
