@@ -1,4 +1,4 @@
-// The play engine: boot, restart, presses by path, time, and what a test reads back.
+// One game being played: boot, restart, presses by path, time, and what a test reads back.
 #include "game/Playthrough.hpp"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
-// The play engine: boots the real game on headless services and plays it as a person would.
+// One game being played: the real game over headless services or a frontend's own, booted,
+// restarted and played by presses, touches and time as a person would, one stored step each.
 #pragma once
 
 #include <functional>

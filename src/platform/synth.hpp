@@ -17,8 +17,8 @@ std::vector<float> synthesize(const std::string& source, int rate);
 std::vector<std::int16_t> synthesize16(const std::string& source, int rate);
 // The ten sources: eight effects, then the two music tracks, which loop.
 const std::vector<std::string>& soundSources();
-// Whether a source is one of the music tracks: it loops until stopped, has its own voices and
-// starts again when music is turned back on. Every frontend asks this, none keeps its own list.
+// Whether a source is one of the music tracks: it loops until stopped, has voices of its own
+// and is remembered until the sound can play. Every frontend asks this, none keeps a list.
 bool isMusic(const std::string& source);
 
 // Adds the playing voices into a buffer of 16-bit mono samples, clipping the sum. Music voices
