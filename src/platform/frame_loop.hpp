@@ -37,7 +37,6 @@ class FrameLoop {
 
   FrameLoop(DrivenGame& game, const FolderPlatform& platform, Log& log, Paint paint);
 
-  DrivenGame& game() { return game_; }
   // Booted, with its tables still being read.
   bool loading() const;
   // Something moves or has just changed: frames come at the game's rate, not on wake-ups.
