@@ -29,7 +29,7 @@ struct InfoCode {
 
 class ActivityPanel : public Panel, public MenuEntry {
  public:
-  ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape = {});
+  ActivityPanel(App& app, Node& node, const std::string& cls, const ActivityShape& shape = {});
 
   // Opened by its menu entry: the frame rises into place.
   void openFromMenu() override;
@@ -42,7 +42,6 @@ class ActivityPanel : public Panel, public MenuEntry {
   std::int32_t ui_step = 0;
 
  protected:
-  static App& app();
   // Declares the dialogs and the btnInfo codes; called once from the derived constructor.
   void infoCodes(std::vector<InfoCode> codes);
   // A dialog declared by the codes, by its exact path below the panel.
@@ -77,7 +76,7 @@ class ActivityPanel : public Panel, public MenuEntry {
 // The OK/video/close buttons of a result dialog that may offer the video bonus instead of OK.
 class VideoBonus {
  public:
-  explicit VideoBonus(Node& dialog);
+  VideoBonus(App& app, Node& dialog);
   // The video button's label, from the multiplier the rewards use.
   void label();
   // OK only, then by chance (when videos are on) the video and close buttons instead.
@@ -101,6 +100,7 @@ class VideoBonus {
   Node& btn_close;
 
  private:
+  App& app_;
   bool owed_ = false;
 };
 

@@ -1,13 +1,9 @@
 // The controller's creation, its panels and handlers, and the frame and fixed-step hooks.
 #include "core/App.hpp"
 
-#include <stdexcept>
-
 #include "core/Panel.hpp"
 
 namespace dl {
-
-thread_local App* App::instance = nullptr;
 
 App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
          const PanelRegistry& panels)
@@ -17,7 +13,6 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
       settings_(std::move(settings)),
       registry_(panels) {
   services_.platform->setFrameRate(60);
-  instance = this;
   state.ads_game_id = settings_.ads_game_id;
   // Results offer a video only where one can be played.
   state.bmob_onoff = services_.ads->available() ? 1 : 0;
@@ -32,7 +27,6 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
     // A layout that does not fit leaves no controller behind.
     listRoutes_.clear();
     panels_.clear();
-    instance = nullptr;
     throw;
   }
   registerVideoReward(0, [this] { getFreeMoney(); });
@@ -44,16 +38,6 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
 App::~App() {
   listRoutes_.clear();
   panels_.clear();
-  if (instance == this) instance = nullptr;
-}
-
-App& App::share() {
-  if (!instance) throw std::logic_error("the controller has not been created");
-  return *instance;
-}
-
-bool App::exists() {
-  return instance != nullptr;
 }
 
 MenuEntry* App::menuEntry(const std::string& name) {
@@ -151,7 +135,7 @@ void App::makePanel(const PanelSpec& spec) {
     throw LayoutError("layout " + node.origin() + ": " + node.path() + " is registered as panel " + spec.cls +
                       " from " + spec.layout + " but names the class \"" + node.panelClass() + "\"");
   }
-  panels_[spec.widget] = spec.make(node);
+  panels_[spec.widget] = spec.make(*this, node);
 }
 
 // A list item of a routed kind must reach a handler, or its press would do nothing.

@@ -24,7 +24,6 @@ namespace dl {
 
 class Panel;
 class MenuEntry;
-class UI_Cg;
 
 // Sound sources by name.
 namespace snd {
@@ -42,17 +41,13 @@ inline const std::string as_zhui = "as_zhui";
 
 class App : public AdsListener {
  public:
-  // Creation: frame rate, the single instance, the video switches, tweens and adverts.
+  // Creation: frame rate, the video switches, tweens and adverts. Each panel is handed this
+  // controller when it is made; nothing reaches it through a global.
   App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
       const PanelRegistry& panels);
   ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-
-  static App& share();
-  static bool exists();
-  // Made on another thread: this one is the controller of the calling thread from now on.
-  void adoptThread() { instance = this; }
 
   // Before the first frame: the loading screen and the start of the loading task.
   void start();
@@ -331,9 +326,6 @@ class App : public AdsListener {
   IconPicker icons_;
   // The pictures picked so far, by the family's prefix and the data row.
   std::map<std::pair<const char*, int>, std::string> thingIcons_;
-
-  // One live controller per thread: the simulator plays a game on each core, each its own App.
-  static thread_local App* instance;
 };
 
 }  // namespace dl

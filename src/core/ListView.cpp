@@ -154,12 +154,13 @@ float rowY(const ListShape& shape, std::size_t i) {
 
 }  // namespace
 
-ListView::ListView(Node& panel, const std::string& layerName, const std::string& contentName)
+ListView::ListView(App& app, Node& panel, const std::string& layerName, const std::string& contentName)
     : layer(panel.find("img_frame/" + layerName)),
       content(layer.named(contentName)),
       txt_name(panel.find("img_frame/txt_name")),
       bn_back(panel.find("img_frame/bn_back")),
       bn_close(panel.find("img_frame/bn_close")),
+      app_(app),
       protos_(std::make_unique<Node>()) {
   for (auto& c : layer.children()) {
     if (c->name().starts_with("txt_empty")) empty_lines_.push_back(c.get());
@@ -176,7 +177,7 @@ Node& ListView::proto(const std::string& templ) {
     if (c->name() == templ) return *c->children().front();
   }
   Node* holder = protos_->addChild(std::make_unique<Node>(templ));
-  return App::share().layouts().instantiate(templ, *holder);
+  return app_.layouts().instantiate(templ, *holder);
 }
 
 bool ListView::untouchedSinceFill(std::size_t at, const Node& row) const {
@@ -212,8 +213,8 @@ std::vector<ListView::KeptRow> ListView::keepRows(const std::string& templ, std:
 }
 
 Node& ListView::makeRow(const std::string& templ) {
-  Node& node = App::share().layouts().instantiate(templ, content);
-  auto work = std::make_unique<BtnWork>();
+  Node& node = app_.layouts().instantiate(templ, content);
+  auto work = std::make_unique<BtnWork>(app_);
   BtnWork* press = work.get();
   node.setComponent(std::move(work));
   node.setBinding("BtnWork.btnPress");

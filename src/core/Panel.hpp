@@ -9,18 +9,25 @@
 
 namespace dl {
 
+class App;
+
+// A panel is handed the controller it belongs to when it is made, and keeps it.
 class Panel {
  public:
-  Panel(Node& node, const std::string& cls) : node_(node), bindings_(cls) { node.setBindings(&bindings_); }
+  Panel(App& app, Node& node, const std::string& cls) : app_(app), node_(node), bindings_(cls) {
+    node.setBindings(&bindings_);
+  }
   virtual ~Panel() { node_.setBindings(nullptr); }
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
   Node& node() { return node_; }
+  App& app() const { return app_; }
   Bindings& bindings() { return bindings_; }
   // Called on every fixed step while the panel is shown, when its registration asks for it.
   virtual void onFixedStep(float /*dt*/) {}
 
  protected:
+  App& app_;
   Node& node_;
   Bindings bindings_;
 };

@@ -23,8 +23,8 @@ std::vector<MenuRoute> liveRoutes() {
 
 }  // namespace
 
-MenuPanel::MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes)
-    : Panel(node, cls), routes_(std::move(routes)) {
+MenuPanel::MenuPanel(App& app, Node& node, const std::string& cls, std::vector<MenuRoute> routes)
+    : Panel(app, node, cls), routes_(std::move(routes)) {
   for (std::size_t i = 0; i < routes_.size(); ++i) buttons_.push_back(&node.named("btn_press" + std::to_string(i)));
   node.named("btn_press10");
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
@@ -33,7 +33,7 @@ MenuPanel::MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> 
 // The game's panels are all made before a menu first opens, and none comes or goes later.
 void MenuPanel::findEntries() {
   if (entriesFound_) return;
-  App& app = App::share();
+  App& app = app_;
   for (const MenuRoute& route : routes_) {
     MenuEntry* entry = app.menuEntry(route.panel);
     entries_.push_back({entry, entry ? &app.widget(route.panel) : nullptr});
@@ -47,7 +47,7 @@ void MenuPanel::enableBuiltEntries() {
 }
 
 void MenuPanel::btnPress(int index) {
-  App& app = App::share();
+  App& app = app_;
   app.clickSound();
   if (index == kClose) {
     app.refrushTask();
@@ -66,16 +66,16 @@ void MenuPanel::btnPress(int index) {
   entry.entry->openFromMenu();
 }
 
-UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", liveRoutes()) {}
+UI_Live::UI_Live(App& app, Node& node) : MenuPanel(app, node, "UI_Live", liveRoutes()) {}
 
 void UI_Live::init() {
   enableBuiltEntries();
 }
 
-UI_Computer::UI_Computer(Node& node) : MenuPanel(node, "UI_Computer", computerRoutes()) {}
+UI_Computer::UI_Computer(App& app, Node& node) : MenuPanel(app, node, "UI_Computer", computerRoutes()) {}
 
 void UI_Computer::init() {
-  App::share().widget("ui_work").setActive(false);
+  app_.widget("ui_work").setActive(false);
   enableBuiltEntries();
 }
 

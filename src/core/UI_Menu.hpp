@@ -16,7 +16,7 @@ struct MenuRoute {
 // The part both menus share; each menu is this with its own table of entries.
 class MenuPanel : public Panel {
  public:
-  MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes);
+  MenuPanel(App& app, Node& node, const std::string& cls, std::vector<MenuRoute> routes);
   void btnPress(int index);
 
  protected:
@@ -38,13 +38,13 @@ class MenuPanel : public Panel {
 
 class UI_Live : public MenuPanel, public Openable {
  public:
-  explicit UI_Live(Node& node);
+  UI_Live(App& app, Node& node);
   void init() override;
 };
 
 class UI_Computer : public MenuPanel, public Openable {
  public:
-  explicit UI_Computer(Node& node);
+  UI_Computer(App& app, Node& node);
   void init() override;
 };
 

@@ -10,7 +10,7 @@
 
 namespace dl {
 
-using PanelFactory = std::unique_ptr<Panel> (*)(Node&);
+using PanelFactory = std::unique_ptr<Panel> (*)(App&, Node&);
 
 // A list item of this kind is handed to the panel's handler of this name.
 struct ListRoute {
@@ -31,8 +31,8 @@ struct PanelSpec {
 using PanelRegistry = std::vector<PanelSpec>;
 
 template <class T>
-std::unique_ptr<Panel> makePanel(Node& node) {
-  return std::make_unique<T>(node);
+std::unique_ptr<Panel> makePanel(App& app, Node& node) {
+  return std::make_unique<T>(app, node);
 }
 
 }  // namespace dl

@@ -8,7 +8,7 @@ namespace dl {
 
 class UI_Cg : public Panel, public Openable {
  public:
-  explicit UI_Cg(Node& node);
+  UI_Cg(App& app, Node& node);
 
   void init() override;
   void refrushCG();

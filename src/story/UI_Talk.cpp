@@ -9,17 +9,14 @@ namespace dl {
 
 namespace {
 
-App& app() {
-  return App::share();
-}
-const std::string& cell(int c, int r) {
-  return app().talk_data().cell(c, r);
+const std::string& cell(App& app, int c, int r) {
+  return app.talk_data().cell(c, r);
 }
 
 }  // namespace
 
-UI_Talk::UI_Talk(Node& node)
-    : Panel(node, "UI_Talk"),
+UI_Talk::UI_Talk(App& app, Node& node)
+    : Panel(app, node, "UI_Talk"),
       img_head0(node.find("img_head0")),
       img_head1(node.find("img_head1")),
       boxes(node),
@@ -47,17 +44,17 @@ void UI_Talk::startTalk() {
 }
 
 void UI_Talk::showLine(int row) {
-  if (cell(3, row) == "x") {
-    boxes.narrate(cell(1, row));
+  if (cell(app(), 3, row) == "x") {
+    boxes.narrate(cell(app(), 1, row));
     return;
   }
-  boxes.speak(cell(0, row), cell(1, row), cell(3, row));
+  boxes.speak(cell(app(), 0, row), cell(app(), 1, row), cell(app(), 3, row));
 }
 
 void UI_Talk::showChoice(int row) {
   select_layer.setActive(true);
   if (row > 0) showLine(row - 1);
-  std::vector<std::string> labels = splitOn(cell(1, row), "|");
+  std::vector<std::string> labels = splitOn(cell(app(), 1, row), "|");
   txt_select[0]->setText(labels[0]);
   txt_select[1]->setText(labels.size() > 1 ? labels[1] : std::string());
 }
@@ -70,23 +67,23 @@ void UI_Talk::refrushTalk() {
   boxes.img_talk1.setActive(false);
   btn_press.setActive(false);
   select_layer.setActive(false);
-  if (cell(0, t) == "选项") {
+  if (cell(app(), 0, t) == "选项") {
     showChoice(t);
     return;
   }
   btn_press.setActive(true);
   const std::int32_t side = app().talk_data().cellInt(2, t);
-  if (cell(4, t) != "x" && (side == 0 || side == 1)) {
+  if (cell(app(), 4, t) != "x" && (side == 0 || side == 1)) {
     Node& head = side == 0 ? img_head0 : img_head1;
     head.setActive(true);
-    head.setSprite(cell(4, t));
+    head.setSprite(cell(app(), 4, t));
   }
   showLine(t);
 }
 
 void UI_Talk::btnSelect(int index) {
   app().clickSound();
-  std::vector<std::string> targets = splitOn(cell(5, talk_index), "|");
+  std::vector<std::string> targets = splitOn(cell(app(), 5, talk_index), "|");
   if (index < 0 || index >= static_cast<int>(targets.size())) return;
   auto row = parseInt(targets[static_cast<std::size_t>(index)]);
   // The loader checked the targets; an unreadable one keeps the player on this choice.
@@ -146,7 +143,7 @@ void UI_Talk::continueFinal(int t) {
 }
 
 void UI_Talk::continueTask14(int t) {
-  if (cell(0, t + 1) == "结束") {
+  if (cell(app(), 0, t + 1) == "结束") {
     talk_index = t + 1;
     dealTask14_end();
     return;

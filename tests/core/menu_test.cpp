@@ -60,7 +60,7 @@ TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
 
 TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
   Playthrough& game = boot();
-  BtnWork work;
+  BtnWork work(game.app());
   work.init(WORK_OFFER, 3);
   game.sound.take();
   work.btnPress();
@@ -131,7 +131,7 @@ TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
   Playthrough& game = boot();
   Node& root = game.app().root();
   Node* demo = root.addChild(test::bareListPanel("ui_demo"));
-  ListView list(*demo, "ui_step0", "ui_content0");
+  ListView list(game.app(), *demo, "ui_step0", "ui_content0");
   std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true},
                                  {WORK_FISH, 1, "水库", "需要鱼竿", false}};
   for (int i = 0; i < 1000; ++i) {

@@ -19,7 +19,7 @@ class UI_Example : public ActivityPanel {
  public:
   static constexpr std::int32_t kKind = 99;  // the list items' kind, routed in the registration
 
-  explicit UI_Example(Node& node) : ActivityPanel(node, "UI_Example"), ui_info0(node.find("ui_info0")) {
+  UI_Example(App& app, Node& node) : ActivityPanel(app, node, "UI_Example"), ui_info0(node.find("ui_info0")) {
     bindings_.add("btnExample", [this](int i) { btnExample(i); });
     // 2. The dialog codes: btnInfo(0) hides ui_info0; init hides every dialog named here.
     infoCodes({{0, "ui_info0", nullptr}});

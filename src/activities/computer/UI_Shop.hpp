@@ -11,7 +11,7 @@ namespace dl {
 
 class UI_Shop : public ActivityPanel {
  public:
-  explicit UI_Shop(Node& node);
+  UI_Shop(App& app, Node& node);
 
   void refrushUI() override;
   std::string getSell_name(int index);

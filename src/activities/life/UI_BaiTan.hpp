@@ -10,7 +10,7 @@ namespace dl {
 
 class UI_BaiTan : public ActivityPanel, public DataListener {
  public:
-  explicit UI_BaiTan(Node& node);
+  UI_BaiTan(App& app, Node& node);
 
   void refrushUI() override;
   // The shop bought ingredients: the counts on screen follow.
