@@ -95,7 +95,7 @@ bool ActivityPanel::tryUsePower(std::int32_t cost) {
 
 void ActivityPanel::confirm(const std::string& text, std::function<void()> onYes, const std::string& noLabel,
                             const std::string& yesLabel) {
-  app().panel<UI_Confirm>("ui_confirm").ask(text, std::move(onYes), noLabel, yesLabel);
+  app().panel<UI_Confirm>().ask(text, std::move(onYes), noLabel, yesLabel);
 }
 
 // --- the video bonus of a result dialog

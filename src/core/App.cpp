@@ -1,7 +1,14 @@
 // The controller's creation, its panels and handlers, and the frame and fixed-step hooks.
 #include "core/App.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "core/Panel.hpp"
+#include "core/UI_Confirm.hpp"
+#include "core/UI_History.hpp"
+#include "core/UI_Menu.hpp"
 
 namespace dl {
 
@@ -25,6 +32,7 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
     bindButtons(*scene_, bindings_);
   } catch (...) {
     // A layout that does not fit leaves no controller behind.
+    changes.clear();
     listRoutes_.clear();
     panels_.clear();
     throw;
@@ -36,6 +44,7 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
 }
 
 App::~App() {
+  changes.clear();
   listRoutes_.clear();
   panels_.clear();
 }
@@ -124,6 +133,37 @@ void App::makePanels() {
   for (const PanelSpec& spec : registry_) {
     if (spec.fixedSteps) stepped_.push_back({&widget(spec.widget), panels_.at(spec.widget).get()});
   }
+  findParts();
+}
+
+// The parts the rules reach are looked up at the start, so a registration in which two panels
+// play one of them stops there.
+void App::findParts() {
+  findPanel<OpeningStory>();
+  findPanel<Night>();
+  findPanel<NightPreview>();
+  findPanel<Dialogue>();
+  findPanel<GoodsShop>();
+  findPanel<UI_Confirm>();
+  findPanel<UI_History>();
+  findPanel<UI_Live>();
+  findPanel<UI_Computer>();
+}
+
+namespace {
+
+std::string readableName(std::type_index type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string readable = status == 0 && name ? name : type.name();
+  std::free(name);
+  return readable;
+}
+
+}  // namespace
+
+std::string App::partName(std::type_index type) {
+  return readableName(type);
 }
 
 void App::makePanel(const PanelSpec& spec) {
@@ -160,15 +200,23 @@ void App::routeListItem(std::int32_t kind, std::int32_t index) {
   if (at != listRoutes_.end()) (*at->second)(index);
 }
 
-void App::notifyDataChanged(const std::string& name) {
-  auto it = panels_.find(name);
-  if (it == panels_.end()) return;
-  if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
-}
-
-NightPreview* App::nightPreview() {
-  auto it = panels_.find("ui_result");
-  return it == panels_.end() ? nullptr : dynamic_cast<NightPreview*>(it->second.get());
+// Looked up in registration order once per type; the panels never change after the start.
+const App::TypedPanel& App::typedPanel(std::type_index type, void* (*cast)(Panel&)) {
+  if (auto it = typed_.find(type); it != typed_.end()) return it->second;
+  TypedPanel found;
+  const char* foundWidget = nullptr;
+  for (const PanelSpec& spec : registry_) {
+    Panel& p = *panels_.at(spec.widget);
+    void* as = cast(p);
+    if (!as) continue;
+    if (found.panel) {
+      throw LayoutError(std::string("panels ") + foundWidget + " and " + spec.widget + " are both a " +
+                        readableName(type) + ": the game reaches one of each");
+    }
+    found = {&p, as};
+    foundWidget = spec.widget;
+  }
+  return typed_.emplace(type, found).first->second;
 }
 
 void App::resumePanels() {

@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -210,16 +213,37 @@ class App : public AdsListener {
   Node& root() { return *scene_; }
   Node& widget(const std::string& name);  // a panel or main-screen widget under the root
   Layouts& layouts() { return layouts_; }
+  // The one registered panel that is a T (its class, or a part such as Dialogue), or null while
+  // none is. Two panels that both are a T stop the game at the first lookup, naming both.
   template <class T>
-  T& panel(const std::string& name) {
-    return dynamic_cast<T&>(*panels_.at(name));
+  T* findPanel() {
+    return static_cast<T*>(typedPanel(typeid(T), &castTo<T>).as);
+  }
+  // The same panel where the game cannot go on without it.
+  template <class T>
+  T& panel() {
+    T* p = findPanel<T>();
+    if (!p) throw std::logic_error("no registered panel is a " + partName(typeid(T)));
+    return *p;
+  }
+  // Its widget under the root.
+  template <class T>
+  Node& panelNode() {
+    panel<T>();
+    return typedPanel(typeid(T), &castTo<T>).panel->node();
+  }
+  // Its widget shown; the panel comes back to be started.
+  template <class T>
+  T& showPanel() {
+    panelNode<T>().setActive(true);
+    return panel<T>();
   }
   // The panel a menu entry opens, or null while that panel is not in the game.
   MenuEntry* menuEntry(const std::string& name);
   // Hands a list item's index to the handler its kind is routed to.
   void routeListItem(std::int32_t kind, std::int32_t index);
-  // Tells a panel that data it shows may have changed; nothing when it does not listen.
-  void notifyDataChanged(const std::string& name);
+  // What a rule changed for panels other than its own: they subscribe, the rule publishes.
+  DataChanges changes;
   const Services& services() const { return services_; }
   // The picture of a fish, insect, good or mined thing by its data row in its table. The data
   // folder's pictures stay as they are while the game runs, so each thing's pick is kept.
@@ -255,7 +279,6 @@ class App : public AdsListener {
   void indexRoutes(const PanelSpec& spec);
   void hidePanelsAtStart();
   void resumePanels();
-  NightPreview* nightPreview();
   void registerHandlers();
   void readCSV_path();
   void readData_talk(const std::string& file, const FileReply& reply);
@@ -277,6 +300,19 @@ class App : public AdsListener {
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
+  // The panel found for each type asked for, and the panel as that type.
+  struct TypedPanel {
+    Panel* panel = nullptr;
+    void* as = nullptr;
+  };
+  template <class T>
+  static void* castTo(Panel& p) {
+    return dynamic_cast<T*>(&p);
+  }
+  const TypedPanel& typedPanel(std::type_index type, void* (*cast)(Panel&));
+  static std::string partName(std::type_index type);
+  void findParts();
+  std::map<std::type_index, TypedPanel> typed_;
   // Each routed kind's handler, found once the panels are made.
   std::map<std::int32_t, const Bindings::Handler*> listRoutes_;
   // The panels that take fixed steps while shown, in registration order, with their widgets.

@@ -46,6 +46,11 @@ void MenuPanel::enableBuiltEntries() {
   for (std::size_t i = 0; i < routes_.size(); ++i) buttons_[i]->setInteractable(entries_[i].entry != nullptr);
 }
 
+Node* MenuPanel::entryPanel(std::size_t index) {
+  findEntries();
+  return index < entries_.size() ? entries_[index].panel : nullptr;
+}
+
 void MenuPanel::btnPress(int index) {
   App& app = app_;
   app.clickSound();
@@ -75,7 +80,7 @@ void UI_Live::init() {
 UI_Computer::UI_Computer(App& app, Node& node) : MenuPanel(app, node, "UI_Computer", computerRoutes()) {}
 
 void UI_Computer::init() {
-  app_.widget("ui_work").setActive(false);
+  if (Node* stocks = entryPanel(0)) stocks->setActive(false);  // the first entry trades stocks
   enableBuiltEntries();
 }
 

@@ -22,6 +22,8 @@ class MenuPanel : public Panel {
  protected:
   // An entry whose panel is not in the game yet stands in the menu but cannot be pressed.
   void enableBuiltEntries();
+  // The widget of the panel an entry opens, or null while that panel is not in the game.
+  Node* entryPanel(std::size_t index);
 
  private:
   struct Entry {

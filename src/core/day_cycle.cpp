@@ -41,7 +41,7 @@ void App::refrushSleep() {
   Node& night = sleep.named("txt_night");
   Node& warn = sleep.named("txt_warn");
   warn.setActive(false);
-  NightPreview* preview = nightPreview();
+  NightPreview* preview = findPanel<NightPreview>();
   if (!preview) {
     night.setText("");
     return;
@@ -70,8 +70,7 @@ void App::btnSleep(int index) {
   clickSound();
   if (index == 1) {
     widget("ui_sleep").setActive(false);
-    widget("ui_result").setActive(true);
-    panel<Openable>("ui_result").init();
+    showPanel<Night>().init();
   } else if (index == 0) {
     widget("ui_sleep").setActive(false);
   }

@@ -260,11 +260,11 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
     // The task stays where it is; the player is told and the game goes on.
     talk.clear();
     services_.log->error("dialogue error: " + *error);
-    widget("ui_talk").setActive(false);
+    panelNode<Dialogue>().setActive(false);
     makeTS("这段剧情的文件有误，暂时无法播放：\n" + *error, 0);
     return;
   }
-  panel<Dialogue>("ui_talk").startTalk();
+  panel<Dialogue>().startTalk();
 }
 
 }  // namespace dl

@@ -1,5 +1,7 @@
 // Start of the game, the main screen's top bar and buttons, settings and the sound rules.
 #include "core/App.hpp"
+#include "core/UI_History.hpp"
+#include "core/UI_Menu.hpp"
 
 namespace dl {
 
@@ -11,8 +13,7 @@ void App::startGame() {
   refrushPower();
   refrushTop();
   if (state.first_game == 0) {
-    widget("ui_cg").setActive(true);
-    panel<Openable>("ui_cg").init();
+    showPanel<OpeningStory>().init();
     playMusic(snd::as_opening);
   } else {
     playMusic(snd::as_game);
@@ -25,8 +26,7 @@ void App::initGame() {
   refrushPower();
   refrushTop();
   services_.sound->stop(snd::as_game);
-  widget("ui_cg").setActive(true);
-  panel<Openable>("ui_cg").init();
+  showPanel<OpeningStory>().init();
   playMusic(snd::as_opening);
 }
 
@@ -48,7 +48,7 @@ void App::refrushTop() {
 void App::refrushDay() {
   bar_.txt_day->setText("失业第" + std::to_string(satAdd(state.game_day_num, 1)) + "天");
   std::int32_t days = 0;
-  NightPreview* night = nightPreview();
+  NightPreview* night = findPanel<NightPreview>();
   const bool counting = night && night->fatherDaysLeft(days);
   bar_.img_father->setActive(counting);
   if (counting) bar_.txt_father->setText(days >= 1 ? "父亲还剩" + std::to_string(days) + "天" : "父亲的期限到了");
@@ -74,12 +74,10 @@ void App::btnMain(int index) {
       refrushSleep();
       break;
     case 1:
-      widget("ui_live").setActive(true);
-      panel<Openable>("ui_live").init();
+      showPanel<UI_Live>().init();
       break;
     case 2:
-      widget("ui_computer").setActive(true);
-      panel<Openable>("ui_computer").init();
+      showPanel<UI_Computer>().init();
       break;
     case 3:
       widget("ui_set").setActive(true);
@@ -144,8 +142,7 @@ void App::btnTextSize(int index) {
 
 void App::openHistory() {
   clickSound();
-  widget("ui_history").setActive(true);
-  panel<Openable>("ui_history").init();
+  showPanel<UI_History>().init();
 }
 
 void App::btnSet(int index) {

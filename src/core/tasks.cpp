@@ -90,8 +90,7 @@ void App::btnTask(int) {
     save("task_index", state.task_index);
     refrushTask();
   } else {
-    widget("ui_talk").setActive(true);
-    panel<Dialogue>("ui_talk").init(0);
+    showPanel<Dialogue>().init(0);
   }
 }
 
@@ -100,8 +99,7 @@ void App::dealGameEnd() {
   widget("img_task").setActive(false);
   const std::int32_t target = task_data().cellInt(2, 13);
   state.game_is_win = state.total_money >= target ? 1 : 0;
-  widget("ui_talk").setActive(true);
-  panel<Dialogue>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);
+  showPanel<Dialogue>().init(state.game_is_win == 1 ? 0 : 3);
 }
 
 }  // namespace dl

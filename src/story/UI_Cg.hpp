@@ -6,7 +6,7 @@
 
 namespace dl {
 
-class UI_Cg : public Panel, public Openable {
+class UI_Cg : public Panel, public OpeningStory {
  public:
   UI_Cg(App& app, Node& node);
 

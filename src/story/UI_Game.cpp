@@ -273,8 +273,7 @@ void UI_Game::roleMoveOver() {
     default:
       return;
   }
-  app().widget("ui_talk").setActive(true);
-  app().panel<UI_Talk>("ui_talk").init(row);
+  app().showPanel<UI_Talk>().init(row);
 }
 
 void UI_Game::onPointerDown(Vec2 pos) {

@@ -14,7 +14,7 @@ namespace dl {
 
 struct GameState;
 
-class UI_Result : public Panel, public Openable, public Resumable, public NightPreview {
+class UI_Result : public Panel, public Night, public Resumable {
  public:
   UI_Result(App& app, Node& node);
 

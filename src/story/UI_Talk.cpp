@@ -153,11 +153,11 @@ void UI_Talk::continueTask14(int t) {
 
 void UI_Talk::continueChase(int t) {
   App& a = app();
-  UI_Game& chase = a.panel<UI_Game>("ui_game");
+  UI_Game& chase = a.panel<UI_Game>();
   switch (t) {
     case 1:
       a.state.game_step_index = 0;
-      a.widget("ui_game").setActive(true);
+      chase.node().setActive(true);
       chase.init();
       goTo(2);
       break;
@@ -179,7 +179,7 @@ void UI_Talk::continueChase(int t) {
       chase.btnStart();
       break;
     case 16:
-      a.widget("ui_game").setActive(false);
+      chase.node().setActive(false);
       goTo(17);
       break;
     default:

@@ -31,9 +31,9 @@ TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
   game.app().widget("ui_work").setActive(true);  // left open, as no press can leave it
   game.app().state.game_work_type = WORK_FISH;
   game.app().widget("ui_computer").setActive(true);
-  game.app().panel<UI_Computer>("ui_computer").init();
+  game.app().panel<UI_Computer>().init();
   EXPECT_FALSE(game.app().widget("ui_work").active());
-  game.app().panel<UI_Computer>("ui_computer").btnPress(0);
+  game.app().panel<UI_Computer>().btnPress(0);
   EXPECT_EQ(game.app().state.game_work_type, WORK_FISH);
 }
 
@@ -51,9 +51,9 @@ TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
   }
   // The indices past the entries and above the close do nothing beyond the click.
   game.sound.take();
-  game.app().panel<UI_Live>("ui_live").btnPress(11);
-  game.app().panel<UI_Live>("ui_live").btnPress(-1);
-  game.app().panel<UI_Live>("ui_live").btnPress(9);
+  game.app().panel<UI_Live>().btnPress(11);
+  game.app().panel<UI_Live>().btnPress(-1);
+  game.app().panel<UI_Live>().btnPress(9);
   EXPECT_EQ(game.sound.take().size(), 3u);
   EXPECT_TRUE(game.shown("ui_live"));
 }

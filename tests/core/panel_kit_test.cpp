@@ -94,7 +94,7 @@ struct Kit : GameFixture {
     addExampleLayout(copy);
     Playthrough& g = boot(prefs);
     g.app().widget("ui_example").setActive(true);
-    g.app().panel<UI_Example>("ui_example").openFromMenu();
+    g.app().panel<UI_Example>().openFromMenu();
     return g;
   }
 };
@@ -139,7 +139,7 @@ TEST_F(Kit, YesRunsTheAnswerOnceAndReopeningHidesTheDeclaredDialogs) {
   g.press("ui_example/bn_close");
   EXPECT_FALSE(g.shown("ui_example"));
   g.app().widget("ui_example").setActive(true);
-  g.app().panel<UI_Example>("ui_example").openFromMenu();
+  g.app().panel<UI_Example>().openFromMenu();
   EXPECT_FALSE(g.shown("ui_example/ui_info0"));
   EXPECT_EQ(test::shownItems(g, "ui_example/ui_content0").size(), 2u);
 }

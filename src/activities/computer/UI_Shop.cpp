@@ -205,6 +205,12 @@ void UI_Shop::btnSell(int index) {
   askQuestion("你要卖掉所有" + name + "吗?", name + "x" + std::to_string(count), satMul(getSell_value(index), count));
 }
 
+void UI_Shop::openToBuy() {
+  app().state.game_work_type = WORK_SHOP;
+  node_.setActive(true);
+  openFromMenu();
+}
+
 void UI_Shop::confirmDeal() {
   const std::int32_t mode = app().state.game_work_type;
   if (mode == WORK_SHOP) confirmPurchase();
@@ -214,7 +220,7 @@ void UI_Shop::confirmDeal() {
 // The stall opens the shop when its ingredients run short; its counts must be current when
 // the player returns to it.
 void UI_Shop::closeBought() {
-  if (app().state.game_work_type == WORK_SHOP) app().notifyDataChanged("ui_baitan");
+  if (app().state.game_work_type == WORK_SHOP) app().changes.publish(DataChange::ingredients);
 }
 
 // Short of money the confirmation stays open behind the prompt, so the player may try again.

@@ -9,7 +9,7 @@
 
 namespace dl {
 
-class UI_Shop : public ActivityPanel {
+class UI_Shop : public ActivityPanel, public GoodsShop {
  public:
   UI_Shop(App& app, Node& node);
 
@@ -19,6 +19,8 @@ class UI_Shop : public ActivityPanel {
   std::int32_t getSell_value(int index);
   void btnShop(int index);
   void btnSell(int index);
+  // In its buying list, above the panel that sent the player here.
+  void openToBuy() override;
 
   std::int32_t select_index = 0;
   std::vector<std::int32_t> sell_list;  // sell codes, in display order

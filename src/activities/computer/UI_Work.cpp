@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/App.hpp"
+#include "core/UI_Menu.hpp"
 
 namespace dl {
 
@@ -85,8 +86,7 @@ void UI_Work::onOpen() {
 void UI_Work::resume() {
   if (app().state.stock_open != 1) return;
   App& a = app();
-  a.widget("ui_computer").setActive(true);
-  a.panel<Openable>("ui_computer").init();
+  a.showPanel<UI_Computer>().init();
   node_.setActive(true);
   init(WORK_GU_PIAO);
 }

@@ -82,6 +82,8 @@ UI_BaiTan::UI_BaiTan(App& app, Node& node)
              {11, "ui_info1", nullptr},
              {20, "ui_info2", nullptr},
              {21, nullptr, [this] { confirmHire(); }}});
+  // Ingredients bought in the shop it opened show in its counts when the player comes back.
+  app.changes.subscribe(DataChange::ingredients, [this] { refrushUI(); });
 }
 
 // --- the lists
@@ -182,10 +184,7 @@ void UI_BaiTan::cook(int food) {
 
 // The shop opens in its buying list above the stall, which stays open underneath.
 void UI_BaiTan::openShop() {
-  App& a = app();
-  a.state.game_work_type = WORK_SHOP;
-  a.widget("ui_shop").setActive(true);
-  if (MenuEntry* shop = a.menuEntry("ui_shop")) shop->openFromMenu();
+  if (GoodsShop* shop = app().findPanel<GoodsShop>()) shop->openToBuy();
 }
 
 // --- the stall: the fee question, the hawking, the sale

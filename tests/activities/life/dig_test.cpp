@@ -105,7 +105,7 @@ TEST_F(Dig, LeavingEitherDialogClosesThePanelAndSpendsNothing) {
 // The permit is bought once; its handler does nothing once it is held (no dialog offers it then).
 TEST_F(Dig, ThePermitCannotBeBoughtTwice) {
   Playthrough& g = open({{"total_money", 900000}});
-  g.app().panel<UI_Dig>("ui_dig").btnInfo(1);
+  g.app().panel<UI_Dig>().btnInfo(1);
   EXPECT_EQ(g.app().state.total_money, 900000);
   EXPECT_FALSE(g.shown("ui_dig/ui_info1"));
   EXPECT_TRUE(g.shown("ui_dig/ui_info2"));
