@@ -7,7 +7,9 @@
 namespace dl {
 
 ActivityPanel::ActivityPanel(App& app, Node& node, const std::string& cls, const ActivityShape& shape)
-    : Panel(app, node, cls), list_(app, node, shape.layer, shape.content) {
+    : Panel(app, node, cls),
+      list_(app, node, shape.layer ? shape.layer : app.names().listLayer,
+            shape.content ? shape.content : app.names().listContent) {
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
   bindings_.add(shape.header, [this](int i) { btnTop(i); });
   frame_ = node.tryFind("img_frame");
@@ -23,8 +25,8 @@ void ActivityPanel::presentResult(const std::string& action, const std::vector<N
   App& a = app();
   std::vector<Node*> results = extra;
   for (auto& d : dialogs_) results.push_back(d.second);
-  results.push_back(&a.widget("ui_ts_info"));
-  results.push_back(&a.widget("ui_ts_info2"));
+  results.push_back(&a.screen(Screen::message));
+  results.push_back(&a.screen(Screen::message2));
   a.present(node_.name() + "." + action, results);
 }
 

@@ -15,9 +15,9 @@ class App;
 
 // Where a panel's list and header live, and the handler name its header buttons call.
 struct ActivityShape {
-  const char* layer = "ui_step0";       // below img_frame
-  const char* content = "ui_content0";  // unique below the layer
-  const char* header = "btnTop";        // header(0) closes the panel, header(1) steps back
+  const char* layer = nullptr;    // below img_frame; null: the registration's list layer
+  const char* content = nullptr;  // unique below the layer; null: the registration's
+  const char* header = "btnTop";  // header(0) closes the panel, header(1) steps back
 };
 
 // One code of btnInfo: the dialog it hides (or none), then the handler it runs (or none).
@@ -61,7 +61,8 @@ class ActivityPanel : public Panel, public MenuEntry {
 
   // The result the press just showed (a dialog of the panel, a message) waits for the clip
   // the action is given in the feedback data; the rule has run and saved already.
-  // The action is named after the panel's widget ("ui_fish.go"), so twins differ in data.
+  // The action is named after the panel's widget (its name, a full stop, then the action's),
+  // so twins differ in data.
   void presentResult(const std::string& action, const std::vector<Node*>& extra = {});
 
   ListView list_;

@@ -13,12 +13,13 @@
 namespace dl {
 
 App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
-         const PanelRegistry& panels)
+         const PanelRegistry& panels, const ScreenNames& screens)
     : services_(services),
       scene_(std::move(scene)),
       layouts_(layouts),
       settings_(std::move(settings)),
-      registry_(panels) {
+      registry_(panels),
+      names_(screens) {
   services_.platform->setFrameRate(60);
   state.ads_game_id = settings_.ads_game_id;
   // Results offer a video only where one can be played.
@@ -68,14 +69,10 @@ Node& App::widget(const std::string& name) {
 
 // The controller's widgets, looked up once so a layout that lacks one fails at start-up.
 void App::requireWidgets() {
-  const char* const names[] = {
-      "txt_dai_kuan", "txt_name",    "txt_age",        "txt_power",   "img_power", "txt_money",   "img_task",
-      "btn_repay",    "ui_computer", "ui_set",         "ui_live",     "ui_sleep",  "ui_ts_money", "ui_ts_info",
-      "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work",     "ui_baitan", "ui_shop",     "ui_rubbish",
-      "ui_fish",      "ui_catch",    "ui_offer",       "ui_job",      "ui_car",    "ui_truck",    "ui_video",
-      "ui_cg",        "ui_dig",      "ui_bank",        "ui_cai_piao", "ui_talk",   "ui_result",   "ui_end",
-      "ui_game",      "ui_load",     "ui_repay",       "ui_payoff"};
+  const char* const names[] = {"txt_dai_kuan", "txt_name",  "txt_age",  "txt_power",
+                               "img_power",    "txt_money", "img_task", "btn_repay"};
   for (const char* n : names) widget(n);
+  for (std::size_t i = 0; i < screenNodes_.size(); ++i) screenNodes_[i] = &widget(names_.widgets[i]);
   for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) widget("img_task").find(p);
   bar_ = {&widget("txt_dai_kuan"),
           &widget("btn_repay"),
@@ -90,32 +87,32 @@ void App::requireWidgets() {
           &widget("img_father"),
           &widget("img_father").find("txt_father")};
   struct Need {
-    const char* widget;
+    Screen screen;
     std::vector<const char*> children;
   };
   const Need needs[] = {
-      {"ui_set",
+      {Screen::settings,
        {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12", "btn_text0", "btn_text1",
         "btn_quick"}},
-      {"ui_sleep", {"txt_night", "txt_warn"}},
-      {"ui_load", {"txt_info"}},
-      {"ui_ts_info", {"txt_info"}},
-      {"ui_ts_info2", {"txt_info"}},
-      {"ui_ts_money", {"btn_video", "btn_ok", "btn_close", "txt_count"}},
-      {"ui_power_video", {"btn_video", "txt_num", "txt_up"}},
-      {"ui_end", {"img_end", "img_lose", "img_win", "btn_close"}},
-      {"ui_payoff", {"img_payoff", "fx_stage", "btn_ok"}},
+      {Screen::sleep, {"txt_night", "txt_warn"}},
+      {Screen::loading, {"txt_info"}},
+      {Screen::message, {"txt_info"}},
+      {Screen::message2, {"txt_info"}},
+      {Screen::moneyPrompt, {"btn_video", "btn_ok", "btn_close", "txt_count"}},
+      {Screen::powerOffer, {"btn_video", "txt_num", "txt_up"}},
+      {Screen::ending, {"img_end", "img_lose", "img_win", "btn_close"}},
+      {Screen::payoff, {"img_payoff", "fx_stage", "btn_ok"}},
   };
   for (const Need& n : needs) {
-    for (const char* child : n.children) widget(n.widget).named(child);
+    for (const char* child : n.children) screen(n.screen).named(child);
   }
-  for (const char* p : {"btn_press0", "btn_press1", "btn_quick"}) widget("ui_set").named(p).find("img");
-  for (const char* p : {"btn_text0", "btn_text1"}) widget("ui_set").named(p).find("txt");
-  widget("ui_ts_money").named("btn_video").find("txt");
-  for (const char* p : {"txt_num", "txt_up"}) widget("ui_power_video").named("btn_video").find(p);
-  for (const char* p : {"ui_info0/txt_info", "ui_info0/btn_no/txt", "ui_info0/btn_ok/txt", "ui_info1/txt_info"}) {
-    widget("ui_repay").find(p);
-  }
+  for (const char* p : {"btn_press0", "btn_press1", "btn_quick"}) screen(Screen::settings).named(p).find("img");
+  for (const char* p : {"btn_text0", "btn_text1"}) screen(Screen::settings).named(p).find("txt");
+  screen(Screen::moneyPrompt).named("btn_video").find("txt");
+  for (const char* p : {"txt_num", "txt_up"}) screen(Screen::powerOffer).named("btn_video").find(p);
+  Node& repay = screen(Screen::repay);
+  for (const char* p : {"txt_info", "btn_no/txt", "btn_ok/txt"}) repay.find(names_.repayQuestion).find(p);
+  repay.find(names_.repayMessage).find("txt_info");
 }
 
 // Every registered panel is built on its node; a layout's panel class that nothing registers,
@@ -168,7 +165,7 @@ std::string App::partName(std::type_index type) {
 
 void App::makePanel(const PanelSpec& spec) {
   Node& node = widget(spec.widget);
-  const std::string& origin = node.origin();  // "ui_catch.json" or "ui_catch.json (include ...)"
+  const std::string& origin = node.origin();  // the layout's file, alone or with "(include ...)"
   const std::string layout = spec.layout;
   const bool fromLayout = origin == layout || origin.rfind(layout + " ", 0) == 0;
   if (node.panelClass() != spec.cls || !fromLayout) {
@@ -225,14 +222,10 @@ void App::resumePanels() {
   }
 }
 
-// Every panel and popup ("ui_...") starts hidden unless its registration says otherwise.
+// Every panel and screen starts hidden unless its registration says otherwise.
 void App::hidePanelsAtStart() {
-  for (auto& c : scene_->children()) {
-    if (c->name().rfind("ui_", 0) == 0) c->setActive(false);
-  }
-  for (const PanelSpec& spec : registry_) {
-    if (!spec.hiddenAtStart) widget(spec.widget).setActive(true);
-  }
+  for (Node* s : screenNodes_) s->setActive(false);
+  for (const PanelSpec& spec : registry_) widget(spec.widget).setActive(!spec.hiddenAtStart);
 }
 
 void App::registerHandlers() {
@@ -257,7 +250,7 @@ void App::registerHandlers() {
 }
 
 void App::start() {
-  widget("ui_load").setActive(true);
+  screen(Screen::loading).setActive(true);
   readCSV();
 }
 

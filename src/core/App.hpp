@@ -17,6 +17,7 @@
 #include "core/general.hpp"
 #include "core/icons.hpp"
 #include "core/panel_registry.hpp"
+#include "core/screens.hpp"
 #include "core/settings.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
@@ -47,7 +48,7 @@ class App : public AdsListener {
   // Creation: frame rate, the video switches, tweens and adverts. Each panel is handed this
   // controller when it is made; nothing reaches it through a global.
   App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
-      const PanelRegistry& panels);
+      const PanelRegistry& panels, const ScreenNames& screens);
   ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -211,7 +212,11 @@ class App : public AdsListener {
 
   // --- scene
   Node& root() { return *scene_; }
-  Node& widget(const std::string& name);  // a panel or main-screen widget under the root
+  Node& widget(const std::string& name);  // a main-screen widget under the root, by its name
+  // One of the controller's own screens, found at the start.
+  Node& screen(Screen s) { return *screenNodes_[static_cast<std::size_t>(s)]; }
+  // The names the registration gives the screens and the parts the controller reaches in them.
+  const ScreenNames& names() const { return names_; }
   Layouts& layouts() { return layouts_; }
   // The one registered panel that is a T (its class, or a part such as Dialogue), or null while
   // none is. Two panels that both are a T stop the game at the first lookup, naming both.
@@ -299,6 +304,8 @@ class App : public AdsListener {
   Settings settings_;
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
+  ScreenNames names_;
+  std::array<Node*, static_cast<std::size_t>(Screen::count)> screenNodes_{};
   std::map<std::string, std::unique_ptr<Panel>> panels_;
   // The panel found for each type asked for, and the panel as that type.
   struct TypedPanel {

@@ -39,7 +39,7 @@ inline const ListShape kPlaceItems{"pre/btn_place", -80, 160, 500};
 // buttons and the layer sit in img_frame; the content area is the only one of its name.
 class ListView {
  public:
-  // layer: "ui_step0" or "ui_layer"; content: "ui_content0" or "ui_content".
+  // layer and content: the names the panel's layout gives its list's layer and content area.
   ListView(App& app, Node& panel, const std::string& layer, const std::string& content);
 
   // Shows the layer, removes the old items, and unless a sub-view is open (step != 0) puts

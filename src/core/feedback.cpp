@@ -29,7 +29,7 @@ void App::stepEnded() {
 // The layer covers the screen while anything of it shows, so nothing beneath takes a press.
 void App::useFxLayer(int change) {
   fxUsers_ = std::max(0, fxUsers_ + change);
-  widget("ui_fx").setActive(fxUsers_ > 0);
+  screen(Screen::fx).setActive(fxUsers_ > 0);
 }
 
 void App::present(const std::string& action, const std::vector<Node*>& results) {
@@ -46,7 +46,7 @@ void App::present(const std::string& action, const std::vector<Node*>& results) 
   refrushTop();
   refrushPower();
   useFxLayer(1);
-  f->play(widget("ui_fx").find("fx_stage"), action, [this, held] {
+  f->play(screen(Screen::fx).find("fx_stage"), action, [this, held] {
     useFxLayer(-1);
     for (Node* n : held) n->setActive(true);
     countTop();
@@ -87,7 +87,7 @@ void App::slideIn(Node& frame, Vec2 home) {
 void App::slideOut(Node& frame) {
   Feedback* f = services_.feedback;
   if (!f || f->instant()) return;
-  Node& stage = widget("ui_fx").find("fx_stage");
+  Node& stage = screen(Screen::fx).find("fx_stage");
   const std::string tag = "fx_closing" + std::to_string(++ghostsMade_);
   std::unique_ptr<Node> copy = frame.cloneTree();
   copy->setName("fx_closing");

@@ -153,14 +153,14 @@ void App::readDialogueStep(const std::string& file, const FileReply& reply) {
 void App::finishLoading() {
   if (load_state_ != 16 || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
   loaded_ = true;
-  widget("ui_load").setActive(false);
+  screen(Screen::loading).setActive(false);
   startGame();
 }
 
 void App::failLoading(const std::string& message) {
   load_error_ = message;
   services_.log->error("data error: " + message);
-  Node& load = widget("ui_load");
+  Node& load = screen(Screen::loading);
   load.setActive(true);
   Node& info = load.find("txt_info");
   info.setText("数据文件有误，游戏无法开始：\n" + message);
@@ -255,7 +255,7 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
   } else {
     error = checkedDialogue(file, reply, talk);
   }
-  widget("ui_load").setActive(false);
+  screen(Screen::loading).setActive(false);
   if (error) {
     // The task stays where it is; the player is told and the game goes on.
     talk.clear();

@@ -70,7 +70,7 @@ void App::btnMain(int index) {
   clickSound();
   switch (index) {
     case 0:
-      widget("ui_sleep").setActive(true);
+      screen(Screen::sleep).setActive(true);
       refrushSleep();
       break;
     case 1:
@@ -80,7 +80,7 @@ void App::btnMain(int index) {
       showPanel<UI_Computer>().init();
       break;
     case 3:
-      widget("ui_set").setActive(true);
+      screen(Screen::settings).setActive(true);
       refrushSet();
       break;
     default:
@@ -90,13 +90,14 @@ void App::btnMain(int index) {
 
 // The settings buttons may sit inside a frame, so they are found by name below the panel.
 void App::refrushSet() {
-  Node& set = widget("ui_set");
-  set.named("btn_press0").find("img").setSprite(state.is_music == 1 ? "ui_onoff_on" : "ui_onoff_off");
-  set.named("btn_press1").find("img").setSprite(state.is_sound == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  Node& set = screen(Screen::settings);
+  auto onOff = [this](std::int32_t on) -> const std::string& { return on == 1 ? names_.switchOn : names_.switchOff; };
+  set.named("btn_press0").find("img").setSprite(onOff(state.is_music));
+  set.named("btn_press1").find("img").setSprite(onOff(state.is_sound));
   set.named("btn_press10").setActive(false);
   set.named("btn_press11").setActive(false);
   set.named("btn_press12").setActive(false);
-  set.named("btn_quick").find("img").setSprite(state.quick_night == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  set.named("btn_quick").find("img").setSprite(onOff(state.quick_night));
   refrushTextSize();
 }
 
@@ -122,7 +123,7 @@ void App::applyTextSize() {
 
 // The chosen size shows as the filled button.
 void App::refrushTextSize() {
-  Node& set = widget("ui_set");
+  Node& set = screen(Screen::settings);
   for (int i = 0; i < 2; ++i) {
     Node& button = set.named("btn_text" + std::to_string(i));
     const bool chosen = state.text_size == i;
@@ -149,7 +150,7 @@ void App::btnSet(int index) {
   clickSound();
   switch (index) {
     case 0:
-      widget("ui_set").setActive(false);
+      screen(Screen::settings).setActive(false);
       break;
     case 1:
       if (state.is_music == 1) {

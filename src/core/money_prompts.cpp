@@ -14,26 +14,27 @@ const char* const kRepayMessages[] = {
 }  // namespace
 
 void App::btnRepay(int) {
-  Node& repay = widget("ui_repay");
+  Node& repay = screen(Screen::repay);
   repay.setActive(true);
-  repay.find("ui_info0").setActive(true);
-  repay.find("ui_info1").setActive(false);
-  repay.find("ui_info0/txt_info")
-      .setText("你的房贷还剩" + getMoneyStr(state.total_loan_num) + "元没还清，你要提前还贷吗?");
-  repay.find("ui_info0/btn_no/txt").setText("先不还了...");
-  repay.find("ui_info0/btn_ok/txt").setText("还！老子有钱！");
+  Node& question = repay.find(names_.repayQuestion);
+  question.setActive(true);
+  repay.find(names_.repayMessage).setActive(false);
+  question.find("txt_info").setText("你的房贷还剩" + getMoneyStr(state.total_loan_num) + "元没还清，你要提前还贷吗?");
+  question.find("btn_no/txt").setText("先不还了...");
+  question.find("btn_ok/txt").setText("还！老子有钱！");
 }
 
 void App::showRepayMessage(int k) {
-  Node& repay = widget("ui_repay");
-  repay.find("ui_info0").setActive(false);
-  repay.find("ui_info1").setActive(true);
-  repay.find("ui_info1/txt_info").setText(kRepayMessages[k]);
+  Node& repay = screen(Screen::repay);
+  Node& message = repay.find(names_.repayMessage);
+  repay.find(names_.repayQuestion).setActive(false);
+  message.setActive(true);
+  message.find("txt_info").setText(kRepayMessages[k]);
   success_repay_index = k;
 }
 
 void App::btnRepay_ok(int index) {
-  Node& repay = widget("ui_repay");
+  Node& repay = screen(Screen::repay);
   switch (index) {
     case 0:
       if (state.total_money < state.total_loan_num) {
@@ -69,14 +70,14 @@ void App::makeMoney_no() {
   state.free_gold_num = 5000;
   if (state.total_money >= 50000 && state.total_money < 200000) state.free_gold_num = 10000;
   if (state.total_money >= 200000) state.free_gold_num = 20000;
-  Node& prompt = widget("ui_ts_money");
+  Node& prompt = screen(Screen::moneyPrompt);
   prompt.setActive(true);
   prompt.named("btn_video").find("txt").setText("存款+" + getMoneyStr(state.free_gold_num));
   refrushMoney_no();
 }
 
 void App::refrushMoney_no() {
-  Node& prompt = widget("ui_ts_money");
+  Node& prompt = screen(Screen::moneyPrompt);
   Node& btn_video = prompt.named("btn_video");
   Node& btn_ok = prompt.named("btn_ok");
   Node& btn_close = prompt.named("btn_close");
@@ -102,7 +103,7 @@ void App::btnMoney_no(int index) {
     stopMusic(snd::as_game);
     ShowRewardBasedVideo(0);
   } else if (index == 0) {
-    widget("ui_ts_money").setActive(false);
+    screen(Screen::moneyPrompt).setActive(false);
   }
 }
 
@@ -115,19 +116,19 @@ void App::getFreeMoney() {
 }
 
 void App::makePower_no() {
-  widget("ui_ts_power").setActive(true);
+  screen(Screen::powerPrompt).setActive(true);
 }
 
 void App::btnPower_no(int index) {
   clickSound();
   if (index != 0) return;
-  widget("ui_ts_power").setActive(false);
+  screen(Screen::powerPrompt).setActive(false);
   const std::int32_t p = power_data().cellInt(4, state.power_level);
   if (services_.random->range(0, 99) < p) makePower_video();
 }
 
 void App::makePower_video() {
-  Node& offer = widget("ui_power_video");
+  Node& offer = screen(Screen::powerOffer);
   offer.setActive(true);
   const std::int32_t need = power_data().cellInt(2, state.power_level);
   const std::int32_t up = power_data().cellInt(3, state.power_level);
@@ -141,7 +142,7 @@ void App::btnPower_video(int index) {
     stopMusic(snd::as_game);
     ShowRewardBasedVideo(6);
   } else if (index == 0) {
-    widget("ui_power_video").setActive(false);
+    screen(Screen::powerOffer).setActive(false);
   }
 }
 
@@ -150,7 +151,7 @@ void App::getPowerStep() {
   const std::int32_t up = power_data().cellInt(3, state.power_level);
   state.power_video_num = satAdd(state.power_video_num, 1);
   save("power_video_num", state.power_video_num);
-  Node& offer = widget("ui_power_video");
+  Node& offer = screen(Screen::powerOffer);
   if (state.power_video_num < need) {
     offer.named("btn_video").find("txt_num").setText("x" + std::to_string(need - state.power_video_num));
     return;

@@ -19,9 +19,9 @@ struct ListRoute {
 };
 
 struct PanelSpec {
-  const char* widget;  // the panel's node under the scene root: "ui_fish"
+  const char* widget;  // the panel's node under the scene root
   const char* cls;     // the class its layout names: "UI_Fish"
-  const char* layout;  // the layout file it comes from: "ui_fish.json"
+  const char* layout;  // the layout file it comes from, in data/scene/
   PanelFactory make;
   std::vector<ListRoute> routes;
   bool hiddenAtStart = true;

@@ -40,7 +40,7 @@ void App::offerImport(const std::string& text) {
     makeTS(std::string("导入失败：") + e.what(), 0);
     return;
   }
-  widget("ui_set").setActive(false);
+  screen(Screen::settings).setActive(false);
   const std::string file = writeSaveFile(incoming);
   panel<UI_Confirm>().ask(
       "导入的存档：第" + std::to_string(incoming.day()) + "天，存款" + getMoneyStr(incoming.savings()) + "元" +
