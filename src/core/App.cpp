@@ -9,6 +9,7 @@
 #include "core/UI_Confirm.hpp"
 #include "core/UI_History.hpp"
 #include "core/UI_Menu.hpp"
+#include "core/video.hpp"
 
 namespace dl {
 
@@ -19,7 +20,8 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
       layouts_(layouts),
       settings_(std::move(settings)),
       registry_(panels),
-      names_(screens) {
+      names_(screens),
+      video_(std::make_unique<RewardedVideo>(*this)) {
   services_.platform->setFrameRate(60);
   state.ads_game_id = settings_.ads_game_id;
   // Results offer a video only where one can be played.
@@ -34,18 +36,19 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   } catch (...) {
     // A layout that does not fit leaves no controller behind.
     changes.clear();
+    video_->clearRewards();
     listRoutes_.clear();
     panels_.clear();
     throw;
   }
   registerVideoReward(0, [this] { getFreeMoney(); });
   registerVideoReward(6, [this] { getPowerStep(); });
-  services_.ads->initialize(state.ads_game_id, false, this);
-  ads1_isload = ads2_isload = false;
+  video_->initialize();
 }
 
 App::~App() {
   changes.clear();
+  video_->clearRewards();
   listRoutes_.clear();
   panels_.clear();
 }

@@ -19,6 +19,7 @@
 #include "core/panel_registry.hpp"
 #include "core/screens.hpp"
 #include "core/settings.hpp"
+#include "core/video.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
@@ -43,13 +44,13 @@ inline const std::string as_speed_up = "as_speed_up";
 inline const std::string as_zhui = "as_zhui";
 }  // namespace snd
 
-class App : public AdsListener {
+class App {
  public:
   // Creation: frame rate, the video switches, tweens and adverts. Each panel is handed this
   // controller when it is made; nothing reaches it through a global.
   App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
       const PanelRegistry& panels, const ScreenNames& screens);
-  ~App() override;
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -156,7 +157,9 @@ class App : public AdsListener {
   void makeTS_ex(const std::string& t_str, int color_index);
   void btnTS_ex(int index);
 
-  // --- rewarded video; panels register the reward of their kind
+  // --- rewarded video (core/video.hpp), which also hears the advertising service; panels
+  // register the reward of their kind
+  RewardedVideo& rewardedVideo() { return *video_; }
   void registerVideoReward(int kind, std::function<void()> reward);
   void seeVideo(int index);
   void ShowRewardBasedVideo(int index);
@@ -164,14 +167,6 @@ class App : public AdsListener {
   void showInterstitial();
   void seeVideoSuccess();
   void seeVideoWarn(const std::string& t_str);
-  void onAdsInitialized() override;
-  void onAdsInitFailed(const std::string& error, const std::string& message) override;
-  void onAdLoaded(const std::string& placement) override;
-  void onAdLoadFailed(const std::string& placement, const std::string& error, const std::string& message) override;
-  void onAdShowComplete(const std::string& placement, AdCompletion completion) override;
-  void onAdShowFailed(const std::string& placement, const std::string& error, const std::string& message) override;
-  void onAdShowStart(const std::string& placement) override;
-  void onAdShowClick(const std::string& placement) override;
 
   // --- day cycle, endings and tasks
   void resetDay();
@@ -265,15 +260,9 @@ class App : public AdsListener {
   std::string filepath;
   std::int32_t success_repay_index = 0;
   std::int32_t end_state = 0;
-  std::int32_t video_index = 0;
   std::int32_t read_talk_index = 0;
-  bool ads1_isload = false;
-  bool ads2_isload = false;
-  // The advertising service said it could not start or load the video (the network, mostly).
-  bool ads_trouble = false;
 
  private:
-  void videoNotReadyYet();
   void showRepayMessage(int k);
   void getFreeMoney();
   void getPowerStep();
@@ -306,6 +295,7 @@ class App : public AdsListener {
   const PanelRegistry& registry_;
   ScreenNames names_;
   std::array<Node*, static_cast<std::size_t>(Screen::count)> screenNodes_{};
+  std::unique_ptr<RewardedVideo> video_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
   // The panel found for each type asked for, and the panel as that type.
   struct TypedPanel {
@@ -365,7 +355,6 @@ class App : public AdsListener {
   std::map<std::string, FileReply> talk_replies_;  // their replies by file
   bool loaded_ = false;
   std::string load_error_;
-  std::map<int, std::function<void()>> videoRewards_;
   IconPicker icons_;
   // The pictures picked so far, by the family's prefix and the data row.
   std::map<std::pair<const char*, int>, std::string> thingIcons_;

@@ -239,7 +239,7 @@ TEST_F(Dig, AVideoReportAfterANewOpeningPaysNothing) {
   reopen(g);
   g.random.push({0, 1, 99});
   g.press("ui_dig/btn_info21");
-  g.app().video_index = 8;
+  g.app().rewardedVideo().video_index = 8;
   g.app().seeVideoSuccess();
   EXPECT_EQ(g.pref("dig_num0"), 4);
   EXPECT_EQ(g.text("ui_dig/ui_info1/txt_info0"), "哇！你挖到了<color=#0096E5>1块煤块</color>!");
