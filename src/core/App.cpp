@@ -30,6 +30,8 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   state.bmob_free_bs = 3;
   try {
     requireWidgets();
+    prompts_ = std::make_unique<ShortagePrompts>(*this, screen(Screen::moneyPrompt), screen(Screen::powerPrompt),
+                                                 screen(Screen::powerOffer));
     makePanels();
     registerHandlers();
     bindButtons(*scene_, bindings_);
@@ -41,8 +43,8 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
     panels_.clear();
     throw;
   }
-  registerVideoReward(0, [this] { getFreeMoney(); });
-  registerVideoReward(6, [this] { getPowerStep(); });
+  registerVideoReward(0, [this] { prompts_->getFreeMoney(); });
+  registerVideoReward(6, [this] { prompts_->getPowerStep(); });
   video_->initialize();
 }
 

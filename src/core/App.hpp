@@ -16,6 +16,7 @@
 #include "core/game_state.hpp"
 #include "core/general.hpp"
 #include "core/icons.hpp"
+#include "core/money_prompts.hpp"
 #include "core/panel_registry.hpp"
 #include "core/screens.hpp"
 #include "core/settings.hpp"
@@ -129,7 +130,7 @@ class App {
   void usePower(std::int32_t num);
   std::int32_t maxPower();
 
-  // --- early repayment and the shortage prompts
+  // --- early repayment, and the shortage prompts (core/money_prompts.hpp)
   void btnRepay(int index);
   void btnRepay_ok(int index);
   void makeMoney_no();
@@ -264,8 +265,6 @@ class App {
 
  private:
   void showRepayMessage(int k);
-  void getFreeMoney();
-  void getPowerStep();
   void requireWidgets();
   void makePanels();
   void makePanel(const PanelSpec& spec);
@@ -296,6 +295,7 @@ class App {
   ScreenNames names_;
   std::array<Node*, static_cast<std::size_t>(Screen::count)> screenNodes_{};
   std::unique_ptr<RewardedVideo> video_;
+  std::unique_ptr<ShortagePrompts> prompts_;  // made once its widgets are found
   std::map<std::string, std::unique_ptr<Panel>> panels_;
   // The panel found for each type asked for, and the panel as that type.
   struct TypedPanel {
