@@ -78,19 +78,7 @@ void App::requireWidgets() {
                                "img_power",    "txt_money", "img_task", "btn_repay"};
   for (const char* n : names) widget(n);
   for (std::size_t i = 0; i < screenNodes_.size(); ++i) screenNodes_[i] = &widget(names_.widgets[i]);
-  for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) widget("img_task").find(p);
-  bar_ = {&widget("txt_dai_kuan"),
-          &widget("btn_repay"),
-          &widget("txt_money"),
-          &widget("txt_power"),
-          &widget("img_power"),
-          &widget("img_task"),
-          &widget("img_task").find("txt_task"),
-          &widget("img_task").find("btn_ok"),
-          &widget("img_task").find("txt_progress"),
-          &widget("img_day").find("txt_day"),
-          &widget("img_father"),
-          &widget("img_father").find("txt_father")};
+  main_ = std::make_unique<MainScreen>(*this);
   struct Need {
     Screen screen;
     std::vector<const char*> children;

@@ -16,6 +16,7 @@
 #include "core/game_state.hpp"
 #include "core/general.hpp"
 #include "core/icons.hpp"
+#include "core/main_screen.hpp"
 #include "core/money_prompts.hpp"
 #include "core/panel_registry.hpp"
 #include "core/screens.hpp"
@@ -186,6 +187,7 @@ class App {
   void refrushTask();
   // The day of unemployment and, in the final task, the father's days left.
   void refrushDay();
+  MainScreen& mainScreen() { return *main_; }
   void btnTask(int index);
 
   // --- persistence
@@ -296,6 +298,7 @@ class App {
   std::array<Node*, static_cast<std::size_t>(Screen::count)> screenNodes_{};
   std::unique_ptr<RewardedVideo> video_;
   std::unique_ptr<ShortagePrompts> prompts_;  // made once its widgets are found
+  std::unique_ptr<MainScreen> main_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
   // The panel found for each type asked for, and the panel as that type.
   struct TypedPanel {
@@ -321,29 +324,6 @@ class App {
 
   void countTop();
   void useFxLayer(int change);
-  // The top bar's money and power while a result is held or counted.
-  struct TopShown {
-    std::int32_t money = 0;
-    std::int32_t power = 0;
-    bool held = false;
-  };
-  TopShown top_;
-  // The top bar's and the task banner's nodes, redrawn after nearly every press.
-  struct TopBar {
-    Node* txt_dai_kuan;
-    Node* btn_repay;
-    Node* txt_money;
-    Node* txt_power;
-    Node* img_power;
-    Node* img_task;
-    Node* txt_task;
-    Node* btn_task_ok;
-    Node* txt_progress;
-    Node* txt_day;
-    Node* img_father;
-    Node* txt_father;
-  };
-  TopBar bar_{};
   std::int32_t stepMoney_ = 0;
   std::int32_t stepPower_ = 0;
   int fxUsers_ = 0;

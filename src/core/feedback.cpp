@@ -21,7 +21,7 @@ std::int32_t between(std::int32_t from, std::int32_t to, float t) {
 }  // namespace
 
 void App::stepEnded() {
-  if (top_.held) return;
+  if (main_->top.held) return;
   stepMoney_ = state.total_money;
   stepPower_ = state.power_num;
 }
@@ -42,7 +42,7 @@ void App::present(const std::string& action, const std::vector<Node*>& results) 
       held.push_back(n);
     }
   }
-  if (!top_.held) top_ = {stepMoney_, stepPower_, true};
+  if (!main_->top.held) main_->top = {stepMoney_, stepPower_, true};
   refrushTop();
   refrushPower();
   useFxLayer(1);
@@ -55,19 +55,19 @@ void App::present(const std::string& action, const std::vector<Node*>& results) 
 
 // Lands on the exact money and power of the state on its last step, or when settled.
 void App::countTop() {
-  const TopShown from = top_;
+  const MainScreen::TopShown from = main_->top;
   const std::int32_t toMoney = state.total_money;
   const std::int32_t toPower = state.power_num;
   services_.feedback->run(
       kCountSteps,
       [this, from, toMoney, toPower](float t) {
-        top_.money = between(from.money, toMoney, t);
-        top_.power = between(from.power, toPower, t);
+        main_->top.money = between(from.money, toMoney, t);
+        main_->top.power = between(from.power, toPower, t);
         refrushTop();
         refrushPower();
       },
       [this] {
-        top_.held = false;
+        main_->top.held = false;
         refrushTop();
         refrushPower();
         stepEnded();
