@@ -30,6 +30,7 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   state.bmob_free_bs = 3;
   try {
     requireWidgets();
+    loading_ = std::make_unique<LoadingScreen>(screen(Screen::loading));
     prompts_ = std::make_unique<ShortagePrompts>(*this, screen(Screen::moneyPrompt), screen(Screen::powerPrompt),
                                                  screen(Screen::powerOffer));
     makePanels();
@@ -243,7 +244,7 @@ void App::registerHandlers() {
 }
 
 void App::start() {
-  screen(Screen::loading).setActive(true);
+  loading_->show();
   readCSV();
 }
 

@@ -16,6 +16,7 @@
 #include "core/game_state.hpp"
 #include "core/general.hpp"
 #include "core/icons.hpp"
+#include "core/loading.hpp"
 #include "core/main_screen.hpp"
 #include "core/money_prompts.hpp"
 #include "core/panel_registry.hpp"
@@ -188,6 +189,7 @@ class App {
   // The day of unemployment and, in the final task, the father's days left.
   void refrushDay();
   MainScreen& mainScreen() { return *main_; }
+  LoadingScreen& loadingScreen() { return *loading_; }
   void btnTask(int index);
 
   // --- persistence
@@ -299,6 +301,7 @@ class App {
   std::unique_ptr<RewardedVideo> video_;
   std::unique_ptr<ShortagePrompts> prompts_;  // made once its widgets are found
   std::unique_ptr<MainScreen> main_;
+  std::unique_ptr<LoadingScreen> loading_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
   // The panel found for each type asked for, and the panel as that type.
   struct TypedPanel {

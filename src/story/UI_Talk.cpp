@@ -35,7 +35,7 @@ std::int32_t UI_Talk::taskKind() const {
 void UI_Talk::init(int index) {
   talk_index = index;
   app().readCSV_talk_task(app().state.task_index, taskKind());
-  app().screen(Screen::loading).setActive(true);
+  app().loadingScreen().show();
 }
 
 void UI_Talk::startTalk() {
