@@ -47,12 +47,8 @@ check sim/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp 
 
 # The rules name no panel, popup or part of one: a "ui_..." text in core/ is refused, as the
 # registration (src/panels.cpp) names every widget and core/ reaches them by type or by id.
-# The menus' route tables still name the panels their entries open, until the registration
-# says which menu entry opens each panel.
-ui_names_pending=(core/UI_Menu.cpp)
 for f in core/*; do
   [ -f "$f" ] || continue
-  [[ " ${ui_names_pending[*]} " == *" $f "* ]] && continue
   while IFS=: read -r line text; do
     echo "$f:$line: names a widget (the registration names it, core/ reaches it by type or id):$text"
     status=1

@@ -73,7 +73,8 @@ Node& App::widget(const std::string& name) {
   throw LayoutError("layout " + scene_->origin() + ": the scene has no widget \"" + name + "\"");
 }
 
-// The controller's widgets, looked up once so a layout that lacks one fails at start-up.
+// The main screen's own widgets, looked up once so a layout that lacks one fails at start-up;
+// the registered panels are found as they are made.
 void App::requireWidgets() {
   const char* const names[] = {"txt_dai_kuan", "txt_name",  "txt_age",  "txt_power",
                                "img_power",    "txt_money", "img_task", "btn_repay"};
@@ -169,8 +170,13 @@ void App::makePanel(const PanelSpec& spec) {
   panels_[spec.widget] = spec.make(*this, node);
 }
 
-// A list item of a routed kind must reach a handler, or its press would do nothing.
+// A list item of a routed kind must reach a handler, or its press would do nothing; a panel
+// with a menu entry must open from a menu.
 void App::checkRoutes(const PanelSpec& spec) {
+  if (!spec.menu.empty() && !menuEntry(spec.widget)) {
+    throw LayoutError(std::string("panel ") + spec.cls + " has an entry \"" + spec.menu.front().label +
+                      "\" in a menu but cannot be opened from one (it is no MenuEntry)");
+  }
   Bindings& b = panels_.at(spec.widget)->bindings();
   for (const ListRoute& r : spec.routes) {
     if (!b.find(r.handler)) {

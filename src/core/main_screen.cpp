@@ -119,7 +119,7 @@ void App::btnMain(int index) {
 }
 
 std::int32_t App::maxPower() {
-  return power_data().cellInt(1, state.power_level);
+  return power_data().cellInt(PowerColumn::max_power, state.power_level);
 }
 
 // The settings buttons may sit inside a frame, so they are found by name below the panel.

@@ -129,7 +129,7 @@ void ShortagePrompts::btnPower_no(int index) {
   app_.clickSound();
   if (index != 0) return;
   power_.setActive(false);
-  const std::int32_t p = app_.power_data().cellInt(4, app_.state.power_level);
+  const std::int32_t p = app_.power_data().cellInt(PowerColumn::offer_chance, app_.state.power_level);
   if (app_.services().random->range(0, 99) < p) makePower_video();
 }
 
@@ -140,8 +140,8 @@ void ShortagePrompts::showVideosLeft(std::int32_t need) {
 
 void ShortagePrompts::makePower_video() {
   offer_.setActive(true);
-  const std::int32_t need = app_.power_data().cellInt(2, app_.state.power_level);
-  const std::int32_t up = app_.power_data().cellInt(3, app_.state.power_level);
+  const std::int32_t need = app_.power_data().cellInt(PowerColumn::videos_to_next, app_.state.power_level);
+  const std::int32_t up = app_.power_data().cellInt(PowerColumn::power_added, app_.state.power_level);
   showVideosLeft(need);
   offer_.named("btn_video").find("txt_up").setText("体力上限+" + std::to_string(up));
 }
@@ -158,8 +158,8 @@ void ShortagePrompts::btnPower_video(int index) {
 
 void ShortagePrompts::getPowerStep() {
   GameState& state = app_.state;
-  const std::int32_t need = app_.power_data().cellInt(2, state.power_level);
-  const std::int32_t up = app_.power_data().cellInt(3, state.power_level);
+  const std::int32_t need = app_.power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
+  const std::int32_t up = app_.power_data().cellInt(PowerColumn::power_added, state.power_level);
   state.power_video_num = satAdd(state.power_video_num, 1);
   app_.save("power_video_num", state.power_video_num);
   if (state.power_video_num < need) {

@@ -28,7 +28,7 @@ std::int32_t allRow(const UI_Result& r, int row) {
 }
 
 bool finalTaskRunning(const GameState& s, const UI_Result& r) {
-  return s.task_index <= 13 && r.app().task_data().cellInt(0, s.task_index) == 12;
+  return s.task_index <= kFinalTaskRow && r.app().task_data().cellInt(TaskColumn::kind, s.task_index) == 12;
 }
 
 std::int32_t always(const GameState&, const UI_Result&) {
