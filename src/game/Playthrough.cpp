@@ -140,7 +140,7 @@ void Playthrough::boot() {
   auto scene = loadScene(*layouts_);
   ++scenesMade_;
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
-                               options_.panels ? *options_.panels : gamePanels());
+                               options_.panels ? *options_.panels : gamePanels(), gameScreens());
   app_->start();
   endStep();
   if (options_.runLoading) {

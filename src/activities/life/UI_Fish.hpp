@@ -34,7 +34,7 @@ struct GatherKind {
 // Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
 class GatherPanel : public ActivityPanel {
  public:
-  GatherPanel(Node& node, const GatherKind& kind);
+  GatherPanel(App& app, Node& node, const GatherKind& kind);
 
   void refrushUI() override;
   void btnPlace(int index);
@@ -67,12 +67,12 @@ class GatherPanel : public ActivityPanel {
 // The list items press btnFish and btnCatch, bound by name to btnPlace.
 class UI_Fish : public GatherPanel {
  public:
-  explicit UI_Fish(Node& node);
+  UI_Fish(App& app, Node& node);
 };
 
 class UI_Catch : public GatherPanel {
  public:
-  explicit UI_Catch(Node& node);
+  UI_Catch(App& app, Node& node);
 };
 
 }  // namespace dl
