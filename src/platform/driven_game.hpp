@@ -1,6 +1,7 @@
 // What a frontend's loop drives, without knowing the game's rules: frames, steps, the scene.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/keyboard.hpp"
@@ -13,6 +14,9 @@ class DrivenGame {
   virtual ~DrivenGame() = default;
   virtual bool booted() const = 0;
   virtual Node& root() = 0;
+  // Rises each time the game makes its scene anew (a new game, a restart): the new root may
+  // stand where the old one stood in memory, so a loop tells the two apart by this.
+  virtual std::uint64_t scenesMade() const = 0;
   virtual bool loaded() = 0;
   virtual std::string loadError() = 0;
   // A tween moves, a feedback plays or a file reply is awaited: the loop keeps drawing at
@@ -25,8 +29,6 @@ class DrivenGame {
   virtual void fixedSteps(int n) = 0;
   // Everything the last input event changed is stored together, before the next one.
   virtual void endStep() = 0;
-  // Made on another thread (while the window opened): the calling thread drives it from now on.
-  virtual void adoptThread() {}
   // The game's own keyboard focus, shared by the frontend's keys and a script's; null: the
   // frontend keeps one of its own.
   virtual Keyboard* keyboard() { return nullptr; }

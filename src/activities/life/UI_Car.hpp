@@ -39,7 +39,7 @@ struct VehicleKind {
 // Buy the vehicle once; then drive it for a day's earnings, or rent it out for a nightly rent.
 class VehiclePanel : public ActivityPanel {
  public:
-  VehiclePanel(Node& node, const VehicleKind& kind);
+  VehiclePanel(App& app, Node& node, const VehicleKind& kind);
 
   void refrushUI() override;
   void btnVehicle(int index);
@@ -72,16 +72,15 @@ class VehiclePanel : public ActivityPanel {
   VideoBonus bonus_;
 };
 
+// The list items press btnCar and btnTruck, bound by name to btnVehicle.
 class UI_Car : public VehiclePanel {
  public:
-  explicit UI_Car(Node& node);
-  void btnCar(int index) { btnVehicle(index); }
+  UI_Car(App& app, Node& node);
 };
 
 class UI_Truck : public VehiclePanel {
  public:
-  explicit UI_Truck(Node& node);
-  void btnTruck(int index) { btnVehicle(index); }
+  UI_Truck(App& app, Node& node);
 };
 
 }  // namespace dl

@@ -32,7 +32,7 @@ struct GatherKind {
 // Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
 class GatherPanel : public ActivityPanel {
  public:
-  GatherPanel(Node& node, const GatherKind& kind);
+  GatherPanel(App& app, Node& node, const GatherKind& kind);
 
   void refrushUI() override;
   void btnPlace(int index);
@@ -40,11 +40,9 @@ class GatherPanel : public ActivityPanel {
 
   std::int32_t select_index0 = 0;
 
- protected:
+ private:
   std::int32_t drawn_index_ = 0;  // 0 to 6 a kind, 7 nothing
   std::int32_t drawn_count_ = 0;
-
- private:
   DataTable& table();
   bool placeOpen(int place);
   ListItem placeItem(int place);
@@ -64,22 +62,15 @@ class GatherPanel : public ActivityPanel {
   Node& txt_info1;
 };
 
+// The list items press btnFish and btnCatch, bound by name to btnPlace.
 class UI_Fish : public GatherPanel {
  public:
-  explicit UI_Fish(Node& node);
-  void btnFish(int index) { btnPlace(index); }
-  void dealFish() { dealPlace(); }
-  std::int32_t fish_index() const { return drawn_index_; }
-  std::int32_t fish_count() const { return drawn_count_; }
+  UI_Fish(App& app, Node& node);
 };
 
 class UI_Catch : public GatherPanel {
  public:
-  explicit UI_Catch(Node& node);
-  void btnCatch(int index) { btnPlace(index); }
-  void dealCatch() { dealPlace(); }
-  std::int32_t catch_index() const { return drawn_index_; }
-  std::int32_t catch_count() const { return drawn_count_; }
+  UI_Catch(App& app, Node& node);
 };
 
 }  // namespace dl
