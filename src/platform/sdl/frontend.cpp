@@ -172,6 +172,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   sdl::DesktopPlatform platform(o.dataDir);
   sdl::SynthSound sound(&log);
   const WindowServices services{&sound, &calendar, &browser, &log, &platform, nullptr};
+  sdl::NoComposeTable noCompose;  // before the loader thread: the environment is changed while alone
   // A screenshot without a script is of the very first frame: the loading screen.
   GameStart start(o, hooks, services, !(shot && o.script.empty()));
   if (!startSdl()) return 1;
@@ -189,6 +190,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
   std::unique_ptr<DrivenGame> game = takeGame(start, o, hooks, services, shot);
+  noCompose.restore();  // the loader thread has ended; the display is open
   if (!game) return 1;
   std::unique_ptr<StandInAds>& ads = start.ads();
   sdl::Loop loop(window, renderer, *game, platform, log);
