@@ -25,6 +25,12 @@ bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
   return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
 }
 
+// A child's place is its parent's and its index among all the children, shown or not: whatever
+// changes the drawing order changes the place of a moved node or of one above it.
+std::uint64_t childPlace(std::uint64_t place, std::size_t i) {
+  return (place ^ (i + 1)) * 1099511628211ull + 0x9e3779b97f4a7c15ull;
+}
+
 }  // namespace
 
 SDL_Rect pixelRect(const Node& node, float scale) {
@@ -74,6 +80,12 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
                    std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
   const bool whole = frameRoot_ != &root || of != frameOf_ || (!target && !windowKeeps_);
+  const int dim = dimmingPanel(root, all);
+  // A popup that dims the screen over the last frame unchanged finds what it dims in the target.
+  SeenMap under;
+  if (dim >= 0) recordUnder(root, dim, all, under);
+  const bool holdsUnder =
+      dim >= 0 && !whole && !backdrop_ && SDL_RectEmpty(&drawnOver_) && lastFrameIs(root, now, under);
   SDL_Rect damage = changed(frameNodes_, now, whole);
   if (!SDL_RectEmpty(&drawnOver_)) SDL_UnionRect(&damage, &drawnOver_, &damage);
   drawnOver_ = {0, 0, 0, 0};
@@ -88,17 +100,18 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
     if (static_cast<long>(part.w) * part.h * 2 <= static_cast<long>(all.w) * all.h) clip = part;
   }
   SDL_RenderSetClipRect(renderer_, &clip);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer_, &clip);
+  if (!holdsUnder) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+  }
   std::vector<SpriteCache::Request> wanted;
   const Node* from = cover_;
   collect(root, false, clip, wanted, from);
   sprites_.prefetch(wanted);
   prepareTexts(root, clip);
-  const int dim = dimmingPanel(root, all);
   if (dim >= 0) {
-    drawBackdrop(root, dim, all, clip, target);
+    drawBackdrop(root, dim, all, clip, target, std::move(under), holdsUnder);
     skipFill_ = root.children()[static_cast<std::size_t>(dim)].get();
     for (std::size_t i = static_cast<std::size_t>(dim); i < root.children().size(); ++i)
       drawNode(*root.children()[i], {}, clip);
@@ -326,10 +339,8 @@ void SceneRenderer::record(const Node& node, Look look, const SDL_Rect& clip, st
   for (Vec2 p : node.points()) d.bytes(&p, sizeof p);
   if (node.hasText()) d.add(node.text());
   out[&node] = {d.h, {0, 0, 0, 0}, false};
-  // A child's place is its parent's and its index among all the children, shown or not: whatever
-  // changes the drawing order changes the place of a moved node or of one above it.
   for (std::size_t i = 0; i < node.children().size(); ++i)
-    record(*node.children()[i], look, inner, (place ^ (i + 1)) * 1099511628211ull + 0x9e3779b97f4a7c15ull, out);
+    record(*node.children()[i], look, inner, childPlace(place, i), out);
 }
 
 SDL_Rect SceneRenderer::changed(const SeenMap& before, SeenMap& now, bool whole) {
@@ -393,8 +404,35 @@ SDL_Rect SceneRenderer::extentOf(const Node& node) {
   return out;
 }
 
+void SceneRenderer::recordUnder(const Node& root, int dim, const SDL_Rect& all, SeenMap& out) const {
+  for (int i = 0; i < dim; ++i) record(*root.children()[static_cast<std::size_t>(i)], {}, all, childPlace(0, i), out);
+}
+
+bool SceneRenderer::lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const {
+  if (root.hasLine() || frameNodes_.size() != under.size() + 1) return false;
+  const auto was = frameNodes_.find(&root), is = now.find(&root);
+  if (was == frameNodes_.end() || is == now.end() || was->second.look != is->second.look) return false;
+  for (const auto& [node, seen] : under) {
+    const auto it = frameNodes_.find(node);
+    if (it == frameNodes_.end() || it->second.look != seen.look) return false;
+  }
+  return true;
+}
+
+bool SceneRenderer::copyTargetInto(SDL_Texture* to, const SDL_Rect& all) {
+  constexpr int kRows = 64;  // a band at a time: no second picture of the screen in memory
+  std::vector<Uint32> band(static_cast<std::size_t>(all.w) * kRows);
+  for (int y = 0; y < all.h; y += kRows) {
+    const SDL_Rect r{0, y, all.w, std::min(kRows, all.h - y)};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, band.data(), all.w * 4) != 0 ||
+        SDL_UpdateTexture(to, &r, band.data(), all.w * 4) != 0)
+      return false;
+  }
+  return true;
+}
+
 void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip,
-                                 SDL_Texture* target) {
+                                 SDL_Texture* target, SeenMap now, bool holdsUnder) {
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   std::string of = std::to_string(scale_) + ',' + std::to_string(all.w) + ',' + std::to_string(all.h) + ';';
   // The root as drawNode sees it: its own look, the panel's colour, what covers the screen.
@@ -407,9 +445,6 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   of += root.sprite() + '\x1f' + (root.hasText() ? root.text() : std::string()) + '{';
   const Color c = panel.fillColor();
   of += '}' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + ',' + std::to_string(c.a);
-  SeenMap now;
-  for (int i = 0; i < dim; ++i)
-    record(*root.children()[static_cast<std::size_t>(i)], {}, all, static_cast<std::uint64_t>(i) + 1, now);
   of += ';' + std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
   bool whole = !backdrop_ || of != backdropOf_;
@@ -421,6 +456,24 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   if (!backdrop_)
     backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
   backdropDrawn_ = 0;
+  if (holdsUnder) {
+    // The target shows what the panel dims: dimmed where it is and kept from there.
+    SDL_RenderSetClipRect(renderer_, &all);
+    drawFill(panel, pixelRect(panel, scale_), {});
+    SDL_RenderSetClipRect(renderer_, &clip);
+    cover_ = nullptr;
+    if (backdrop_ && copyTargetInto(backdrop_, all)) {
+      backdropDrawn_ = static_cast<std::size_t>(all.w) * static_cast<std::size_t>(all.h);
+      backdropOf_ = std::move(of);
+      backdropNodes_ = std::move(now);
+    } else {
+      if (backdrop_) SDL_DestroyTexture(backdrop_);  // drawn whole next time
+      backdrop_ = nullptr;
+      backdropOf_.clear();
+      backdropNodes_.clear();
+    }
+    return;
+  }
   if (!whole && SDL_RectEmpty(&part)) {
     backdropNodes_ = std::move(now);  // changed off the screen, or not at all
   } else {

@@ -106,7 +106,16 @@ class SceneRenderer {
   // texture: all of it when what covers the screen or the root's own look changed, only the
   // pixels of the nodes that changed otherwise, nothing when nothing did; then copies it into
   // the target within clip.
-  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip, SDL_Texture* target);
+  // When the target holds what the panel dims (holdsUnder), the panel's colour is laid over it there
+  // and the result copied into the backdrop instead. now: the record of what is under the panel.
+  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip, SDL_Texture* target,
+                    SeenMap now, bool holdsUnder);
+  // The record of the panels under the dimming one, as record() makes it from the root.
+  void recordUnder(const Node& root, int dim, const SDL_Rect& all, SeenMap& out) const;
+  // Whether the last frame drawn into the target showed the root as now and exactly the nodes under.
+  bool lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const;
+  // The target's pixels copied into a texture of its size; false when they cannot be.
+  bool copyTargetInto(SDL_Texture* to, const SDL_Rect& all);
   // The same, drawn within clip only.
   void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip);
 
