@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -134,6 +135,47 @@ std::vector<Uint32> pixels(SDL_Surface* s) {
     for (int x = 0; x < s->w; ++x) out.push_back(row[x] & 0x00FFFFFFu);
   }
   return out;
+}
+
+// The dim a popup lays over a kept frame is SDL's own blended fill, bit for bit: every value of
+// every channel under the colours and strengths the layouts use and the edges of the range, into
+// a picture with alpha (a canvas, the backdrop) and into one without (the window).
+TEST_F(SdlTest, TheDimLaidOverAKeptFrameIsTheBlendedFillBitForBit) {
+  std::vector<Uint32> start;
+  for (Uint32 v = 0; v < 256; ++v) {
+    for (Uint32 alpha : {255u, 128u, 0u}) start.push_back((alpha << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 % 256));
+  }
+  std::vector<Color> colours{{20, 12, 8, 170}, {255, 255, 255, 100}, {43, 33, 26, 200}, {255, 0, 128, 3}};
+  for (int a = 1; a < 255; ++a) colours.push_back({0, 0, 0, static_cast<std::uint8_t>(a)});
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    for (const Color& c : colours) {
+      const int n = static_cast<int>(start.size()) - 1;  // also a last pixel that is not one of four
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, format);
+      ASSERT_NE(s, nullptr);
+      std::memcpy(s->pixels, start.data(), static_cast<std::size_t>(n) * 4);
+      SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+      ASSERT_NE(r, nullptr);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(r, nullptr);
+      SDL_RenderPresent(r);
+      std::vector<Uint32> ours(start.begin(), start.begin() + n);
+      dimPixels(ours.data(), ours.size(), c);
+      const Uint32 mask = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+      int wrong = 0;
+      for (int i = 0; i < n && wrong < 3; ++i) {
+        const Uint32 sdl = static_cast<const Uint32*>(s->pixels)[i] & mask;
+        if (sdl != (ours[static_cast<std::size_t>(i)] & mask)) {
+          ++wrong;
+          ADD_FAILURE() << std::hex << "pixel " << start[static_cast<std::size_t>(i)] << " under " << int(c.r) << ","
+                        << int(c.g) << "," << int(c.b) << "," << int(c.a) << ": SDL " << sdl << ", ours "
+                        << ours[static_cast<std::size_t>(i)];
+        }
+      }
+      SDL_DestroyRenderer(r);
+      SDL_FreeSurface(s);
+    }
+  }
 }
 
 TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {

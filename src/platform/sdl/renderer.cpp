@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dl::sdl {
 
@@ -84,8 +87,7 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
   // A popup that dims the screen over the last frame unchanged finds what it dims in the target.
   SeenMap under;
   if (dim >= 0) recordUnder(root, dim, all, under);
-  const bool holdsUnder =
-      dim >= 0 && !whole && !backdrop_ && SDL_RectEmpty(&drawnOver_) && lastFrameIs(root, now, under);
+  const bool holdsUnder = dim >= 0 && !whole && SDL_RectEmpty(&drawnOver_) && lastFrameIs(root, now, under);
   SDL_Rect damage = changed(frameNodes_, now, whole);
   if (!SDL_RectEmpty(&drawnOver_)) SDL_UnionRect(&damage, &drawnOver_, &damage);
   drawnOver_ = {0, 0, 0, 0};
@@ -419,14 +421,43 @@ bool SceneRenderer::lastFrameIs(const Node& root, const SeenMap& now, const Seen
   return true;
 }
 
-bool SceneRenderer::copyTargetInto(SDL_Texture* to, const SDL_Rect& all) {
+void dimPixels(Uint32* pixels, std::size_t n, Color c) {
+  // SDL's blended fill: the colour taken at its alpha, what is there at the rest, each rounded down.
+  const unsigned a = c.a, keep = 255 - a;
+  const unsigned r = c.r * a / 255, g = c.g * a / 255, b = c.b * a / 255;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes; v * keep / 255 rounded down is (v * keep * 0x8081) >> 23.
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const __m128i add =
+      _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), static_cast<short>(a),
+                     static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), static_cast<short>(a));
+  auto lanes = [&](__m128i v) {
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(v, k), magic), 7), add);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    const __m128i lo = lanes(_mm_unpacklo_epi8(p, zero)), hi = lanes(_mm_unpackhi_epi8(p, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const Uint32 p = pixels[i];
+    const unsigned pa = p >> 24, pr = (p >> 16) & 255, pg = (p >> 8) & 255, pb = p & 255;
+    pixels[i] = ((keep * pa / 255 + a) << 24) | ((keep * pr / 255 + r) << 16) | ((keep * pg / 255 + g) << 8) |
+                (keep * pb / 255 + b);
+  }
+}
+
+bool SceneRenderer::dimTargetInto(SDL_Texture* to, const SDL_Rect& all, Color c) {
   constexpr int kRows = 64;  // a band at a time: no second picture of the screen in memory
   std::vector<Uint32> band(static_cast<std::size_t>(all.w) * kRows);
   for (int y = 0; y < all.h; y += kRows) {
     const SDL_Rect r{0, y, all.w, std::min(kRows, all.h - y)};
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, band.data(), all.w * 4) != 0 ||
-        SDL_UpdateTexture(to, &r, band.data(), all.w * 4) != 0)
-      return false;
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, band.data(), all.w * 4) != 0) return false;
+    dimPixels(band.data(), static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h), c);
+    if (SDL_UpdateTexture(to, &r, band.data(), all.w * 4) != 0) return false;
   }
   return true;
 }
@@ -457,21 +488,23 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
   backdropDrawn_ = 0;
   if (holdsUnder) {
-    // The target shows what the panel dims: dimmed where it is and kept from there.
+    // The target shows what the panel dims: read, dimmed into the backdrop, and copied back.
     SDL_RenderSetClipRect(renderer_, &all);
-    drawFill(panel, pixelRect(panel, scale_), {});
-    SDL_RenderSetClipRect(renderer_, &clip);
     cover_ = nullptr;
-    if (backdrop_ && copyTargetInto(backdrop_, all)) {
+    if (backdrop_ && dimTargetInto(backdrop_, all, panel.fillColor())) {
+      SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer_, backdrop_, nullptr, &all);
       backdropDrawn_ = static_cast<std::size_t>(all.w) * static_cast<std::size_t>(all.h);
       backdropOf_ = std::move(of);
       backdropNodes_ = std::move(now);
     } else {
-      if (backdrop_) SDL_DestroyTexture(backdrop_);  // drawn whole next time
+      drawFill(panel, pixelRect(panel, scale_), {});  // the target is left as it was: dimmed there
+      if (backdrop_) SDL_DestroyTexture(backdrop_);   // drawn whole next time
       backdrop_ = nullptr;
       backdropOf_.clear();
       backdropNodes_.clear();
     }
+    SDL_RenderSetClipRect(renderer_, &clip);
     return;
   }
   if (!whole && SDL_RectEmpty(&part)) {

@@ -24,6 +24,9 @@ int textPixels(const Node& node, float scale);
 // The same at the text's own size: an enlarged text shrinks back to it first where it would not fit.
 int ownTextPixels(const Node& node, float scale);
 
+// ARGB8888 pixels under a see-through colour, as SDL's blended fill leaves them, bit for bit.
+void dimPixels(Uint32* pixels, std::size_t n, Color c);
+
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log);
@@ -114,8 +117,8 @@ class SceneRenderer {
   void recordUnder(const Node& root, int dim, const SDL_Rect& all, SeenMap& out) const;
   // Whether the last frame drawn into the target showed the root as now and exactly the nodes under.
   bool lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const;
-  // The target's pixels copied into a texture of its size; false when they cannot be.
-  bool copyTargetInto(SDL_Texture* to, const SDL_Rect& all);
+  // The target's pixels dimmed by the colour into a texture of its size; false when they cannot be.
+  bool dimTargetInto(SDL_Texture* to, const SDL_Rect& all, Color c);
   // The same, drawn within clip only.
   void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip);
 

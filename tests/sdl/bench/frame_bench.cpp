@@ -269,9 +269,9 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
 }
 
 // A popup that dims the screen opening over a still screen (the main screen, or a panel under it),
-// then closing again, with the renderer keeping its frames as the window's does: the two frames
-// are timed, the still frames between them are not.
-void BM_PopupOpenClose(benchmark::State& st, std::string popup, std::string under) {
+// then closing again, with the renderer keeping its frames as the window's does: the opening frame
+// (opening) or the closing one is timed.
+void BM_PopupFrame(benchmark::State& st, std::string popup, std::string under, bool opening) {
   dl::Node* p = panel(popup);
   dl::Node* u = under.empty() ? nullptr : panel(under);
   dl::Node& root = shared->game->app().root();
@@ -279,9 +279,11 @@ void BM_PopupOpenClose(benchmark::State& st, std::string popup, std::string unde
                            nullptr);
   r.sprites().setDiskCache(shared->disk);
   auto frame = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
     shared->window.beginCanvas();
     r.draw(root, shared->window.canvasScale());
     shared->window.present();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
   if (u) u->setActive(true);
   p->setActive(true);
@@ -290,11 +292,11 @@ void BM_PopupOpenClose(benchmark::State& st, std::string popup, std::string unde
   frame();
   for (auto _ : st) {
     p->setActive(true);
-    frame();
+    const double open = frame();
     p->setActive(false);
-    frame();
+    const double close = frame();
+    st.SetIterationTime(opening ? open : close);
   }
-  p->setActive(false);
   if (u) u->setActive(false);
 }
 
@@ -320,12 +322,16 @@ void registerPanels(int w, int h) {
   for (const auto& [popup, under] : std::vector<std::pair<std::string, std::string>>{
            {"ui_ts_info", ""}, {"ui_ts_info", "ui_shop"}, {"ui_set", ""}, {"ui_sleep", ""}}) {
     if (!panel(popup) || (!under.empty() && !panel(under))) continue;
-    benchmark::RegisterBenchmark(
-        ("BM_PopupOpenClose" + size + "/" + popup + (under.empty() ? "" : "/over_" + under)).c_str(), BM_PopupOpenClose,
-        popup, under)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    for (bool opening : {true, false}) {
+      benchmark::RegisterBenchmark(("BM_PopupFrame" + size + "/" + popup + (under.empty() ? "" : "/over_" + under) +
+                                    (opening ? "/opening" : "/closing"))
+                                       .c_str(),
+                                   BM_PopupFrame, popup, under, opening)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
   }
   for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("BM_PanelFirstOpen" + size + "/" + name + "/disk_cache").c_str(), BM_PanelFirstOpen,
