@@ -487,9 +487,11 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   if (!backdrop_)
     backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
   backdropDrawn_ = 0;
-  if (holdsUnder) {
-    // The target shows what the panel dims: read, dimmed into the backdrop, and copied back.
+  // The target shows what the panel dims, or is drawn whole anyway and shows it once drawn: read,
+  // dimmed into the backdrop, and copied back (SDL's blended fill over the screen costs more).
+  if (holdsUnder || (whole && backdrop_ && SDL_RectEquals(&clip, &all))) {
     SDL_RenderSetClipRect(renderer_, &all);
+    if (!holdsUnder) drawUnderPanel(root, rr, dim, all, false);  // the target is cleared already
     cover_ = nullptr;
     if (backdrop_ && dimTargetInto(backdrop_, all, panel.fillColor())) {
       SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -539,8 +541,8 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   drawUnderPanel(root, rr, dim, clip);
 }
 
-// The root's own look, the panels below the dimmed one, and the dimming panel's colour.
-void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip) {
+// The root's own look, the panels below the dimmed one, and the dimming panel's colour (withDim).
+void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip, bool withDim) {
   if (cover_ == &root) cover_ = nullptr;
   SDL_Rect seen;
   if (!cover_ && intersect(clip, rr, seen)) {
@@ -549,6 +551,7 @@ void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim
     if (root.hasText()) drawText(root, rr, {});
   }
   for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, clip);
+  if (!withDim) return;
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   drawFill(panel, pixelRect(panel, scale_), {});
 }

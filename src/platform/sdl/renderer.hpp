@@ -119,8 +119,9 @@ class SceneRenderer {
   bool lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const;
   // The target's pixels dimmed by the colour into a texture of its size; false when they cannot be.
   bool dimTargetInto(SDL_Texture* to, const SDL_Rect& all, Color c);
-  // The same, drawn within clip only.
-  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip);
+  // The root's own look and the panels under the dimming one, and its colour unless withDim is false,
+  // drawn within clip.
+  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip, bool withDim = true);
 
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
