@@ -222,6 +222,66 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   EXPECT_TRUE(sameAsFresh());
 }
 
+// A popup dimming the screen over a panel that dims it too: the panel's backdrop is found again
+// when the popup closes, brought up to date with what changed under both meanwhile, and every
+// frame is the one a renderer that keeps nothing draws.
+TEST_F(SdlTest, ClosingAPopupOverADimmingPanelFindsThePanelsBackdropAgain) {
+  auto root = canvasRoot();
+  Node* under = root->addChild(box("under", {0, 0}, {200, 200}, {255, 0, 0, 255}));
+  Node* panel = root->addChild(box("ui_panel", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 100}));
+  Node* inPanel = panel->addChild(box("in_panel", {0, 300}, {300, 300}, {0, 255, 0, 255}));
+  Node* popup = root->addChild(box("ui_popup", {0, 0}, {kCanvasW, kCanvasH}, {20, 10, 0, 150}));
+  popup->addChild(box("in_popup", {0, -300}, {200, 100}, {0, 0, 255, 255}));
+  popup->setActive(false);
+  SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  auto fresh = [&] {
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+    r.draw(*root, 1.0f);
+    return pixels(surface);
+  };
+  auto sameAsFresh = [&] {
+    const std::vector<Uint32> seen = pixels(surface);
+    return seen == fresh();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool backdropReused;  // the closing frame copies the kept backdrop, drawing none of it
+  } steps[] = {
+      {"the popup opens", [&] { popup->setActive(true); }, false},
+      {"it closes with nothing changed", [&] { popup->setActive(false); }, true},
+      {"it opens again", [&] { popup->setActive(true); }, false},
+      {"under both changes",
+       [&] {
+         under->setFillColor({0, 0, 255, 255});
+       },
+       false},
+      {"in the panel changes",
+       [&] {
+         inPanel->setFillColor({255, 255, 0, 255});
+       },
+       false},
+      {"the popup closes over the changes", [&] { popup->setActive(false); }, false},
+      {"it opens and closes at once", [&] {}, true},
+      {"the panel closes", [&] { panel->setActive(false); }, false},
+  };
+  kept.draw(*root, 1.0f);
+  ASSERT_TRUE(sameAsFresh());
+  for (const Step& step : steps) {
+    if (std::string(step.what) == "it opens and closes at once") {
+      popup->setActive(true);
+      kept.draw(*root, 1.0f);
+      popup->setActive(false);
+    }
+    step.change();
+    kept.draw(*root, 1.0f);
+    EXPECT_TRUE(sameAsFresh()) << step.what;
+    if (step.backdropReused) {
+      EXPECT_EQ(kept.backdropDrawn(), 0u) << step.what;
+    }
+  }
+}
+
 // Under a popup, a change of a few nodes (a counting number, a moved or hidden picture, a line)
 // redraws only their pixels of the kept backdrop, and the frame is the one a renderer that keeps
 // nothing draws; a change of the tree's shape or of most of the screen redraws it whole.

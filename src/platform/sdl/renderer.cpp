@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -61,6 +62,15 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDi
 
 SceneRenderer::~SceneRenderer() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
+  dropLower();
+}
+
+void SceneRenderer::dropLower() {
+  if (lower_) SDL_DestroyTexture(lower_);
+  lower_ = nullptr;
+  lowerOf_.clear();
+  lowerNodes_.clear();
+  lowerPanel_ = nullptr;
 }
 
 void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
@@ -123,6 +133,8 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
     backdrop_ = nullptr;
     backdropOf_.clear();
     backdropNodes_.clear();
+    backdropPanel_ = nullptr;
+    dropLower();
     drawNode(root, {}, clip);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -478,6 +490,24 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   of += '}' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + ',' + std::to_string(c.a);
   of += ';' + std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
+  if (lower_ && lowerPanel_ == &panel && backdropPanel_ != &panel) {
+    // The popup above closed: the panel's own backdrop, kept meanwhile, is taken back.
+    std::swap(backdrop_, lower_);
+    std::swap(backdropOf_, lowerOf_);
+    std::swap(backdropNodes_, lowerNodes_);
+    std::swap(backdropPanel_, lowerPanel_);
+  }
+  if (lower_ && !now.count(lowerPanel_)) dropLower();
+  if (backdrop_ && backdropPanel_ && backdropPanel_ != &panel && now.count(backdropPanel_)) {
+    // A popup over a dimming panel: the panel's backdrop is kept for when the popup closes.
+    dropLower();
+    lower_ = std::exchange(backdrop_, nullptr);
+    lowerOf_ = std::move(backdropOf_);
+    lowerNodes_ = std::move(backdropNodes_);
+    lowerPanel_ = backdropPanel_;
+    backdropOf_.clear();
+    backdropNodes_.clear();
+  }
   bool whole = !backdrop_ || of != backdropOf_;
   const SDL_Rect damage = changed(backdropNodes_, now, whole);
   SDL_Rect part{0, 0, 0, 0};
@@ -507,6 +537,7 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
       backdropNodes_.clear();
     }
     SDL_RenderSetClipRect(renderer_, &clip);
+    backdropPanel_ = backdrop_ ? &panel : nullptr;
     return;
   }
   if (!whole && SDL_RectEmpty(&part)) {
@@ -531,6 +562,7 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     }
   }
   SDL_RenderSetClipRect(renderer_, &clip);
+  backdropPanel_ = backdrop_ ? &panel : nullptr;
   if (backdrop_) {
     cover_ = nullptr;  // whatever covered the screen was under the panel
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);

@@ -131,9 +131,17 @@ class SceneRenderer {
   const Node* cover_ = nullptr;  // drawing starts here; null once reached
   // While a dimming panel is shown: what is under it, drawn once, and what it was drawn from.
   SDL_Texture* backdrop_ = nullptr;
-  std::string backdropOf_;  // the root's own look, the scale, the dimming colour, the cover
-  SeenMap backdropNodes_;   // the nodes under the dimming panel as last drawn there
+  std::string backdropOf_;               // the root's own look, the scale, the dimming colour, the cover
+  SeenMap backdropNodes_;                // the nodes under the dimming panel as last drawn there
+  const Node* backdropPanel_ = nullptr;  // the dimming panel it is of (compared, never followed)
   std::size_t backdropDrawn_ = 0;
+  // The backdrop of a dimming panel that a popup dimming the screen again covers now, kept so that
+  // closing the popup finds it: the same three, of the panel lowerPanel_.
+  SDL_Texture* lower_ = nullptr;
+  std::string lowerOf_;
+  SeenMap lowerNodes_;
+  const Node* lowerPanel_ = nullptr;
+  void dropLower();
   // The target as the last frame left it: which root was drawn, at what size and scale, the
   // cover, and every node shown; a frame draws again only the pixels that changed since.
   const Node* frameRoot_ = nullptr;
