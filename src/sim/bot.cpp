@@ -176,8 +176,6 @@ constexpr std::string_view kEndingText[kEndings] = {"ui_result/img_talk/btn_resu
 struct PathFacts {
   std::uint32_t ends = 0;  // bit k: the path ends with kEndingText[k]
   bool dialog = false;     // one of a panel's own dialog buttons
-  bool video = false;      // a video offer
-  bool corner = false;     // a corner's close, which has no label
   bool sleep = false;      // the night's sleep button
   bool hire = false;       // the stall's hiring dialog
 };
@@ -189,8 +187,6 @@ PathFacts factsOf(std::string_view path) {
   }
   auto has = [&](std::string_view part) { return path.find(part) != std::string_view::npos; };
   f.dialog = has("/ui_info") || has("ui_ts_work") || has("ui_repay/");
-  f.video = has("btn_video");
-  f.corner = path.size() > 10 && path.ends_with("/btn_close");
   f.sleep = has("btn_sleep1");
   f.hire = has("ui_baitan/ui_info2");
   return f;
@@ -1197,7 +1193,7 @@ void Bot::randomPress(const Look& look) {
     if (look.facts(&c).sleep) pool.insert(pool.end(), 6, &c);
   }
   const Choice& c = *pool[rng_() % pool.size()];
-  if (look.facts(&c).video) {
+  if (c.role == "video") {
     pressVideo(c);
   } else {
     press(c);
@@ -1419,28 +1415,27 @@ bool Bot::handleModal(const Look& look) {
     wasRead = true;
     return read;
   };
-  auto labelled = [&](std::initializer_list<const char*> labels) -> const Choice* {
-    for (const char* l : labels) {
+  // a button by what its layout says it does, the first role found first
+  auto withRole = [&](std::initializer_list<std::string_view> roles) -> const Choice* {
+    for (std::string_view r : roles) {
       for (const Choice* c : dialog) {
-        if (c->label == l) return c;
+        if (c->role == r) return c;
       }
     }
     return nullptr;
   };
   const Choice* video = nullptr;
   for (const Choice* c : dialog) {
-    if (look.facts(c).video) video = c;
+    if (c->role == "video") video = c;
   }
   if (video && st_.videos) {
     pressVideo(*video);
     return true;
   }
-  if (video && !st_.videos) {  // declined: the corner's close, which has no label to find it by
-    for (const Choice* c : dialog) {
-      if (look.facts(c).corner) {
-        press(*c);
-        return true;
-      }
+  if (video && !st_.videos) {  // declined: the corner's close
+    if (const Choice* c = withRole({"close"})) {
+      press(*c);
+      return true;
     }
   }
   auto ending = [&](std::string_view end) -> const Choice* {
@@ -1454,7 +1449,7 @@ bool Bot::handleModal(const Look& look) {
     press(hold && handleStock(text(), dialog) ? *hold : *sell);
     return true;
   }
-  if (const Choice* take = labelled({"去上班"}); take && has(take->path, "ui_offer")) {
+  if (const Choice* take = withRole({"work"}); take && has(take->path, "ui_offer")) {
     // an offer is taken when its wage for its power beats the best other work
     const std::string& t = text();
     const auto wage = t.find("日薪");
@@ -1464,11 +1459,11 @@ bool Bot::handleModal(const Look& look) {
     for (const Work& w : works_) {
       if (w.activity != "resumes" && usable(w)) other = std::max(other, workValue(w));
     }
-    const Choice* no = labelled({"不去"});
+    const Choice* no = withRole({"cancel"});
     press(pay / cost >= other || !no ? *take : *no);
     return true;
   }
-  if (const Choice* buy = labelled({"购买", "申请"})) {
+  if (const Choice* buy = withRole({"buy"})) {
     const std::int64_t sum = askedSum(text());
     const bool yes = wantBuy(sum);
     if (yes) {
@@ -1503,37 +1498,36 @@ bool Bot::handleModal(const Look& look) {
         wantMoney(errand_.work, sum + 3000);
         failedToday_.insert(errand_.work);
       }
-      if (const Choice* no = labelled({"算了", "取消", "关闭"}))
+      if (const Choice* no = withRole({"cancel"}))
         press(*no);
       else
         press(*dialog.back());
     }
     return true;
   }
-  if (const Choice* leave = labelled({"离开"}); leave && powerCost(text()) > s().power_num) {
+  if (const Choice* leave = withRole({"leave"}); leave && powerCost(text()) > s().power_num) {
     press(*leave);  // the mine with too little power for a dig
     return true;
   }
-  if (const Choice* c = labelled({"去上班", "开播", "挖矿", "摆摊", "开卖"})) {
+  if (const Choice* c = withRole({"work"})) {
     // refused for too little power from this dialog, which stays open: the player leaves it
-    const Choice* no = labelled({"算了", "取消", "关闭", "离开"});
+    const Choice* no = withRole({"cancel", "leave"});
     const bool refused = !errand_.work.empty() && failedToday_.count(errand_.work);
     press(refused && no ? *no : *c);
     return true;
   }
   if (look.facts(dialog.front()).hire) {  // hiring the employee
-    const Choice* ok = labelled({"确定"});
+    const Choice* ok = withRole({"confirm"});
     if (ok && st_.buysAssets && wantBuy(askedSum(text()))) {
       const std::int32_t before = s().total_money;
       press(*ok);
       if (s().total_money < before) noteAsset("employee", before - s().total_money);
-    } else if (const Choice* no = labelled({"算了"})) {
+    } else if (const Choice* no = withRole({"cancel"})) {
       press(*no);
     }
     return true;
   }
-  if (const Choice* c =
-          labelled({"收下", "好的", "知道了", "领取", "确定", "全部卖掉", "算了", "关闭", "不去", "取消"})) {
+  if (const Choice* c = withRole({"ok", "confirm", "cancel"})) {
     press(*c);
     return true;
   }

@@ -318,6 +318,7 @@ void readTexts(Node& n, bool item, Described& d) {
 // changed, and copying strings into c only where c held others.
 void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   c.node = &n;
+  c.role = n.role();
   if (d.node != &n || d.workAt != rootStructure) {  // a component is given only with a new structure
     d.work = n.component() ? n.componentAs<BtnWork>() : nullptr;
     d.workAt = rootStructure;
