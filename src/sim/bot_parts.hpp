@@ -111,6 +111,9 @@ struct PathFacts {
 
 PathFacts factsOf(std::string_view path);
 
+// The texts of the dialog card a button stands on, a line each.
+std::string dialogText(const Choice& c);
+
 // One look at the screen: the choices with their paths' facts and, for each ending, the first
 // choice that has it. The choices are the screen's own, valid until the next look on this thread.
 class Look {
@@ -259,6 +262,8 @@ constexpr int kBuyHorizon = 60;
 // How often a day a video watcher lets the not-enough-power prompt offer its videos.
 constexpr int kPowerAsksPerDay = 1;
 
+struct PanelDialog;
+
 class Bot {
  public:
   Bot(Playthrough& g, const Strategy& st, std::uint64_t seed, int days, GameRecord& rec, bool lookEveryTime,
@@ -303,6 +308,21 @@ class Bot {
   bool growsFans() const;
   bool planStall();
   bool handleModal(const Look& look);
+  bool creditNight(const Look& look);
+  bool passStory(const Look& look);
+  bool answerMoneyPrompt(const Look& look);
+  bool answerPowerOffer(const Look& look);
+  bool answerQuestion(const Look& look);
+  bool pressSleep(const Look& look);
+  bool answerVideoOffer(PanelDialog& dialog);
+  bool answerStockResult(PanelDialog& dialog);
+  bool answerJobOffer(PanelDialog& dialog);
+  std::string assetOf(const Choice& buy) const;
+  bool answerPurchase(PanelDialog& dialog);
+  bool leaveMineUnpowered(PanelDialog& dialog);
+  bool answerWorkStart(PanelDialog& dialog);
+  bool answerHiring(PanelDialog& dialog);
+  bool acknowledge(PanelDialog& dialog);
   void handleNavigation(const Look& look);
   void plan();
   void press(const Choice& c);
@@ -325,7 +345,6 @@ class Bot {
   int nightsAhead() const;
   void noteAsset(const std::string& name, std::int64_t price);
   void credit(const std::string& activity, double money, double power);
-  std::string dialogText(const Choice& c);
   void randomPress(const Look& look);
   Node* endScreen();
   void playHeat();

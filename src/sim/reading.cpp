@@ -2,7 +2,7 @@
 //   powerCost, askedSum   the power a list item costs, the sum a question asks for
 //   collectText           every shown text of a branch
 //   factsOf               what a button's path tells (its endings, a dialog's, the stall's hiring)
-//   Bot::dialogText       the texts of the dialog card a button stands on
+//   dialogText            the texts of the dialog card a button stands on
 #include <cctype>
 
 #include "sim/bot_parts.hpp"
@@ -54,7 +54,7 @@ PathFacts factsOf(std::string_view path) {
   return f;
 }
 
-std::string Bot::dialogText(const Choice& c) {
+std::string dialogText(const Choice& c) {
   const Node* n = c.node;
   while (n->parent() && n->parent()->parent() && n->name() != "img_frame") n = n->parent();
   std::string out;
