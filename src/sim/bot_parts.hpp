@@ -240,15 +240,15 @@ struct HeldPrices {
 };
 
 struct Errand {
-  std::string activity;            // "" when it is no work of the report
-  std::vector<std::string> route;  // buttons from the clear main screen
-  std::vector<std::string> items;  // list items pressed in turn; the last again while repeat holds
+  std::string activity{};            // "" when it is no work of the report
+  std::vector<std::string> route{};  // buttons from the clear main screen
+  std::vector<std::string> items{};  // list items pressed in turn; the last again while repeat holds
   bool repeat = false;
   bool confirmYes = false;
   int stage = 0;
   int times = 0;
   int maxTimes = 1000;
-  std::string work;  // the Work's label, to learn from
+  std::string work{};  // the Work's label, to learn from
   int scrolls = 0;
 };
 
@@ -324,7 +324,26 @@ class Bot {
   bool answerHiring(PanelDialog& dialog);
   bool acknowledge(PanelDialog& dialog);
   void handleNavigation(const Look& look);
+  struct TaskNow {
+    int task = 0, kind = -1;
+    std::int32_t amount = 0;
+    bool storyNow = false;
+  };
+  TaskNow taskNow();
+  void go(Errand e, std::vector<std::string> route, std::vector<std::string> items, bool repeat, int maxTimes = 1000);
   void plan();
+  bool planFreeMoney();
+  bool planTask(const TaskNow& t);
+  bool planRepay(const TaskNow& t);
+  bool planTakeBack();
+  bool planStoryNeeds(const TaskNow& t);
+  bool planPettyLoan();
+  bool planGamble();
+  bool planStation();
+  bool planEmployee();
+  bool planWork();
+  bool planEvening(const TaskNow& t);
+  bool planRentOut();
   void press(const Choice& c);
   void pressVideo(const Choice& c);
   void settleWork();

@@ -3,7 +3,14 @@
 //   Bot::growsFans, wantBuy,           the strategy's purchases, loans and video offers
 //   loanBuysSooner, wantsPowerOffer
 //   Bot::usable, Bot::bestWork         the work of the best promise the strategy may do
-//   Bot::plan, Bot::planStall          the next errand
+//   Bot::plan                          the next errand: the first of the rules below that finds one
+//   Bot::planFreeMoney, planTask,      the free money's videos, the task's banner, the mortgage,
+//   planRepay, planTakeBack,           the vehicles back in the morning, the task's needs, the
+//   planStoryNeeds, planPettyLoan,     petty loan, gambling, the station, the employee, the best
+//   planGamble, planStation,           work, the evening's sales, the vehicles rented out
+//   planEmployee, planWork,
+//   planEvening, planRentOut
+//   Bot::planStall                     the stall's next step
 #include <algorithm>
 #include <limits>
 
@@ -125,194 +132,234 @@ const Work* Bot::bestWork() {
   return best;
 }
 
-// At the clear main screen: what to do next, in the strategy's order.
+// The errand from the clear main screen: the route of buttons, then the list items.
+void Bot::go(Errand e, std::vector<std::string> route, std::vector<std::string> items, bool repeat, int maxTimes) {
+  e.route = std::move(route);
+  e.items = std::move(items);
+  e.repeat = repeat;
+  e.maxTimes = maxTimes;
+  errand_ = std::move(e);
+  hasErrand_ = true;
+}
+
+// The current task's kind and amount, and whether its needs come before money now.
+Bot::TaskNow Bot::taskNow() {
+  const GameState& st = s();
+  TaskNow t;
+  t.task = st.task_index;
+  t.kind = t.task < 14 ? figures_.taskKind[static_cast<std::size_t>(t.task)] : -1;
+  t.amount = t.task < 14 ? figures_.taskAmount[static_cast<std::size_t>(t.task)] : 0;
+  t.storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
+  return t;
+}
+
+// At the clear main screen: what to do next, in the strategy's order; the first rule that finds
+// an errand gives it, and a day with nothing left ends in sleep.
 void Bot::plan() {
-  GameState& st = s();
-  App& a = g_.app();
-  Errand e;
-  auto go = [&](std::vector<std::string> route, std::vector<std::string> items, bool repeat, int maxTimes = 1000) {
-    e.route = std::move(route);
-    e.items = std::move(items);
-    e.repeat = repeat;
-    e.maxTimes = maxTimes;
-    errand_ = e;
-    hasErrand_ = true;
-  };
-  const int task = st.task_index;
-  const int kind = task < 14 ? figures_.taskKind[static_cast<std::size_t>(task)] : -1;
-  const std::int32_t amount = task < 14 ? figures_.taskAmount[static_cast<std::size_t>(task)] : 0;
-  const bool storyNow = st_.storyFirst || day_ >= 3 || st.total_money >= 8000;
+  const TaskNow t = taskNow();
   if (calendarDue_) {
     calendarDue_ = false;
     comeBackNextDay();
     return;
   }
-  // the free money: the top stock tier asks for more savings than there are, and its prompt
-  // offers the day's videos
-  if (st_.freeMoney && st_.videos && st.bmob_onoff == 1 && st.free_gold_count < st.FREE_GOLD &&
-      !failedToday_.count("free money")) {
-    const Work& top =
-        *std::find_if(works_.begin(), works_.end(), [](const Work& w) { return w.activity == "stock 2"; });
-    if (st.total_money < top.needs && st.power_num >= powerCostOfStock(a, 2)) {
-      failedToday_.insert("free money");
-      go({"btn_main2", top.entry}, {top.item}, false);
-      return;
-    }
-  }
+  if (planFreeMoney() || planTask(t) || planRepay(t) || planTakeBack() || planStoryNeeds(t) || planPettyLoan() ||
+      planGamble() || planStation() || planEmployee() || planWork() || planEvening(t) || planRentOut())
+    return;
+  go({}, {"btn_main0", "ui_sleep/img_frame/btn_sleep1"}, {}, false);
+}
 
-  // the banner's button, when the screen offers it and the task can be done (the seminar only with savings to bear it)
+// The free money: the top stock tier asks for more savings than there are, and its prompt
+// offers the day's videos.
+bool Bot::planFreeMoney() {
+  const GameState& st = s();
+  if (!(st_.freeMoney && st_.videos && st.bmob_onoff == 1 && st.free_gold_count < st.FREE_GOLD &&
+        !failedToday_.count("free money")))
+    return false;
+  const Work& top = *std::find_if(works_.begin(), works_.end(), [](const Work& w) { return w.activity == "stock 2"; });
+  if (st.total_money >= top.needs || st.power_num < powerCostOfStock(g_.app(), 2)) return false;
+  failedToday_.insert("free money");
+  go({}, {"btn_main2", top.entry}, {top.item}, false);
+  return true;
+}
+
+// The banner's button, when the screen offers it and the task can be done (the seminar only
+// with savings to bear it).
+bool Bot::planTask(const TaskNow& t) {
+  const GameState& st = s();
   const auto banner =
       std::find_if(look_.cs().begin(), look_.cs().end(), [](const Choice& c) { return c.path == "img_task/btn_ok"; });
-  if (banner != look_.cs().end()) {
-    const bool takesMoney = kind == 2 || kind == 6;
-    if (!(kind == 14 && st.total_money < 15000 + reserve()) && !(kind == 13 && st.power_num < 60) &&
-        !(takesMoney && st.total_money - amount < reserve())) {
-      press(*banner);
-      return;
-    }
-  }
-  // the mortgage, when the story asks for it or a builder can spare it
-  if (st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 2000 + reserve() &&
-      (kind == 10 || (st_.buysAssets && st.total_money >= st.total_loan_num + 50000))) {
-    e.confirmYes = true;
-    go({"btn_repay", "ui_repay/ui_info0/btn_ok"}, {}, false);
-    return;
-  }
-  // the morning: take back what was rented out for the night
-  if (!tookBackToday_ && (st.car_is_employ || st.truck_is_employ)) {
-    tookBackToday_ = true;
-    e.confirmYes = true;
-    if (st.car_is_employ)
-      go({"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车收回"}, false);
-    else
-      go({"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车收回"}, false);
-    if (st.car_is_employ && st.truck_is_employ) tookBackToday_ = false;
-    return;
-  }
-  // the story's needs
-  if (storyNow && (kind == 8) && st.cook_food_num[1] < amount) {
+  if (banner == look_.cs().end()) return false;
+  const bool takesMoney = t.kind == 2 || t.kind == 6;
+  if ((t.kind == 14 && st.total_money < 15000 + reserve()) || (t.kind == 13 && st.power_num < 60) ||
+      (takesMoney && st.total_money - t.amount < reserve()))
+    return false;
+  press(*banner);
+  return true;
+}
+
+// The mortgage, when the story asks for it or a builder can spare it.
+bool Bot::planRepay(const TaskNow& t) {
+  const GameState& st = s();
+  if (!(st.total_loan_num > 0 && st.total_money >= st.total_loan_num + 2000 + reserve() &&
+        (t.kind == 10 || (st_.buysAssets && st.total_money >= st.total_loan_num + 50000))))
+    return false;
+  go({.confirmYes = true}, {"btn_repay", "ui_repay/ui_info0/btn_ok"}, {}, false);
+  return true;
+}
+
+// The morning: take back what was rented out for the night.
+bool Bot::planTakeBack() {
+  const GameState& st = s();
+  if (tookBackToday_ || !(st.car_is_employ || st.truck_is_employ)) return false;
+  tookBackToday_ = true;
+  if (st.car_is_employ)
+    go({.confirmYes = true}, {"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车收回"}, false);
+  else
+    go({.confirmYes = true}, {"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车收回"}, false);
+  if (st.car_is_employ && st.truck_is_employ) tookBackToday_ = false;
+  return true;
+}
+
+// What the current task asks to hold: the cooked portions, the pearls, the garden's insects.
+bool Bot::planStoryNeeds(const TaskNow& t) {
+  const GameState& st = s();
+  App& a = g_.app();
+  if (t.storyNow && (t.kind == 8) && st.cook_food_num[1] < t.amount) {
     const std::string food = a.cook_data().cell(0, 1);
     const std::string goods = a.shop_data().cell(0, 1);
     if (st.good_buy_num[1] < 10 && st.total_money > 1500 && !failedToday_.count("shop")) {
-      e.work = "shop";
-      go({"btn_main2", "ui_computer/img_frame/btn_press1"}, {goods}, true, (amount - st.cook_food_num[1] + 9) / 10);
-      return;
+      go({.work = "shop"}, {"btn_main2", "ui_computer/img_frame/btn_press1"}, {goods}, true,
+         (t.amount - st.cook_food_num[1] + 9) / 10);
+      return true;
     }
     if (st.good_buy_num[1] >= 10 && !failedToday_.count("cook")) {
-      e.work = "cook";
-      e.activity = "stall cooking";
-      go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"做饭", "做" + food}, true);
-      return;
+      go({.activity = "stall cooking", .work = "cook"}, {"btn_main1", "ui_live/img_frame/btn_press1"},
+         {"做饭", "做" + food}, true);
+      return true;
     }
   }
-  if (storyNow && kind == 1 && st.good_buy_num[2] < amount && st.total_money > 3000 && !failedToday_.count("pearl")) {
-    e.work = "pearl";
-    go({"btn_main2", "ui_computer/img_frame/btn_press1"}, {a.shop_data().cell(0, 2)}, false);
-    return;
+  if (t.storyNow && t.kind == 1 && st.good_buy_num[2] < t.amount && st.total_money > 3000 &&
+      !failedToday_.count("pearl")) {
+    go({.work = "pearl"}, {"btn_main2", "ui_computer/img_frame/btn_press1"}, {a.shop_data().cell(0, 2)}, false);
+    return true;
   }
-  if (storyNow && kind == 4 && st.catch_num[3] < amount) {
+  if (t.storyNow && t.kind == 4 && st.catch_num[3] < t.amount) {
     const std::string garden = a.catch_data().cell(1, 0);
     if (!failedToday_.count(garden)) {
-      e.work = garden;
-      e.activity = "insects garden";
-      go({"btn_main1", "ui_live/img_frame/btn_press3"}, {garden}, true);
-      return;
+      go({.activity = "insects garden", .work = garden}, {"btn_main1", "ui_live/img_frame/btn_press3"}, {garden}, true);
+      return true;
     }
   }
-  // a petty loan when it buys at once a tool or vehicle the savings alone cannot
-  if (st_.pettyLoan && !st.is_petty_loan && day_ >= 2 && loanBuysSooner() && !failedToday_.count("loan")) {
-    e.work = "loan";
-    e.confirmYes = true;
-    go({"btn_main2", "ui_computer/img_frame/btn_press6"}, {"借小额贷款"}, false);
-    return;
+  return false;
+}
+
+// A petty loan when it buys at once a tool or vehicle the savings alone cannot.
+bool Bot::planPettyLoan() {
+  const GameState& st = s();
+  if (!(st_.pettyLoan && !st.is_petty_loan && day_ >= 2 && loanBuysSooner() && !failedToday_.count("loan")))
+    return false;
+  go({.confirmYes = true, .work = "loan"}, {"btn_main2", "ui_computer/img_frame/btn_press6"}, {"借小额贷款"}, false);
+  return true;
+}
+
+// Gambling: the cheapest tickets on most days, bigger ones once rich.
+bool Bot::planGamble() {
+  const GameState& st = s();
+  if (!(st_.gambles && !gambledToday_ && st.total_money >= 8000)) return false;
+  gambledToday_ = true;
+  const bool slot = rng_() % 2 == 0;
+  const int n = st.total_money >= 200000 ? 5 : 2;
+  go({.activity = slot ? "slots" : "lottery"},
+     {"btn_main2", slot ? "ui_computer/img_frame/btn_press8" : "ui_computer/img_frame/btn_press7"}, {"买1张"}, true, n);
+  return true;
+}
+
+// The builder's assets that no work press offers: the station, when its nights pay it back.
+bool Bot::planStation() {
+  const GameState& st = s();
+  if (!(st_.buysAssets && st_.without != "station" && !st.rubbish_is_buy &&
+        st.total_money >= figures_.stationPrice + 20000 &&
+        figures_.stationNight * nightsAhead() >= figures_.stationPrice && !failedToday_.count("station")))
+    return false;
+  go({.work = "station"}, {"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
+  return true;
+}
+
+// The stall's employee, once the car is there: a nightly income for a deposit.
+bool Bot::planEmployee() {
+  const GameState& st = s();
+  if (!(st_.buysAssets && st_.without != "employee" && !st.baitan_is_employ && st.car_state &&
+        st.total_money >= figures_.employDeposit + 10000 + reserve() && !failedToday_.count("employee")))
+    return false;
+  go({.work = "employee"}, {"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
+  return true;
+}
+
+// The work of the best promise, while there is power for it; the stall by its own steps.
+bool Bot::planWork() {
+  const Work* w = bestWork();
+  if (!w || s().power_num <= 0) return false;
+  if (w->activity == "stall") {
+    if (planStall()) return true;
+    failedToday_.insert("stall");
+    plan();
+    return true;
   }
-  // gambling: the cheapest tickets on most days, bigger ones once rich
-  if (st_.gambles && !gambledToday_ && st.total_money >= 8000) {
-    gambledToday_ = true;
-    e.activity = "lottery";
-    const bool slot = rng_() % 2 == 0;
-    if (slot) e.activity = "slots";
-    const int n = st.total_money >= 200000 ? 5 : 2;
-    go({"btn_main2", slot ? "ui_computer/img_frame/btn_press8" : "ui_computer/img_frame/btn_press7"}, {"买1张"}, true,
-       n);
-    return;
+  const Errand e{.activity = w->activity, .work = w->item.empty() ? w->activity : w->item};
+  std::vector<std::string> route = {startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry};
+  if (w->item.empty()) {
+    if (w->activity == "resumes") route.push_back("ui_offer/ui_info0/img_frame/btn_info1");
+    go(e, route, {}, false);
+  } else if (!w->next.empty()) {
+    go(e, route, {w->item, w->next}, false);
+  } else {
+    go(e, route, {w->item}, true);
   }
-  // the builder's assets that no work press offers: the station and the employee
-  if (st_.buysAssets && st_.without != "station" && !st.rubbish_is_buy &&
-      st.total_money >= figures_.stationPrice + 20000 &&
-      figures_.stationNight * nightsAhead() >= figures_.stationPrice && !failedToday_.count("station")) {
-    e.work = "station";
-    go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"买下垃圾回收站"}, false);
-    return;
+  return true;
+}
+
+// The evening: sell the catch, the ore and the garbage.
+bool Bot::planEvening(const TaskNow& t) {
+  if (soldToday_) return false;
+  const GameState& st = s();
+  App& a = g_.app();
+  soldToday_ = true;
+  std::vector<std::string> sell;
+  for (int k = 0; k < 7; ++k) {
+    if (st.fish_num[static_cast<std::size_t>(k)] > 0) sell.push_back(a.fish_data().cell(0, 5 + k) + "x");
+    if (st.catch_num[static_cast<std::size_t>(k)] > 0 && !(k == 3 && (t.task == 0 || t.task == 7)))
+      sell.push_back(a.catch_data().cell(0, 5 + k) + "x");
   }
-  // the stall's employee, once the car is there: a nightly income for a deposit
-  if (st_.buysAssets && st_.without != "employee" && !st.baitan_is_employ && st.car_state &&
-      st.total_money >= figures_.employDeposit + 10000 + reserve() && !failedToday_.count("employee")) {
-    e.work = "employee";
-    go({"btn_main1", "ui_live/img_frame/btn_press1"}, {"雇人摆摊"}, false);
-    return;
+  for (std::size_t k = 0; k < st.dig_num.size(); ++k) {
+    if (st.dig_num[k] > 0) sell.push_back(a.dig_data().cell(0, static_cast<int>(k) + 5) + "x");
   }
-  // work
-  if (const Work* w = bestWork(); w && st.power_num > 0) {
-    if (w->activity == "stall") {
-      if (planStall()) return;
-      failedToday_.insert("stall");
-      plan();
-      return;
-    }
-    e.work = w->item.empty() ? w->activity : w->item;
-    e.activity = w->activity;
-    if (w->item.empty()) {
-      std::vector<std::string> route = {startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry};
-      if (w->activity == "resumes") route.push_back("ui_offer/ui_info0/img_frame/btn_info1");
-      go(route, {}, false);
-    } else if (!w->next.empty()) {
-      go({startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry}, {w->item, w->next}, false);
-    } else {
-      go({startsWith(w->entry, "ui_live") ? "btn_main1" : "btn_main2", w->entry}, {w->item}, true);
-    }
-    return;
+  if (!sell.empty() && !failedToday_.count("sell")) {
+    go({.work = "sell"}, {"btn_main2", "ui_computer/img_frame/btn_press2"}, {sell.front()}, false);
+    soldToday_ = sell.size() == 1;
+    return true;
   }
-  // the evening: sell the catch and the garbage, rent out the vehicles, sleep
-  if (!soldToday_) {
-    soldToday_ = true;
-    std::vector<std::string> sell;
-    for (int k = 0; k < 7; ++k) {
-      if (st.fish_num[static_cast<std::size_t>(k)] > 0) sell.push_back(a.fish_data().cell(0, 5 + k) + "x");
-      if (st.catch_num[static_cast<std::size_t>(k)] > 0 && !(k == 3 && (task == 0 || task == 7)))
-        sell.push_back(a.catch_data().cell(0, 5 + k) + "x");
-    }
-    for (std::size_t k = 0; k < st.dig_num.size(); ++k) {
-      if (st.dig_num[k] > 0) sell.push_back(a.dig_data().cell(0, static_cast<int>(k) + 5) + "x");
-    }
-    if (!sell.empty() && !failedToday_.count("sell")) {
-      e.work = "sell";
-      go({"btn_main2", "ui_computer/img_frame/btn_press2"}, {sell.front()}, false);
-      soldToday_ = sell.size() == 1;
-      return;
-    }
-    bool garbage = false;
-    for (auto v : st.rubbish_num) garbage = garbage || v > 0;
-    if (garbage) {
-      e.activity = "garbage";
-      soldToday_ = false;
-      go({"btn_main1", "ui_live/img_frame/btn_press0"}, {"卖垃圾"}, false);
-      return;
-    }
+  bool garbage = false;
+  for (auto v : st.rubbish_num) garbage = garbage || v > 0;
+  if (!garbage) return false;
+  soldToday_ = false;
+  go({.activity = "garbage"}, {"btn_main1", "ui_live/img_frame/btn_press0"}, {"卖垃圾"}, false);
+  return true;
+}
+
+// The vehicles rented out for the night, the car first.
+bool Bot::planRentOut() {
+  const GameState& st = s();
+  if (!(st_.buysAssets && !rentedToday_ &&
+        ((st.car_state && !st.car_is_employ) || (st.truck_state && !st.truck_is_employ))))
+    return false;
+  if (st.car_state && !st.car_is_employ) {
+    go({.confirmYes = true}, {"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车出租"}, false);
+  } else {
+    rentedToday_ = true;
+    go({.confirmYes = true}, {"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车出租"}, false);
   }
-  if (st_.buysAssets && !rentedToday_ &&
-      ((st.car_state && !st.car_is_employ) || (st.truck_state && !st.truck_is_employ))) {
-    e.confirmYes = true;
-    if (st.car_state && !st.car_is_employ) {
-      go({"btn_main1", "ui_live/img_frame/btn_press6"}, {"把车出租"}, false);
-    } else {
-      rentedToday_ = true;
-      go({"btn_main1", "ui_live/img_frame/btn_press7"}, {"把货车出租"}, false);
-    }
-    if (!(st.truck_state && !st.truck_is_employ)) rentedToday_ = true;
-    return;
-  }
-  go({"btn_main0", "ui_sleep/img_frame/btn_sleep1"}, {}, false);
+  if (!(st.truck_state && !st.truck_is_employ)) rentedToday_ = true;
+  return true;
 }
 
 // The stall's next step: set it up on a full stock, cook on a short one, buy the ingredients
