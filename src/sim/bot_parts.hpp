@@ -324,6 +324,16 @@ class Bot {
   bool answerHiring(PanelDialog& dialog);
   bool acknowledge(PanelDialog& dialog);
   void handleNavigation(const Look& look);
+  void leaveForMainScreen(const Look& look);
+  void followErrand(const Choices& cs);
+  void followRoute(const Choices& cs);
+  const Choice* findErrandItem(const Choices& cs, const std::string& label) const;
+  void pressErrandItem(const Choices& cs);
+  void noteTasksDone();
+  bool endShown();
+  void noteEnd();
+  void playChase();
+  void letTimePass();
   struct TaskNow {
     int task = 0, kind = -1;
     std::int32_t amount = 0;

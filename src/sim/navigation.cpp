@@ -1,7 +1,10 @@
 // Moving about the screens:
 //   Bot::press, Bot::pressVideo   a press, and a video watched to its end
 //   scrollTo                      a finger's swipe that brings a list item to the top
-//   Bot::handleNavigation         back to the main screen, or on along the errand
+//   Bot::handleNavigation         back to the main screen, the planner there, or on along the errand
+//   Bot::leaveForMainScreen       whatever is open closed
+//   Bot::followRoute              the errand's buttons from the main screen
+//   Bot::pressErrandItem          the errand's list items, the last again while it repeats
 #include <algorithm>
 #include <cstdio>
 
@@ -61,48 +64,71 @@ void Bot::pressVideo(const Choice& c) {
 }
 
 void Bot::handleNavigation(const Look& look) {
-  const Choices& cs = look.cs();
-  if (!hasErrand_) {
-    if (!look.ending(kMain1)) {  // leave whatever is open for the main screen
-      for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
-        if (auto* c = look.ending(p)) {
-          press(*c);
-          return;
-        }
-      }
-      press(cs.front());
+  if (hasErrand_) {
+    followErrand(look.cs());
+  } else if (!look.ending(kMain1)) {
+    leaveForMainScreen(look);
+  } else {
+    plan();
+  }
+}
+
+// Whatever is open is closed for the main screen: its close, the menu's back, its back, a
+// corner's close, else the first button.
+void Bot::leaveForMainScreen(const Look& look) {
+  for (Ending p : {kBnClose, kPress10, kBnBack, kBtnClose}) {
+    if (const Choice* c = look.ending(p)) {
+      press(*c);
       return;
     }
-    plan();
-    return;
   }
+  press(look.cs().front());
+}
+
+void Bot::followErrand(const Choices& cs) {
+  if (errand_.stage < static_cast<int>(errand_.route.size())) {
+    followRoute(cs);
+  } else {
+    pressErrandItem(cs);
+  }
+}
+
+// The route's next button; the errand ends where it is missing, or with its last press when it
+// has no list items (a panel that works on opening).
+void Bot::followRoute(const Choices& cs) {
   Errand& e = errand_;
   const int routeLen = static_cast<int>(e.route.size());
-  if (e.stage < routeLen) {
-    const Choice* c = findEnding(cs, e.route[static_cast<std::size_t>(e.stage)]);
-    if (!c) {
-      hasErrand_ = false;
-      if (!e.work.empty()) failedToday_.insert(e.work);
-      return;
-    }
-    ++e.stage;
-    if (e.stage == routeLen && e.items.empty()) {
-      startWork();
-      ++e.times;
-    }
-    press(*c);
-    if (e.stage == routeLen && e.items.empty()) hasErrand_ = false;
+  const Choice* c = findEnding(cs, e.route[static_cast<std::size_t>(e.stage)]);
+  if (!c) {
+    hasErrand_ = false;
+    if (!e.work.empty()) failedToday_.insert(e.work);
     return;
   }
+  ++e.stage;
+  if (e.stage == routeLen && e.items.empty()) {
+    startWork();
+    ++e.times;
+  }
+  press(*c);
+  if (e.stage == routeLen && e.items.empty()) hasErrand_ = false;
+}
+
+// The list item the errand names by the start of its label, scrolled to when it is out of sight.
+const Choice* Bot::findErrandItem(const Choices& cs, const std::string& label) const {
+  for (const Choice& c : cs) {
+    if (c.kind >= 0 && startsWith(c.label, label)) return &c;
+  }
+  return nullptr;
+}
+
+// The errand's next list item, the last again while it repeats; the errand ends when the item is
+// missing, done its times, short of power or failed today.
+void Bot::pressErrandItem(const Choices& cs) {
+  Errand& e = errand_;
+  const int routeLen = static_cast<int>(e.route.size());
   const std::size_t at = static_cast<std::size_t>(std::min(e.stage - routeLen, static_cast<int>(e.items.size()) - 1));
   const bool last = at + 1 == e.items.size();
-  const Choice* item = nullptr;
-  for (const Choice& c : cs) {
-    if (c.kind >= 0 && startsWith(c.label, e.items[at])) {
-      item = &c;
-      break;
-    }
-  }
+  const Choice* item = findErrandItem(cs, e.items[at]);
   if (!item && e.scrolls < 3 && scrollTo(g_, e.items[at])) {
     ++acts_;
     ++e.scrolls;

@@ -3,6 +3,10 @@
 //   Bot::comeBackNextDay  the calendar's turn: the game started again the next day
 //   Bot::endScreen        the end screen, found again only when the root's children change
 //   Bot::run              looks, the end, the chase, the sleep, then the dialogs or the errand
+//   Bot::noteTasksDone,   what the record keeps of the tasks and the end
+//   Bot::noteEnd
+//   Bot::playChase,       what the bot does while nothing can be pressed
+//   Bot::letTimePass
 //   SimPlatform           the headless platform with each sprite looked for once
 //   playGame              a game on a fresh App over the memory store or SQLite
 #include <stdexcept>
@@ -67,10 +71,7 @@ void Bot::run() {
       if (rec_.days >= days_) break;
       newDay();
     }
-    for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_) {
-      rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
-      event("task " + std::to_string(lastTask_ + 1));
-    }
+    noteTasksDone();
     // an unchanged screen shows no end screen: the last look at it would have stopped the bot,
     // or the random bot's press would have changed it
     const bool fresh = lookedAt_ != acts_ || lookEveryTime_;
@@ -78,37 +79,16 @@ void Bot::run() {
       look_.read(pressable(g_), paths_);
       lookedAt_ = acts_;
     }
-    const Choices& cs = look_.cs();
-    if (Node* end = fresh ? endScreen() : nullptr; end && end->activeInHierarchy()) {
-      const bool won = g_.node("ui_end/img_win").active();
-      if (rec_.outcome == 0 && !newGame_) {
-        rec_.outcome = won ? 1 : 2;
-        rec_.endDay = day_;
-        rec_.targetReached = won && s().game_is_win == 1;
-        if (won && rec_.taskDay[12] >= 0) rec_.finalTaskNights = day_ - rec_.taskDay[12];
-      }
+    if (fresh && endShown()) {
+      noteEnd();
       if (!st_.random) break;
     }
-    if (cs.empty() && g_.shown("ui_game")) {  // the chase: a finger on the street, swerving now and then
-      if (g_.node("ui_game/btn_touch").componentAs<PointerHandler>() && s().game_start_move == 1) {
-        playHeat();
-      } else {
-        ++acts_;
-        g_.fixedSteps(26);
-        g_.frames(1);
-      }
+    if (look_.cs().empty()) {  // the chase or the sleep animation: nothing to press
+      const bool chase = g_.shown("ui_game");
+      chase ? playChase() : letTimePass();
       if (++quiet > 4000) {
-        rec_.violations.push_back("day " + std::to_string(day_) + ": the chase did not end");
-        break;
-      }
-      continue;
-    }
-    if (cs.empty()) {  // the sleep animation: time passes
-      ++acts_;
-      g_.frames(1);  // a dialogue file arrives on a frame
-      g_.fixedSteps(25);
-      if (++quiet > 4000) {
-        rec_.violations.push_back("day " + std::to_string(day_) + ": nothing to press for 100000 steps");
+        rec_.violations.push_back("day " + std::to_string(day_) +
+                                  (chase ? ": the chase did not end" : ": nothing to press for 100000 steps"));
         break;
       }
       continue;
@@ -126,6 +106,47 @@ void Bot::run() {
     settleWork();
     handleNavigation(look_);
   }
+}
+
+// The tasks completed since the last look, each on the day it was seen done.
+void Bot::noteTasksDone() {
+  for (; lastTask_ < s().task_index && lastTask_ < 14; ++lastTask_) {
+    rec_.taskDay[static_cast<std::size_t>(lastTask_)] = day_;
+    event("task " + std::to_string(lastTask_ + 1));
+  }
+}
+
+bool Bot::endShown() {
+  Node* end = endScreen();
+  return end && end->activeInHierarchy();
+}
+
+// How the first game ended: won or lost, the day, the last task's target and its nights.
+void Bot::noteEnd() {
+  const bool won = g_.node("ui_end/img_win").active();
+  if (rec_.outcome != 0 || newGame_) return;
+  rec_.outcome = won ? 1 : 2;
+  rec_.endDay = day_;
+  rec_.targetReached = won && s().game_is_win == 1;
+  if (won && rec_.taskDay[12] >= 0) rec_.finalTaskNights = day_ - rec_.taskDay[12];
+}
+
+// The chase: a heat steered while it runs, its start and end waited out.
+void Bot::playChase() {
+  if (g_.node("ui_game/btn_touch").componentAs<PointerHandler>() && s().game_start_move == 1) {
+    playHeat();
+  } else {
+    ++acts_;
+    g_.fixedSteps(26);
+    g_.frames(1);
+  }
+}
+
+// The sleep animation: time passes.
+void Bot::letTimePass() {
+  ++acts_;
+  g_.frames(1);  // a dialogue file arrives on a frame
+  g_.fixedSteps(25);
 }
 
 }  // namespace bot
