@@ -10,6 +10,16 @@
 //
 // A box that holds no point can neither stop a hit test nor be pressed, so it is not recorded, and
 // nothing is walked below a clipping node whose cut box is empty: every box there is empty too.
+//
+//   Box, Candidate, Kept, Walk   the walk: the takers, the buttons that ask a press, the branches
+//                                kept from the look before
+//   childText, itemNumber,       a button's texts and path, read again only when they changed
+//   pathOf, Described,
+//   readPath, readTexts,
+//   describe
+//   Look, pressable              this thread's last look and the choices it found
+//   press                        a choice pressed on the look's answer, or by its path
+//   forgetLook, findEnding
 #include "sim/screen.hpp"
 
 #include <algorithm>
