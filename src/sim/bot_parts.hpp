@@ -283,6 +283,13 @@ class Bot {
   GameState& s() { return g_.app().state; }
   const GameState& s0() const { return g_.app().state; }
   void buildWorks();
+  double jobPrior(int level, bool bricks) const;
+  double shiftPrior(int least, int most, int power) const;
+  void addLifeWorks();
+  void addMediaWorks();
+  void addStockWorks();
+  void addPlaceWorks();
+  void readPlanFigures();
   double placePrior(DataTable& t, int place) const;
   double garbagePrior() const;
   double resumePrior() const;

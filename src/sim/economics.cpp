@@ -1,5 +1,6 @@
 // The bot's model of what the works pay, from the tables and from what it measured:
-//   Bot::buildWorks                  every work with what the tables promise it
+//   Bot::buildWorks                  every work with what the tables promise it: the life menu's,
+//                                    the media's, the stocks', the places'; the plans' figures
 //   priors                           resumes, stocks, places, garbage, mining, videos, live
 //                                    selling, the stall
 //   Bot::readPrices, Bot::heldValue  what the holdings sell for
@@ -30,37 +31,71 @@ double expectedAtLeast(double a, double b, double floor) {
 }  // namespace
 
 void Bot::buildWorks() {
+  const GameState& st = s0();
+  videoGain_ = 1 + st.bmob_rand / 100.0 * std::max(0, st.bmob_free_bs - 1);
+  addLifeWorks();
+  addMediaWorks();
+  addStockWorks();
+  addPlaceWorks();
+  for (Work& w : works_) {
+    // a dig finds nothing one time in five and gold one in twelve: a day's digs tell little of
+    // the mine against the table, and a few poor ones must not turn the bot from what it paid for
+    w.tableOnly = w.asset == "permit";
+    w.key = w.item.empty() ? w.activity : w.item;
+    w.id = failedToday_.id(w.key);
+    w.learned = &learned_[w.key];
+  }
+  for (int k = 1; k <= 3; ++k) {
+    channels_[static_cast<std::size_t>(k)] = channelOdds(k);
+    lives_[static_cast<std::size_t>(k)] = liveOdds(k);
+  }
+  opened_.assign(works_.size(), 0);
+  fanVideo_ = bestFanVideo();
+  fanTarget_ = g_.app().live_data().cellInt(3, 1);
+  readPrices();
+  readPlanFigures();
+}
+
+// A delivery or brick-moving job of a level: its pay less the late days' fines, per power point.
+double Bot::jobPrior(int level, bool bricks) const {
+  DataTable& t = g_.app().job_data();
+  const int r = bricks ? 8 : 0, c = level + 1;
+  const double late = t.cellInt(c, r + 6) / 100.0;
+  const double pay = bricks ? t.cellInt(c, r + 2) * (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0
+                            : t.cellInt(c, r + 2) + (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0;
+  return ((1 - late) * pay - late * t.cellInt(c, r + 5)) / std::max(1, t.cellInt(c, r + 1));
+}
+
+// A shift of the car or the truck: the middle of its income, per power point.
+double Bot::shiftPrior(int least, int most, int power) const {
   App& a = g_.app();
-  videoGain_ = 1 + a.state.bmob_rand / 100.0 * std::max(0, a.state.bmob_free_bs - 1);
-  auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
-  // what a player who read the tables expects of each work, per power point
-  auto job = [&](int level, bool bricks) {
-    DataTable& t = a.job_data();
-    const int r = bricks ? 8 : 0, c = level + 1;
-    const double late = t.cellInt(c, r + 6) / 100.0;
-    const double pay = bricks ? t.cellInt(c, r + 2) * (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0
-                              : t.cellInt(c, r + 2) + (t.cellInt(c, r + 3) + t.cellInt(c, r + 4)) / 2.0;
-    return ((1 - late) * pay - late * t.cellInt(c, r + 5)) / std::max(1, t.cellInt(c, r + 1));
-  };
-  auto shift = [&](int least, int most, int power) {
-    return (a.general(least) + a.general(most)) / 2.0 / std::max(1, a.general(power));
-  };
+  return (a.general(least) + a.general(most)) / 2.0 / std::max(1, a.general(power));
+}
+
+// The life menu's works but the places, and the resumes, with what a player who read the tables
+// expects of each per power point.
+void Bot::addLifeWorks() {
   works_ = {
       {"garbage", "ui_live/img_frame/btn_press0", "捡垃圾", garbagePrior(), true, ""},
-      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", job(0, false), true, "", true},
-      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", job(0, true), true, "", true},
-      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", job(1, false), false, "", true},
-      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", job(1, true), false, "", true},
-      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", job(2, false), false, "", true},
-      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", job(2, true), false, "", true},
+      {"delivery junior", "ui_live/img_frame/btn_press4", "初级外卖", jobPrior(0, false), true, "", true},
+      {"bricks junior", "ui_live/img_frame/btn_press5", "初级搬砖", jobPrior(0, true), true, "", true},
+      {"delivery intermediate", "ui_live/img_frame/btn_press4", "中级外卖", jobPrior(1, false), false, "", true},
+      {"bricks intermediate", "ui_live/img_frame/btn_press5", "中级搬砖", jobPrior(1, true), false, "", true},
+      {"delivery senior", "ui_live/img_frame/btn_press4", "高级外卖", jobPrior(2, false), false, "", true},
+      {"bricks senior", "ui_live/img_frame/btn_press5", "高级搬砖", jobPrior(2, true), false, "", true},
       {"car", "ui_live/img_frame/btn_press6", "网约车",
-       shift(gen::car_income_least, gen::car_income_most, gen::car_power), false, "car", true},
+       shiftPrior(gen::car_income_least, gen::car_income_most, gen::car_power), false, "car", true},
       {"truck", "ui_live/img_frame/btn_press7", "开货车",
-       shift(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
+       shiftPrior(gen::truck_income_least, gen::truck_income_most, gen::truck_power), false, "truck", true},
       {"mining", "ui_live/img_frame/btn_press8", "", miningPrior(), false, "permit", true},
       {"resumes", "ui_computer/img_frame/btn_press3", "", resumePrior(), true, ""},
   };
   works_.push_back({"stall", "ui_live/img_frame/btn_press1", "", stallPrior(), true, ""});
+}
+
+// The short videos by channel and the live-selling offers, valued by the channel and the fans.
+void Bot::addMediaWorks() {
+  App& a = g_.app();
   const char* const videoNames[] = {"cooking video", "joke video", "stunt video"};
   for (int k = 1; k <= 3; ++k)
     works_.push_back(
@@ -69,9 +104,13 @@ void Bot::buildWorks() {
   for (int k = 1; k <= 3; ++k)
     works_.push_back({liveNames[k - 1], "ui_computer/img_frame/btn_press5", "带货" + a.live_data().cell(k, 0), 0, true,
                       "", false, 0, k});
+}
+
+// The three stock tiers, each sold when the value shown beats holding.
+void Bot::addStockWorks() {
+  DataTable& t = g_.app().stock_data();
   for (int k = 0; k < 3; ++k) readStockOdds(k);
   for (int k = 0; k < 3; ++k) {
-    DataTable& t = a.stock_data();
     Work w{"stock " + std::to_string(k),
            "ui_computer/img_frame/btn_press0",
            "投资" + t.cell(k + 1, 0) + "万",
@@ -89,6 +128,12 @@ void Bot::buildWorks() {
     w.needs = static_cast<std::int64_t>(t.cellInt(k + 1, 0)) * 10000;
     works_.push_back(w);
   }
+}
+
+// The fishing and insect places, each opened by its rod or net.
+void Bot::addPlaceWorks() {
+  App& a = g_.app();
+  auto placeName = [](DataTable& t, int c) { return t.cell(c, 0); };
   const char* const fishNames[] = {"fish river", "fish reservoir", "fish sea"};
   const char* const catchNames[] = {"insects garden", "insects orchard", "insects forest"};
   for (int p = 0; p < 3; ++p) {
@@ -97,22 +142,11 @@ void Bot::buildWorks() {
     works_.push_back({catchNames[p], "ui_live/img_frame/btn_press3", placeName(a.catch_data(), p + 1),
                       placePrior(a.catch_data(), p + 1), p == 0, std::string("net ") + std::to_string(p)});
   }
-  for (Work& w : works_) {
-    // a dig finds nothing one time in five and gold one in twelve: a day's digs tell little of
-    // the mine against the table, and a few poor ones must not turn the bot from what it paid for
-    w.tableOnly = w.asset == "permit";
-    w.key = w.item.empty() ? w.activity : w.item;
-    w.id = failedToday_.id(w.key);
-    w.learned = &learned_[w.key];
-  }
-  for (int k = 1; k <= 3; ++k) {
-    channels_[static_cast<std::size_t>(k)] = channelOdds(k);
-    lives_[static_cast<std::size_t>(k)] = liveOdds(k);
-  }
-  opened_.assign(works_.size(), 0);
-  fanVideo_ = bestFanVideo();
-  fanTarget_ = a.live_data().cellInt(3, 1);
-  readPrices();
+}
+
+// The tasks and the general figures the plans weigh.
+void Bot::readPlanFigures() {
+  App& a = g_.app();
   for (int t = 0; t < 14; ++t) {
     figures_.taskKind[static_cast<std::size_t>(t)] = a.task_data().cellInt(0, t);
     figures_.taskAmount[static_cast<std::size_t>(t)] = a.task_data().cellInt(2, t);
@@ -120,11 +154,9 @@ void Bot::buildWorks() {
   figures_.loanPrincipal = a.general(gen::loan_principal);
   figures_.stationLoss = a.general(gen::station_loss_least);
   figures_.stationPrice = a.general(gen::station_price);
-  {
-    const double gain = std::clamp(a.general(gen::station_gain_chance), 0, 100) / 100.0;
-    figures_.stationNight = gain * (a.general(gen::station_gain_least) + a.general(gen::station_gain_most)) / 2 +
-                            (1 - gain) * (a.general(gen::station_loss_least) + a.general(gen::station_loss_most)) / 2;
-  }
+  const double gain = std::clamp(a.general(gen::station_gain_chance), 0, 100) / 100.0;
+  figures_.stationNight = gain * (a.general(gen::station_gain_least) + a.general(gen::station_gain_most)) / 2 +
+                          (1 - gain) * (a.general(gen::station_loss_least) + a.general(gen::station_loss_most)) / 2;
   figures_.employDeposit = a.general(gen::employ_deposit);
 }
 
