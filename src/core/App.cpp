@@ -73,15 +73,13 @@ Node& App::widget(const std::string& name) {
   throw LayoutError("layout " + scene_->origin() + ": the scene has no widget \"" + name + "\"");
 }
 
-// The controller's widgets, looked up once so a layout that lacks one fails at start-up.
+// The main screen's own widgets, looked up once so a layout that lacks one fails at start-up;
+// the registered panels are found as they are made.
 void App::requireWidgets() {
-  const char* const names[] = {
-      "txt_dai_kuan", "txt_name",    "txt_age",        "txt_power",   "img_power", "txt_money",   "img_task",
-      "btn_repay",    "ui_computer", "ui_set",         "ui_live",     "ui_sleep",  "ui_ts_money", "ui_ts_info",
-      "ui_ts_info2",  "ui_ts_power", "ui_power_video", "ui_work",     "ui_baitan", "ui_shop",     "ui_rubbish",
-      "ui_fish",      "ui_catch",    "ui_offer",       "ui_job",      "ui_car",    "ui_truck",    "ui_video",
-      "ui_cg",        "ui_dig",      "ui_bank",        "ui_cai_piao", "ui_talk",   "ui_result",   "ui_end",
-      "ui_game",      "ui_load",     "ui_repay",       "ui_payoff"};
+  const char* const names[] = {"txt_dai_kuan", "txt_name",   "txt_age",     "txt_power",   "img_power",
+                               "txt_money",    "img_task",   "btn_repay",   "ui_set",      "ui_sleep",
+                               "ui_ts_money",  "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
+                               "ui_end",       "ui_load",    "ui_repay",    "ui_payoff"};
   for (const char* n : names) widget(n);
   for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) widget("img_task").find(p);
   bar_ = {&widget("txt_dai_kuan"),
@@ -154,8 +152,13 @@ void App::makePanel(const PanelSpec& spec) {
   panels_[spec.widget] = spec.make(node);
 }
 
-// A list item of a routed kind must reach a handler, or its press would do nothing.
+// A list item of a routed kind must reach a handler, or its press would do nothing; a panel
+// with a menu entry must open from a menu.
 void App::checkRoutes(const PanelSpec& spec) {
+  if (!spec.menu.empty() && !menuEntry(spec.widget)) {
+    throw LayoutError(std::string("panel ") + spec.cls + " has an entry \"" + spec.menu.front().label +
+                      "\" in a menu but cannot be opened from one (it is no MenuEntry)");
+  }
   Bindings& b = panels_.at(spec.widget)->bindings();
   for (const ListRoute& r : spec.routes) {
     if (!b.find(r.handler)) {

@@ -15,6 +15,7 @@
 #include "core/icons.hpp"
 #include "core/panel_registry.hpp"
 #include "core/settings.hpp"
+#include "core/table_schema.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
@@ -60,25 +61,26 @@ class App : public AdsListener {
   void fixedStep(float dt);
 
   GameState state;
-  std::array<DataTable, 17> tables;  // load order; talk_data last
-  // The tables by name; the loading reads them in the order of this list.
-  DataTable& catch_data() { return tables[0]; }
-  DataTable& live_data() { return tables[1]; }
-  DataTable& video_data() { return tables[2]; }
-  DataTable& job_data() { return tables[3]; }
-  DataTable& offer_data() { return tables[4]; }
-  DataTable& fish_data() { return tables[5]; }
-  DataTable& all_data() { return tables[6]; }
-  DataTable& rubbish_data() { return tables[7]; }
-  DataTable& stock_data() { return tables[8]; }
-  DataTable& cook_data() { return tables[9]; }
-  DataTable& shop_data() { return tables[10]; }
-  DataTable& power_data() { return tables[11]; }
-  DataTable& dig_data() { return tables[12]; }
-  DataTable& lottery_data() { return tables[13]; }
-  DataTable& slot_data() { return tables[14]; }
-  DataTable& task_data() { return tables[15]; }
-  DataTable& talk_data() { return tables[16]; }
+  std::array<DataTable, kTableCount> tables;  // in the order of Table
+  DataTable& table(Table t) { return tables[static_cast<std::size_t>(t)]; }
+  // The tables by name.
+  DataTable& catch_data() { return table(Table::catch_data); }
+  DataTable& live_data() { return table(Table::live_data); }
+  DataTable& video_data() { return table(Table::video_data); }
+  DataTable& job_data() { return table(Table::job_data); }
+  DataTable& offer_data() { return table(Table::offer_data); }
+  DataTable& fish_data() { return table(Table::fish_data); }
+  DataTable& all_data() { return table(Table::all_data); }
+  DataTable& rubbish_data() { return table(Table::rubbish_data); }
+  DataTable& stock_data() { return table(Table::stock_data); }
+  DataTable& cook_data() { return table(Table::cook_data); }
+  DataTable& shop_data() { return table(Table::shop_data); }
+  DataTable& power_data() { return table(Table::power_data); }
+  DataTable& dig_data() { return table(Table::dig_data); }
+  DataTable& lottery_data() { return table(Table::lottery_data); }
+  DataTable& slot_data() { return table(Table::slot_data); }
+  DataTable& task_data() { return table(Table::task_data); }
+  DataTable& talk_data() { return table(Table::talk_data); }
   // A general number (all_data's value column) by its row, one of the names in gen::.
   std::int32_t general(int row) { return all_data().cellInt(1, row); }
   double generalDecimal(int row) { return all_data().cellDouble(1, row); }
@@ -221,6 +223,8 @@ class App : public AdsListener {
   }
   // The panel a menu entry opens, or null while that panel is not in the game.
   MenuEntry* menuEntry(const std::string& name);
+  // The panels' declarations this game was made from.
+  const PanelRegistry& registry() const { return registry_; }
   // Hands a list item's index to the handler its kind is routed to.
   void routeListItem(std::int32_t kind, std::int32_t index);
   // Tells a panel that data it shows may have changed; nothing when it does not listen.
@@ -235,7 +239,7 @@ class App : public AdsListener {
   }
   const Settings& settings() const { return settings_; }
 
-  bool loading() const { return load_state_ >= 0 && load_state_ <= 16 && !loaded_; }
+  bool loading() const { return load_state_ >= 0 && load_state_ <= kLoadedTables && !loaded_; }
   bool loaded() const { return loaded_; }
   const std::string& loadError() const { return load_error_; }
   std::string filepath;

@@ -1,4 +1,4 @@
-// The two menus: the entries, in the order of their buttons, and what each opens.
+// The two menus: the entries the registered panels declare, at their places, and what each opens.
 #include "core/UI_Menu.hpp"
 
 #include "core/App.hpp"
@@ -9,41 +9,68 @@ namespace {
 
 constexpr int kClose = 10;
 
-std::vector<MenuRoute> computerRoutes() {
-  return {{"ui_work", -1},          {"ui_shop", WORK_SHOP},         {"ui_shop", WORK_SELL},
-          {"ui_offer", WORK_OFFER}, {"ui_video", WORK_VIDEO},       {"ui_video", WORK_LIVE},
-          {"ui_bank", WORK_BANK},   {"ui_cai_piao", WORK_CAI_PIAO}, {"ui_cai_piao", WORK_TIGER}};
-}
+// The entries stand three to a row, the first at the top left of the menu's frame.
+constexpr int kColumns = 3;
+constexpr Vec2 kFirstPlace{-200, 170};
+constexpr Vec2 kPitch{200, -220};
 
-std::vector<MenuRoute> liveRoutes() {
-  return {{"ui_rubbish", -1},   {"ui_baitan", -1},        {"ui_fish", -1},
-          {"ui_catch", -1},     {"ui_job", WORK_JOB_WM},  {"ui_job", WORK_JOB_BZ},
-          {"ui_car", WORK_CAR}, {"ui_truck", WORK_TRUCK}, {"ui_dig", WORK_DIG}};
+const char* menuName(Menu menu) {
+  return menu == Menu::life ? "life" : "computer";
 }
 
 }  // namespace
 
-MenuPanel::MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes)
-    : Panel(node, cls), routes_(std::move(routes)) {
-  for (std::size_t i = 0; i < routes_.size(); ++i) buttons_.push_back(&node.named("btn_press" + std::to_string(i)));
-  node.named("btn_press10");
+MenuPanel::MenuPanel(Node& node, const std::string& cls, Menu menu) : Panel(node, cls) {
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
+  node.named("btn_press10");
+  makeEntries(menu);
 }
 
-// The game's panels are all made before a menu first opens, and none comes or goes later.
-void MenuPanel::findEntries() {
-  if (entriesFound_) return;
+// Each declared entry is the template at its place, named and bound by the place; two panels
+// claiming one place, or a place past the last, stop the start naming them.
+void MenuPanel::makeEntries(Menu menu) {
   App& app = App::share();
-  for (const MenuRoute& route : routes_) {
-    MenuEntry* entry = app.menuEntry(route.panel);
-    entries_.push_back({entry, entry ? &app.widget(route.panel) : nullptr});
+  const MenuItem* items[kPlaces] = {};
+  for (const PanelSpec& spec : app.registry()) {
+    for (const MenuItem& item : spec.menu) {
+      if (item.menu != menu) continue;
+      const std::string entry =
+          std::string("panel ") + spec.cls + ": its entry \"" + item.label + "\" in the " + menuName(menu) + " menu ";
+      if (item.place < 0 || item.place >= kPlaces) {
+        throw LayoutError(entry + "is at place " + std::to_string(item.place) + "; a menu has places 0 to " +
+                          std::to_string(kPlaces - 1));
+      }
+      if (items[item.place]) {
+        throw LayoutError(entry + "takes place " + std::to_string(item.place) + ", which " +
+                          entries_[item.place].panel + " has already");
+      }
+      items[item.place] = &item;
+      entries_[item.place] = {spec.widget, item.kind};
+    }
   }
-  entriesFound_ = true;
+  Node& frame = node_.find("img_frame");
+  for (int place = 0; place < kPlaces; ++place) {
+    if (items[place]) makeButton(frame, place, *items[place]);
+  }
 }
 
-void MenuPanel::enableBuiltEntries() {
-  findEntries();
-  for (std::size_t i = 0; i < routes_.size(); ++i) buttons_[i]->setInteractable(entries_[i].entry != nullptr);
+void MenuPanel::makeButton(Node& frame, int place, const MenuItem& item) {
+  Node& button = App::share().layouts().instantiate("pre/menu_entry", frame);
+  button.setName("btn_press" + std::to_string(place));
+  button.setBinding("btnPress(" + std::to_string(place) + ")");
+  button.setPosition({kFirstPlace.x + kPitch.x * static_cast<float>(place % kColumns),
+                      kFirstPlace.y + kPitch.y * static_cast<float>(place / kColumns)});
+  button.setSprite(item.icon);
+  button.find("txt").setText(item.label);
+}
+
+MenuPanel::Target& MenuPanel::target(int place) {
+  Target& t = targets_[place];
+  if (!t.panel) {
+    App& app = App::share();
+    t = {app.menuEntry(entries_[place].panel), &app.widget(entries_[place].panel)};
+  }
+  return t;
 }
 
 void MenuPanel::btnPress(int index) {
@@ -56,27 +83,20 @@ void MenuPanel::btnPress(int index) {
   }
   if (index > kClose) return;
   app.services().log->info("index = " + std::to_string(index));
-  if (index < 0 || index >= static_cast<int>(routes_.size())) return;
-  findEntries();
-  const MenuRoute& route = routes_[static_cast<std::size_t>(index)];
-  const Entry& entry = entries_[static_cast<std::size_t>(index)];
-  if (!entry.entry) return;
-  if (route.workType >= 0) app.state.game_work_type = route.workType;
-  entry.panel->setActive(true);
-  entry.entry->openFromMenu();
+  if (index < 0 || index >= kPlaces || !entries_[index].panel) return;
+  const Target& t = target(index);
+  if (!t.entry) return;
+  if (entries_[index].workType >= 0) app.state.game_work_type = entries_[index].workType;
+  t.panel->setActive(true);
+  t.entry->openFromMenu();
 }
 
-UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", liveRoutes()) {}
+UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", Menu::life) {}
 
-void UI_Live::init() {
-  enableBuiltEntries();
-}
-
-UI_Computer::UI_Computer(Node& node) : MenuPanel(node, "UI_Computer", computerRoutes()) {}
+UI_Computer::UI_Computer(Node& node) : MenuPanel(node, "UI_Computer", Menu::computer) {}
 
 void UI_Computer::init() {
   App::share().widget("ui_work").setActive(false);
-  enableBuiltEntries();
 }
 
 }  // namespace dl

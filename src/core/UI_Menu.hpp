@@ -5,41 +5,41 @@
 #include <vector>
 
 #include "core/Panel.hpp"
+#include "core/panel_registry.hpp"
 
 namespace dl {
 
-struct MenuRoute {
-  const char* panel;      // the panel the entry shows
-  std::int32_t workType;  // game_work_type set first, or -1 to leave it
-};
-
-// The part both menus share; each menu is this with its own table of entries.
+// The part both menus share: the entries are those the registered panels declare for this
+// menu, each made from the entry template at its place.
 class MenuPanel : public Panel {
  public:
-  MenuPanel(Node& node, const std::string& cls, std::vector<MenuRoute> routes);
+  MenuPanel(Node& node, const std::string& cls, Menu menu);
   void btnPress(int index);
 
- protected:
-  // An entry whose panel is not in the game yet stands in the menu but cannot be pressed.
-  void enableBuiltEntries();
+  static constexpr int kPlaces = 10;  // btn_press0 .. btn_press9; btn_press10 closes
 
  private:
   struct Entry {
-    MenuEntry* entry;  // null while the route's panel is not in the game
-    Node* panel;       // that panel's widget
+    const char* panel = nullptr;  // the panel's widget; null where no panel declares the place
+    std::int32_t workType = -1;   // game_work_type set first, or -1 to leave it
   };
-  void findEntries();
+  // The panel of an entry and its widget, found at the first press: every panel is made by then.
+  struct Target {
+    MenuEntry* entry;
+    Node* panel;
+  };
+  void makeEntries(Menu menu);
+  void makeButton(Node& frame, int place, const MenuItem& item);
+  Target& target(int place);
 
-  std::vector<MenuRoute> routes_;
-  std::vector<Node*> buttons_;  // btn_press0.. in the order of the routes
-  std::vector<Entry> entries_;
-  bool entriesFound_ = false;
+  Entry entries_[kPlaces];
+  Target targets_[kPlaces] = {};
 };
 
 class UI_Live : public MenuPanel, public Openable {
  public:
   explicit UI_Live(Node& node);
-  void init() override;
+  void init() override {}
 };
 
 class UI_Computer : public MenuPanel, public Openable {

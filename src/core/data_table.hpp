@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace dl {
@@ -25,6 +26,16 @@ class DataTable {
   // already refused such tables).
   std::int32_t cellInt(int c, int r) const;
   double cellDouble(int c, int r) const;
+  // The same by a column's name (PowerColumn::max_power).
+  template <class Column>
+  requires std::is_enum_v<Column>
+  const std::string& cell(Column c, int r) const { return cell(static_cast<int>(c), r); }
+  template <class Column>
+  requires std::is_enum_v<Column> std::int32_t cellInt(Column c, int r)
+  const { return cellInt(static_cast<int>(c), r); }
+  template <class Column>
+  requires std::is_enum_v<Column>
+  double cellDouble(Column c, int r) const { return cellDouble(static_cast<int>(c), r); }
 
   // Lines of the last parse, and the fewest cells any data row had, for the checks.
   int lineCount() const { return lines_; }

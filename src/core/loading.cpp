@@ -103,7 +103,7 @@ void App::requestDialogues() {
     services_.files->fetch(filepath + file, [this, file](const FileReply& r) { readDialogueStep(file, r); });
   };
   for (int r = 0; r < tasks.rowCount(); ++r) {
-    const std::int32_t kind = tasks.cellInt(0, r);
+    const std::int32_t kind = tasks.cellInt(TaskColumn::kind, r);
     if (kind == kNoDialogue) continue;
     ask("talk_task" + std::to_string(r) + ".csv");
     ask("talk_data" + std::to_string(kind) + ".csv");
@@ -137,7 +137,7 @@ void App::readDialogueStep(const std::string& file, const FileReply& reply) {
   }
   const DataTable& tasks = task_data();
   for (int row = 0; row < tasks.rowCount(); ++row) {
-    const std::int32_t kind = tasks.cellInt(0, row);
+    const std::int32_t kind = tasks.cellInt(TaskColumn::kind, row);
     if (kind == kNoDialogue || talk_replies_["talk_task" + std::to_string(row) + ".csv"].ok) continue;
     const std::string byKind = "talk_data" + std::to_string(kind) + ".csv";
     if (const FileReply& r = talk_replies_[byKind]; !r.ok) {
@@ -151,7 +151,7 @@ void App::readDialogueStep(const std::string& file, const FileReply& reply) {
 
 // The game starts once the last table and every dialogue file passed.
 void App::finishLoading() {
-  if (load_state_ != 16 || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
+  if (load_state_ != kLoadedTables || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
   loaded_ = true;
   widget("ui_load").setActive(false);
   startGame();
@@ -197,12 +197,12 @@ void App::readDataStep(const FileReply& reply) {
     }
     checkedTables().keep(url, reply.text, table);
   }
-  if (k < 15) {
+  if (k + 1 < kLoadedTables) {
     load_state_ = k + 1;
     requestTable(k + 1);
     return;
   }
-  load_state_ = 16;
+  load_state_ = kLoadedTables;
   requestDialogues();
   finishLoading();
 }

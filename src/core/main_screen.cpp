@@ -55,7 +55,7 @@ void App::refrushDay() {
 }
 
 std::int32_t App::maxPower() {
-  return power_data().cellInt(1, state.power_level);
+  return power_data().cellInt(PowerColumn::max_power, state.power_level);
 }
 
 void App::refrushPower() {

@@ -122,15 +122,15 @@ void App::btnPower_no(int index) {
   clickSound();
   if (index != 0) return;
   widget("ui_ts_power").setActive(false);
-  const std::int32_t p = power_data().cellInt(4, state.power_level);
+  const std::int32_t p = power_data().cellInt(PowerColumn::offer_chance, state.power_level);
   if (services_.random->range(0, 99) < p) makePower_video();
 }
 
 void App::makePower_video() {
   Node& offer = widget("ui_power_video");
   offer.setActive(true);
-  const std::int32_t need = power_data().cellInt(2, state.power_level);
-  const std::int32_t up = power_data().cellInt(3, state.power_level);
+  const std::int32_t need = power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
+  const std::int32_t up = power_data().cellInt(PowerColumn::power_added, state.power_level);
   offer.named("btn_video").find("txt_num").setText("x" + std::to_string(need - state.power_video_num));
   offer.named("btn_video").find("txt_up").setText("体力上限+" + std::to_string(up));
 }
@@ -146,8 +146,8 @@ void App::btnPower_video(int index) {
 }
 
 void App::getPowerStep() {
-  const std::int32_t need = power_data().cellInt(2, state.power_level);
-  const std::int32_t up = power_data().cellInt(3, state.power_level);
+  const std::int32_t need = power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
+  const std::int32_t up = power_data().cellInt(PowerColumn::power_added, state.power_level);
   state.power_video_num = satAdd(state.power_video_num, 1);
   save("power_video_num", state.power_video_num);
   Node& offer = widget("ui_power_video");

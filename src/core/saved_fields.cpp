@@ -26,7 +26,7 @@ std::int32_t constant(App&) {
 }
 
 std::int32_t startPower(App& a) {
-  return a.power_data().cellInt(1, a.state.power_level);
+  return a.power_data().cellInt(PowerColumn::max_power, a.state.power_level);
 }
 
 std::int32_t startMortgage(App& a) {

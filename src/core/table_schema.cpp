@@ -2,6 +2,7 @@
 #include "core/table_schema.hpp"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "core/general.hpp"
 
@@ -20,6 +21,11 @@ std::vector<CellRule> columns(std::initializer_list<int> cs, int a, int b, CellK
   std::vector<CellRule> out;
   for (int c : cs) out.push_back({c, a, b, k, min});
   return out;
+}
+
+template <class Column>
+constexpr int col(Column c) {
+  return static_cast<int>(c);
 }
 
 std::vector<CellRule> join(std::initializer_list<std::vector<CellRule>> parts) {
@@ -41,39 +47,45 @@ std::vector<CellRule> gambleTable(int outcomesLast) {
 }
 
 const std::vector<TableSchema> kTables = {
-    {"catch_data.csv", 5, 15, placeTable()},
-    {"live_data.csv", 4, 10,
+    {Table::catch_data, "catch_data.csv", 5, 15, placeTable()},
+    {Table::live_data, "live_data.csv", 4, 10,
      join({columns({1, 2, 3}, 1, 3, I, 0),
            columns({1, 2, 3}, 5, 5, D, 0),
            columns({1, 2, 3}, 6, 6, I),
            columns({1, 2, 3}, 7, 8, I, 0),
            {{1, 9, 9, D, 0, true}, {2, 9, 9, D, 0, true}, {3, 9, 9, D, 0, true}}})},
-    {"video_data.csv", 4, 18,
+    {Table::video_data, "video_data.csv", 4, 18,
      join({columns({1, 2, 3}, 1, 3, I, 0), columns({1, 2, 3}, 4, 4, I), columns({1, 2, 3}, 5, 10, I, 0),
            columns({1, 2, 3}, 11, 11, I), columns({1, 2, 3}, 12, 15, I, 0), columns({1, 2, 3}, 16, 17, I)})},
-    {"job_data.csv", 4, 15,
+    {Table::job_data, "job_data.csv", 4, 15,
      join({columns({1, 2, 3}, 0, 5, I, 0), columns({1, 2, 3}, 6, 6, I), columns({1, 2, 3}, 8, 13, I, 0),
            columns({1, 2, 3}, 14, 14, I)})},
-    {"offer_data.csv", 4, 3, join({columns({1, 2}, 0, 1, I, 0), columns({3}, 0, 2, I)})},
-    {"fish_data.csv", 5, 15, placeTable()},
-    {"all_data.csv", 2, 50,
+    {Table::offer_data, "offer_data.csv", 4, 3, join({columns({1, 2}, 0, 1, I, 0), columns({3}, 0, 2, I)})},
+    {Table::fish_data, "fish_data.csv", 5, 15, placeTable()},
+    {Table::all_data, "all_data.csv", 2, 50,
      join({columns({1}, 0, 4, I, 0), columns({1}, 5, 7, I), columns({1}, 8, 8, I, 0), columns({1}, 9, 10, I),
            columns({1}, 11, 13, I, 0), columns({1}, 14, 15, I), columns({1}, 16, 16, I), columns({1}, 17, 18, I),
            columns({1}, 20, 33, I, 0), columns({1}, 34, 38, I), columns({1}, 39, 49, D)})},
-    {"rubbish_data.csv", 6, 7,
+    {Table::rubbish_data, "rubbish_data.csv", 6, 7,
      join({columns({1}, 0, 6, I, 0), columns({2, 3, 4}, 0, 4, I, 0), columns({2, 3}, 6, 6, I, 0),
            columns({5}, 5, 5, I, 0)})},
-    {"stock_data.csv", 4, 7, join({columns({1, 2, 3}, 0, 1, I, 0), columns({1, 2, 3}, 2, 6, I)})},
-    {"cook_data.csv", 4, 2, columns({2, 3}, 0, 1, I, 0)},
-    {"shop_data.csv", 4, 4, join({columns({1}, 0, -1, I, 0), columns({3}, 0, -1, I)})},
-    {"power_data.csv", 5, 1, join({columns({1}, 0, -1, I, 1), columns({2, 3}, 0, -1, I, 0), columns({4}, 0, -1, I)})},
-    {"dig_data.csv", 3, 9, join({columns({1}, 0, 3, I, 0), columns({1}, 5, 8, I), columns({2}, 5, 7, I, 0)})},
-    {"lottery_data.csv", 7, 5, gambleTable(4)},
-    {"slot_data.csv", 7, 6, gambleTable(5)},
-    {"task_data.csv", 3, 14, join({columns({0}, 0, 13, I), columns({2}, 0, 13, I, 0)})},
+    {Table::stock_data, "stock_data.csv", 4, 7, join({columns({1, 2, 3}, 0, 1, I, 0), columns({1, 2, 3}, 2, 6, I)})},
+    {Table::cook_data, "cook_data.csv", 4, 2, columns({2, 3}, 0, 1, I, 0)},
+    {Table::shop_data, "shop_data.csv", 4, 4, join({columns({1}, 0, -1, I, 0), columns({3}, 0, -1, I)})},
+    {Table::power_data, "power_data.csv", 5, 1,
+     join({columns({col(PowerColumn::max_power)}, 0, -1, I, 1),
+           columns({col(PowerColumn::videos_to_next), col(PowerColumn::power_added)}, 0, -1, I, 0),
+           columns({col(PowerColumn::offer_chance)}, 0, -1, I)})},
+    {Table::dig_data, "dig_data.csv", 3, 9,
+     join({columns({1}, 0, 3, I, 0), columns({1}, 5, 8, I), columns({2}, 5, 7, I, 0)})},
+    {Table::lottery_data, "lottery_data.csv", 7, 5, gambleTable(4)},
+    {Table::slot_data, "slot_data.csv", 7, 6, gambleTable(5)},
+    {Table::task_data, "task_data.csv", 3, kTaskRows,
+     join({columns({col(TaskColumn::kind)}, 0, kFinalTaskRow, I),
+           columns({col(TaskColumn::amount)}, 0, kFinalTaskRow, I, 0)})},
 };
 
-const TableSchema kTalk = {"talk_data", 6, 1, {{2, 0, -1, I}}};
+const TableSchema kTalk = {Table::talk_data, "talk_data", 6, 1, {{static_cast<int>(TalkColumn::side), 0, -1, I}}};
 
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
@@ -147,12 +159,13 @@ std::optional<std::string> checkGeneral(const DataTable& t, const TableSchema& s
 
 // A power level whose offer still runs would lead past the last row, to a maximum of 0.
 std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s) {
-  if (s.file == "all_data.csv") return checkGeneral(t, s);
-  if (s.file == "power_data.csv") {
+  if (s.table == Table::all_data) return checkGeneral(t, s);
+  if (s.table == Table::power_data) {
     const int last = t.rowCount() - 1;
-    if (t.cellInt(4, last) != 0) {
-      return at(s, last + 2, 4) + "the last power level must offer no more videos (0), found " +
-             quoted(t.cell(4, last));
+    if (t.cellInt(PowerColumn::offer_chance, last) != 0) {
+      return at(s, last + 2, col(PowerColumn::offer_chance)) +
+             "the last power level must offer no more videos (0), found " +
+             quoted(t.cell(PowerColumn::offer_chance, last));
     }
   }
   return std::nullopt;
@@ -161,13 +174,14 @@ std::optional<std::string> checkSpecial(const DataTable& t, const TableSchema& s
 // Beyond the declared cells: a choice row needs a line before it and two rows to go to.
 std::optional<std::string> checkChoices(const DataTable& t, const std::string& file) {
   for (int r = 0; r < t.rowCount(); ++r) {
-    if (t.cell(0, r) != "选项") continue;
+    if (t.cell(TalkColumn::speaker, r) != "选项") continue;
     const std::string at = file + ", line " + std::to_string(r + 3) + ": ";
     if (r == 0) return at + "a choice cannot be the first line";
-    if (splitOn(t.cell(1, r), "|").size() != 2)
-      return at + "expected two choices joined by \"|\", found \"" + t.cell(1, r) + "\"";
-    std::vector<std::string> targets = splitOn(t.cell(5, r), "|");
-    if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + t.cell(5, r) + "\"";
+    const std::string& labels = t.cell(TalkColumn::line, r);
+    if (splitOn(labels, "|").size() != 2) return at + "expected two choices joined by \"|\", found \"" + labels + "\"";
+    const std::string& to = t.cell(TalkColumn::targets, r);
+    std::vector<std::string> targets = splitOn(to, "|");
+    if (targets.size() != 2) return at + "expected two target lines joined by \"|\", found \"" + to + "\"";
     for (const std::string& target : targets) {
       auto row = parseInt(target);
       if (!row || *row < 0 || *row >= t.rowCount()) {
@@ -181,7 +195,16 @@ std::optional<std::string> checkChoices(const DataTable& t, const std::string& f
 
 }  // namespace
 
+// The list must name every table read at start once, in the order of Table.
 const std::vector<TableSchema>& tableSchemas() {
+  static const bool inOrder = [] {
+    if (kTables.size() != static_cast<std::size_t>(kLoadedTables)) return false;
+    for (std::size_t i = 0; i < kTables.size(); ++i) {
+      if (kTables[i].table != static_cast<Table>(i)) return false;
+    }
+    return true;
+  }();
+  if (!inOrder) throw std::logic_error("the table schemas are not one per table in load order");
   return kTables;
 }
 const TableSchema& talkSchema() {

@@ -59,11 +59,11 @@ void App::refrushTask() {
     return;
   }
   img_task.setActive(true);
-  bar_.txt_task->setText(task_data().cell(1, state.task_index));
+  bar_.txt_task->setText(task_data().cell(TaskColumn::text, state.task_index));
   Node& btn_ok = *bar_.btn_task_ok;
   btn_ok.setActive(false);
-  const std::int32_t amount = task_data().cellInt(2, state.task_index);
-  const std::int32_t kind = task_data().cellInt(0, state.task_index);
+  const std::int32_t amount = task_data().cellInt(TaskColumn::amount, state.task_index);
+  const std::int32_t kind = task_data().cellInt(TaskColumn::kind, state.task_index);
   const std::string progress = taskProgress(state, kind, amount);
   bar_.txt_progress->setActive(!progress.empty());
   bar_.txt_progress->setText(progress);
@@ -82,7 +82,7 @@ namespace dl {
 
 void App::btnTask(int) {
   clickSound();
-  const std::int32_t kind = task_data().cellInt(0, state.task_index);
+  const std::int32_t kind = task_data().cellInt(TaskColumn::kind, state.task_index);
   if (kind == 12) {
     dealGameEnd();
   } else if (kind == 10) {
@@ -98,7 +98,7 @@ void App::btnTask(int) {
 // The final reckoning: the savings against the last task's target open one of two endings.
 void App::dealGameEnd() {
   widget("img_task").setActive(false);
-  const std::int32_t target = task_data().cellInt(2, 13);
+  const std::int32_t target = task_data().cellInt(TaskColumn::amount, kFinalTaskRow);
   state.game_is_win = state.total_money >= target ? 1 : 0;
   widget("ui_talk").setActive(true);
   panel<Dialogue>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);

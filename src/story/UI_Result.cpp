@@ -31,7 +31,7 @@ std::int32_t allRow(int r) {
 }
 
 bool finalTaskRunning(const GameState& s) {
-  return s.task_index <= 13 && app().task_data().cellInt(0, s.task_index) == 12;
+  return s.task_index <= kFinalTaskRow && app().task_data().cellInt(TaskColumn::kind, s.task_index) == 12;
 }
 
 std::int32_t always(const GameState&) {

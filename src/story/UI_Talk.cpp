@@ -12,7 +12,7 @@ namespace {
 App& app() {
   return App::share();
 }
-const std::string& cell(int c, int r) {
+const std::string& cell(TalkColumn c, int r) {
   return app().talk_data().cell(c, r);
 }
 
@@ -32,7 +32,7 @@ UI_Talk::UI_Talk(Node& node)
 }
 
 std::int32_t UI_Talk::taskKind() const {
-  return app().task_data().cellInt(0, app().state.task_index);
+  return app().task_data().cellInt(TaskColumn::kind, app().state.task_index);
 }
 
 void UI_Talk::init(int index) {
@@ -47,17 +47,17 @@ void UI_Talk::startTalk() {
 }
 
 void UI_Talk::showLine(int row) {
-  if (cell(3, row) == "x") {
-    boxes.narrate(cell(1, row));
+  if (cell(TalkColumn::box, row) == "x") {
+    boxes.narrate(cell(TalkColumn::line, row));
     return;
   }
-  boxes.speak(cell(0, row), cell(1, row), cell(3, row));
+  boxes.speak(cell(TalkColumn::speaker, row), cell(TalkColumn::line, row), cell(TalkColumn::box, row));
 }
 
 void UI_Talk::showChoice(int row) {
   select_layer.setActive(true);
   if (row > 0) showLine(row - 1);
-  std::vector<std::string> labels = splitOn(cell(1, row), "|");
+  std::vector<std::string> labels = splitOn(cell(TalkColumn::line, row), "|");
   txt_select[0]->setText(labels[0]);
   txt_select[1]->setText(labels.size() > 1 ? labels[1] : std::string());
 }
@@ -70,23 +70,23 @@ void UI_Talk::refrushTalk() {
   boxes.img_talk1.setActive(false);
   btn_press.setActive(false);
   select_layer.setActive(false);
-  if (cell(0, t) == "选项") {
+  if (cell(TalkColumn::speaker, t) == "选项") {
     showChoice(t);
     return;
   }
   btn_press.setActive(true);
-  const std::int32_t side = app().talk_data().cellInt(2, t);
-  if (cell(4, t) != "x" && (side == 0 || side == 1)) {
+  const std::int32_t side = app().talk_data().cellInt(TalkColumn::side, t);
+  if (cell(TalkColumn::portrait, t) != "x" && (side == 0 || side == 1)) {
     Node& head = side == 0 ? img_head0 : img_head1;
     head.setActive(true);
-    head.setSprite(cell(4, t));
+    head.setSprite(cell(TalkColumn::portrait, t));
   }
   showLine(t);
 }
 
 void UI_Talk::btnSelect(int index) {
   app().clickSound();
-  std::vector<std::string> targets = splitOn(cell(5, talk_index), "|");
+  std::vector<std::string> targets = splitOn(cell(TalkColumn::targets, talk_index), "|");
   if (index < 0 || index >= static_cast<int>(targets.size())) return;
   auto row = parseInt(targets[static_cast<std::size_t>(index)]);
   // The loader checked the targets; an unreadable one keeps the player on this choice.
@@ -146,7 +146,7 @@ void UI_Talk::continueFinal(int t) {
 }
 
 void UI_Talk::continueTask14(int t) {
-  if (cell(0, t + 1) == "结束") {
+  if (cell(TalkColumn::speaker, t + 1) == "结束") {
     talk_index = t + 1;
     dealTask14_end();
     return;
@@ -211,7 +211,7 @@ void UI_Talk::finishConversation(int kind) {
 void UI_Talk::takePrice(int kind) {
   App& a = app();
   GameState& s = a.state;
-  const std::int32_t n = a.task_data().cellInt(2, s.task_index);
+  const std::int32_t n = a.task_data().cellInt(TaskColumn::amount, s.task_index);
   switch (kind) {
     case 1:
       s.good_buy_num[2] = satAdd(s.good_buy_num[2], satMul(n, -1));

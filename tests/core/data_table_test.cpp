@@ -114,7 +114,8 @@ struct CheckCase {
 };
 
 TEST(TableCheck, OneMessageNamingFileLineColumnAndWhatWasFound) {
-  const TableSchema schema{"demo_data.csv", 3, 2, {{1, 0, -1, CellKind::Int}, {2, 1, 1, CellKind::Decimal}}};
+  const TableSchema schema{
+      Table::catch_data, "demo_data.csv", 3, 2, {{1, 0, -1, CellKind::Int}, {2, 1, 1, CellKind::Decimal}}};
   const CheckCase cases[] = {
       {"sound", "a,b,c\r\n-\r\nx,1,y\r\nz, 2 ,0.5", ""},
       {"not a number", "a,b,c\r\n-\r\nx,1,y\r\nz,two,0.5",

@@ -25,7 +25,7 @@ TEST_F(Loading, OneFilePerFrameThenTheDialogueFilesWithTheLoadingScreenShown) {
   Playthrough& game = start(o);
   EXPECT_EQ(game.platform->frameRate, 60);
   EXPECT_EQ(game.app().filepath, "file://" + game.dataDir() + "/");
-  for (int frame = 1; frame <= 15; ++frame) {
+  for (int frame = 1; frame < kLoadedTables; ++frame) {
     game.frames(1);
     EXPECT_TRUE(game.shown("ui_load")) << frame;
     EXPECT_FALSE(game.app().loaded()) << frame;
@@ -39,6 +39,42 @@ TEST_F(Loading, OneFilePerFrameThenTheDialogueFilesWithTheLoadingScreenShown) {
   EXPECT_TRUE(game.app().loaded());
   EXPECT_FALSE(game.shown("ui_load"));
   EXPECT_TRUE(game.shown("ui_cg"));
+}
+
+// Each table by its name holds the file of that name, so the names, the load order and the
+// files cannot drift apart; and the loading reads exactly those files before the dialogues.
+TEST_F(Loading, EveryTableByItsNameHoldsTheFileOfThatName) {
+  Playthrough& game = start();
+  App& app = game.app();
+  struct Named {
+    DataTable& table;
+    const char* file;
+  };
+  const Named named[] = {
+      {app.catch_data(), "catch_data.csv"}, {app.live_data(), "live_data.csv"},
+      {app.video_data(), "video_data.csv"}, {app.job_data(), "job_data.csv"},
+      {app.offer_data(), "offer_data.csv"}, {app.fish_data(), "fish_data.csv"},
+      {app.all_data(), "all_data.csv"},     {app.rubbish_data(), "rubbish_data.csv"},
+      {app.stock_data(), "stock_data.csv"}, {app.cook_data(), "cook_data.csv"},
+      {app.shop_data(), "shop_data.csv"},   {app.power_data(), "power_data.csv"},
+      {app.dig_data(), "dig_data.csv"},     {app.lottery_data(), "lottery_data.csv"},
+      {app.slot_data(), "slot_data.csv"},   {app.task_data(), "task_data.csv"},
+  };
+  ASSERT_EQ(std::size(named), tableSchemas().size());
+  ASSERT_EQ(app.tables.size(), tableSchemas().size() + 1);  // and the dialogue table
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    SCOPED_TRACE(named[i].file);
+    EXPECT_EQ(tableSchemas()[i].file, named[i].file);
+    EXPECT_EQ(&app.table(tableSchemas()[i].table), &named[i].table);
+    DataTable fromFile;
+    fromFile.parse(test::readText(game.dataDir() + "/" + named[i].file));
+    ASSERT_EQ(named[i].table.rowCount(), fromFile.rowCount());
+    ASSERT_EQ(named[i].table.columnCount(), fromFile.columnCount());
+    for (int c = 0; c < fromFile.columnCount(); ++c) {
+      for (int r = 0; r < fromFile.rowCount(); ++r) EXPECT_EQ(named[i].table.cell(c, r), fromFile.cell(c, r));
+    }
+  }
+  EXPECT_EQ(&app.talk_data(), &app.tables.back());
 }
 
 // Whole-file edits of a Broken case, given in place of a column.
@@ -168,7 +204,7 @@ TEST_F(Loading, AMissingFileIsNamed) {
   Playthrough& game = start(o);
   expectedErrors = 1;
   EXPECT_EQ(game.app().loadError().rfind("dig_data.csv: cannot be read", 0), 0u) << game.app().loadError();
-  EXPECT_EQ(game.app().tables[12].columnCount(), 0);
+  EXPECT_EQ(game.app().dig_data().columnCount(), 0);
 }
 
 // Every data file under dir written at the same time, long enough ago that its size and time
@@ -182,7 +218,7 @@ void writtenLongAgo(const std::string& dir, fs::file_time_type when) {
 const DataTable& tableFrom(Playthrough& g, const std::string& file) {
   const auto& schemas = tableSchemas();
   for (std::size_t i = 0; i < schemas.size(); ++i) {
-    if (schemas[i].file == file) return g.app().tables[i];
+    if (schemas[i].file == file) return g.app().table(schemas[i].table);
   }
   throw std::runtime_error("no table " + file);
 }

@@ -3,6 +3,7 @@
 #include "core/ListView.hpp"
 #include "core/UI_Menu.hpp"
 #include "harness.hpp"
+#include "panels.hpp"
 
 namespace dl {
 namespace {
@@ -37,25 +38,65 @@ TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
   EXPECT_EQ(game.app().state.game_work_type, WORK_FISH);
 }
 
-TEST_F(Menus, EntriesWhosePanelIsNotInTheGameCannotBePressed) {
-  Playthrough& game = boot();
+// A place no registered panel declares has no entry: nothing stands there to press.
+TEST_F(Menus, APlaceNoPanelDeclaresHasNoEntry) {
+  PanelRegistry panels = gamePanels();
+  for (PanelSpec& spec : panels) {
+    if (std::string(spec.widget) == "ui_dig") spec.menu.clear();
+  }
+  PlaythroughOptions o;
+  o.panels = &panels;
+  Playthrough& game = startWith({{"first_game", 1}}, o);
   game.press("btn_main1");
-  const char* const panels[] = {"ui_rubbish", "ui_baitan", "ui_fish",  "ui_catch", "ui_job",
-                                "ui_job",     "ui_car",    "ui_truck", "ui_dig"};
-  for (int i = 0; i < 9; ++i) {
-    Node& entry = game.node("ui_live/btn_press" + std::to_string(i));
-    EXPECT_EQ(entry.interactable(), game.app().menuEntry(panels[i]) != nullptr) << panels[i];
-    if (!entry.interactable()) {
-      EXPECT_THROW(game.press("ui_live/btn_press" + std::to_string(i)), ScenarioError);
+  EXPECT_FALSE(game.node("ui_live/img_frame").tryFind("btn_press8"));
+  EXPECT_THROW(game.press("ui_live/btn_press8"), ScenarioError);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(game.node("ui_live/btn_press" + std::to_string(i)).interactable()) << i;
+  // The places without an entry and the indices above the close do nothing beyond the click.
+  game.sound.take();
+  for (int i : {8, 9, 11, -1}) game.app().panel<UI_Live>("ui_live").btnPress(i);
+  EXPECT_EQ(game.sound.take().size(), 4u);
+  EXPECT_TRUE(game.shown("ui_live"));
+  EXPECT_FALSE(game.shown("ui_dig"));
+}
+
+// Every declared entry stands at its place, in rows of three inside the menu's frame, no two
+// overlapping; its press sets the declared kind (or leaves the one there) and opens its panel.
+TEST_F(Menus, EveryDeclaredEntryStandsAtItsPlaceAndOpensItsPanel) {
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  auto box = [](const Node& n) {
+    const Vec2 o = n.canvasOrigin();
+    const Vec2 s = n.effectiveSize();
+    return Box{o.x, o.y, o.x + s.x, o.y + s.y};
+  };
+  int entries = 0;
+  for (const PanelSpec& spec : gamePanels()) {
+    for (const MenuItem& item : spec.menu) {
+      const std::string menu = item.menu == Menu::life ? "ui_live" : "ui_computer";
+      const std::string path = menu + "/img_frame/btn_press" + std::to_string(item.place);
+      SCOPED_TRACE(path);
+      Playthrough& g = bootPlaying({{"dig_permit", 1}, {"fans_num", 100000}});
+      g.press(menu == "ui_live" ? "btn_main1" : "btn_main2");
+      Node& entry = g.node(path);
+      EXPECT_EQ(entry.find("txt").text(), item.label);
+      EXPECT_EQ(entry.sprite(), item.icon);
+      const Box e = box(entry), frame = box(g.node(menu + "/img_frame"));
+      EXPECT_TRUE(e.x0 >= frame.x0 && e.x1 <= frame.x1 && e.y0 >= frame.y0 && e.y1 <= frame.y1);
+      for (auto& other : g.node(menu + "/img_frame").children()) {
+        if (other.get() == &entry || !other->isButton()) continue;
+        const Box b = box(*other);
+        EXPECT_FALSE(e.x0 < b.x1 && b.x0 < e.x1 && e.y0 < b.y1 && b.y0 < e.y1) << "overlaps " << other->name();
+      }
+      const std::int32_t before = WORK_CATCH + 100;  // no kind: shows whether the entry set one
+      g.app().state.game_work_type = before;
+      g.press(path);
+      EXPECT_TRUE(g.shown(spec.widget));
+      EXPECT_EQ(g.app().state.game_work_type, item.kind >= 0 ? item.kind : before);
+      ++entries;
     }
   }
-  // The indices past the entries and above the close do nothing beyond the click.
-  game.sound.take();
-  game.app().panel<UI_Live>("ui_live").btnPress(11);
-  game.app().panel<UI_Live>("ui_live").btnPress(-1);
-  game.app().panel<UI_Live>("ui_live").btnPress(9);
-  EXPECT_EQ(game.sound.take().size(), 3u);
-  EXPECT_TRUE(game.shown("ui_live"));
+  EXPECT_EQ(entries, 18);  // nine in each menu
 }
 
 TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {

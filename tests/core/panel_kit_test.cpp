@@ -5,6 +5,7 @@
 #include "core/ActivityPanel.hpp"
 #include "core/App.hpp"
 #include "core/ListView.hpp"
+#include "core/UI_Menu.hpp"
 #include "harness.hpp"
 #include "panels.hpp"
 
@@ -56,10 +57,15 @@ const char* const kExampleLayout =
     { "name": "ui_info0", "active": false, "size": [720, 1280], "children": [
       { "name": "btn_info0", "click": "btnInfo(0)", "size": [220, 80] } ] } ] })json";
 
-// 6. Its registration: class, layout, the kinds its list items carry.
-PanelRegistry withExample(std::vector<ListRoute> routes = {{UI_Example::kKind, "btnExample"}}) {
+// 6. Its registration: class, layout, the kinds its list items carry, and its entry in the life
+// menu (the tenth place, below the nine there; the entry's button is made from this).
+const MenuItem kExampleEntry = {Menu::life, 9, "柠檬水", "menu_baitan", UI_Example::kKind};
+
+PanelRegistry withExample(std::vector<ListRoute> routes = {{UI_Example::kKind, "btnExample"}},
+                          std::vector<MenuItem> menu = {kExampleEntry}) {
   PanelRegistry panels = gamePanels();
-  panels.push_back({"ui_example", "UI_Example", "ui_example.json", makePanel<UI_Example>, std::move(routes)});
+  panels.push_back(
+      {"ui_example", "UI_Example", "ui_example.json", makePanel<UI_Example>, std::move(routes), std::move(menu)});
   return panels;
 }
 
@@ -89,12 +95,12 @@ struct Kit : GameFixture {
     all.insert(all.end(), prefs.begin(), prefs.end());
     return startWith(all, o);
   }
-  // What a menu entry would do: show the panel and open it.
+  // Opened as a player opens it: the life menu, then the example's entry.
   Playthrough& open(const test::Prefs& prefs) {
     addExampleLayout(copy);
     Playthrough& g = boot(prefs);
-    g.app().widget("ui_example").setActive(true);
-    g.app().panel<UI_Example>("ui_example").openFromMenu();
+    g.press("btn_main1");
+    g.press("ui_live/btn_press9");
     return g;
   }
 };
@@ -138,13 +144,45 @@ TEST_F(Kit, YesRunsTheAnswerOnceAndReopeningHidesTheDeclaredDialogs) {
   EXPECT_FALSE(g.shown("ui_confirm"));
   g.press("ui_example/bn_close");
   EXPECT_FALSE(g.shown("ui_example"));
-  g.app().widget("ui_example").setActive(true);
-  g.app().panel<UI_Example>("ui_example").openFromMenu();
+  g.press("ui_live/btn_press9");  // the menu stayed open beneath
   EXPECT_FALSE(g.shown("ui_example/ui_info0"));
   EXPECT_EQ(test::shownItems(g, "ui_example/ui_content0").size(), 2u);
 }
 
+// The one declaration is the whole menu entry: its button at the tenth place, in the grid below
+// the other nine, saying its label over its picture; a press sets the kind and opens the panel.
+TEST_F(Kit, TheExampleEntryIsMadeFromItsDeclarationAlone) {
+  Playthrough& g = open({{"power_num", 50}});
+  EXPECT_TRUE(g.shown("ui_example"));
+  EXPECT_EQ(g.app().state.game_work_type, UI_Example::kKind);
+  EXPECT_EQ(test::shownItems(g, "ui_example/ui_content0").size(), 2u);
+  Node& entry = g.node("ui_live/img_frame/btn_press9");
+  EXPECT_EQ(entry.find("txt").text(), "柠檬水");
+  EXPECT_EQ(entry.sprite(), "menu_baitan");
+  const Node& above = g.node("ui_live/img_frame/btn_press6");  // the first of the row above
+  EXPECT_EQ(entry.position().x, above.position().x);
+  EXPECT_LT(entry.position().y + entry.size().y / 2, above.position().y - above.size().y / 2);
+  // The entry's press goes through the menu's own handler, as the shipped entries' do.
+  g.press("ui_example/bn_close");
+  g.app().state.game_work_type = WORK_FISH;
+  g.app().panel<UI_Live>("ui_live").btnPress(9);
+  EXPECT_TRUE(g.shown("ui_example"));
+  EXPECT_EQ(g.app().state.game_work_type, UI_Example::kKind);
+}
+
+// A panel class that draws the example's layout but opens from no menu.
+class UI_Plain : public Panel {
+ public:
+  explicit UI_Plain(Node& node) : Panel(node, "UI_Example") {}
+};
+
 // A registration that does not fit stops the start with a message naming what is wrong.
+PanelRegistry plainInMenu() {
+  PanelRegistry panels = gamePanels();
+  panels.push_back({"ui_example", "UI_Example", "ui_example.json", makePanel<UI_Plain>, {}, {kExampleEntry}});
+  return panels;
+}
+
 TEST_F(Kit, ARegistrationThatDoesNotFitStopsTheStartNamingIt) {
   struct Case {
     const char* what;
@@ -160,6 +198,14 @@ TEST_F(Kit, ARegistrationThatDoesNotFitStopsTheStartNamingIt) {
       {"a layout class nothing registers", gamePanels(), kExampleLayout, "ui_example: no panel class \"UI_Example\""},
       {"a layout naming another class", withExample(), otherClass,
        "ui_example is registered as panel UI_Example from ui_example.json but names the class \"UI_Other\""},
+      {"a menu place another panel has", withExample({}, {{Menu::life, 2, "柠檬水", "menu_baitan"}}), kExampleLayout,
+       "panel UI_Example: its entry \"柠檬水\" in the life menu takes place 2, which ui_fish has already"},
+      {"a menu place past the last", withExample({}, {{Menu::computer, 10, "柠檬水", "menu_baitan"}}), kExampleLayout,
+       "panel UI_Example: its entry \"柠檬水\" in the computer menu is at place 10; a menu has places 0 to 9"},
+      {"a menu place before the first", withExample({}, {{Menu::computer, -1, "柠檬水", "menu_baitan"}}),
+       kExampleLayout, "in the computer menu is at place -1"},
+      {"a menu entry to a panel that opens from no menu", plainInMenu(), kExampleLayout,
+       "panel UI_Example has an entry \"柠檬水\" in a menu but cannot be opened from one"},
   };
   for (const Case& c : cases) {
     test::DataCopy data;
