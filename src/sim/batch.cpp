@@ -300,16 +300,28 @@ Json removals(const BatchOptions& o, const Json& strategies, const BatchResult& 
     one["win_day_with"] = with;
     one["win_rate_with"] = strategies[base]["win_rate"];
     one["win_rate_without"] = without["win_rate"];
+    // a game that misses the last task's target still ends won, after the father's nights: the
+    // removal's cost may show here and not in the win day
+    one["target_reached_with"] = strategies[base]["target_reached_rate"];
+    one["target_reached_without"] = without["target_reached_rate"];
     // the same games (the same seeds) played without it: the mean of the win days' differences,
     // a game not won counted as won on the last day
     const auto a = games(base), b = games(name);
-    double sum = 0;
+    double sum = 0, squares = 0;
     for (int i = 0; i < o.games; ++i) {
       const auto day = [&](const GameRecord& g) { return g.outcome == 1 ? g.endDay : o.days; };
-      sum += day(b[i]) - day(a[i]);
+      const double d = day(b[i]) - day(a[i]);
+      sum += d;
+      squares += d * d;
     }
     const double later = o.games ? sum / o.games : 0;
     one["days_later_without"] = rounded(later);
+    // the standard error of that mean: the games part after their first different choice, so a
+    // difference of a day or two may be the luck of the seeds
+    if (o.games > 1) {
+      const double variance = std::max(0.0, (squares - o.games * later * later) / (o.games - 1));
+      one["days_later_standard_error"] = rounded(std::sqrt(variance / o.games));
+    }
     if (without["win_day"].contains("median")) {
       one["win_day_without"] = without["win_day"]["median"].get<double>();
       one["trap"] = later <= kNeutralDays;
@@ -778,7 +790,7 @@ std::string assetTable(const Json& root) {
   std::ostringstream o;
   o << "<table><tr><th>strategy</th><th>asset</th><th>bought by</th><th>bought on day</th><th>paid back (gross), "
     << "days</th><th>paid back against the work it displaced, days</th><th>share of buyers it paid back</th>"
-    << "<th>won on day with / without it</th></tr>";
+    << "<th>won on day with / without it (the same games; the target reached with / without)</th></tr>";
   for (const auto& [name, st] : strategies.items()) {
     if (name.find('-') != std::string::npos) continue;
     const Json* rem = root.contains("removal") && root["removal"].contains(name) ? &root["removal"][name] : nullptr;
@@ -808,7 +820,11 @@ std::string assetTable(const Json& root) {
         o << shaded(trap) << fmt(r["win_day_with"].get<double>()) << " / "
           << (r.contains("win_day_without") ? fmt(r["win_day_without"].get<double>()) : "-")
           << " (same games: " << (r["days_later_without"].get<double>() >= 0 ? "+" : "")
-          << fmt(r["days_later_without"].get<double>()) << " days)"
+          << fmt(r["days_later_without"].get<double>())
+          << (r.contains("days_later_standard_error") ? " ± " + fmt(r["days_later_standard_error"].get<double>())
+                                                      : std::string())
+          << " days; target reached " << fmt(rounded(100 * r["target_reached_with"].get<double>())) << "% / "
+          << fmt(rounded(100 * r["target_reached_without"].get<double>())) << "%)"
           << (trap                       ? " trap"
               : r.value("unused", false) ? " (unused)"
                                          : "")
@@ -899,8 +915,9 @@ std::string reportHtml(const std::string& json) {
     << "that skip videos.</p>" << storyPhaseTable(s) << "<h2>Assets</h2><p>Payback against the work displaced: the "
     << "asset's work less what the same power would have brought at the best work open without it; outside "
     << "10–40 days shaded. The removal test plays the same games without the asset; an asset whose removal wins "
-    << "as soon or sooner is a trap.</p>" << assetTable(j) << "<h2>Income per power point</h2>"
-    << activityChart(mainStrategies) << "</body></html>\n";
+    << "as soon or sooner (a day later at most, on average over the same seeds) is a trap; ± is the standard error "
+    << "of that mean.</p>" << assetTable(j) << "<h2>Income per power point</h2>" << activityChart(mainStrategies)
+    << "</body></html>\n";
   return o.str();
 }
 

@@ -72,7 +72,7 @@ TEST_F(Videos, TheShortVideoListShowsEachVideoWithItsPowerInRed) {
   EXPECT_TRUE(g.shown("ui_video/bn_close"));
   EXPECT_EQ(g.node("ui_video/ui_content").size().y, 490);
   const char* const titles[] = {"拍家常菜视频", "拍搞笑段子", "拍极限挑战"};
-  const char* const costs[] = {"（体力-10）", "（体力-15）", "（体力-25）"};
+  const char* const costs[] = {"（体力-10）", "（体力-15）", "（体力-20）"};
   auto items = test::shownItems(g, "ui_video/ui_content");
   ASSERT_EQ(items.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -280,15 +280,15 @@ TEST_F(Videos, ChancesShortOfAHundredLeaveDrawsBeyondThemWithNoOutcome) {
 
 // Power equal to the cost is enough; one short opens the power prompt and draws nothing.
 TEST_F(Videos, AVideoNeedsItsPowerAndEqualIsEnough) {
-  Playthrough& g = openVideos({{"power_num", 24}});
+  Playthrough& g = openVideos({{"power_num", 19}});
   g.press(item(2));
   EXPECT_TRUE(g.shown("ui_ts_power"));
-  EXPECT_EQ(power(g), 24);
+  EXPECT_EQ(power(g), 19);
   EXPECT_FALSE(g.shown("ui_video/ui_info0"));
   g.random.push({99});  // closing the prompt draws the chance of the power offer: none
   g.press("ui_ts_power/btn_power_no0");
-  g.setPref("power_num", 25);
-  g.app().state.power_num = 25;
+  g.setPref("power_num", 20);
+  g.app().state.power_num = 20;
   g.random.push({kGoodDraw, 1000});
   g.press(item(2));
   EXPECT_EQ(power(g), 0);
