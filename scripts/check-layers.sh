@@ -44,4 +44,14 @@ check panels.cpp panels.hpp -- platform/ core/ story/ activities/ panels.hpp -- 
 check game/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ -- SDL
 check scenario/* -- platform/ platform/headless/ core/ game/ scenario/ -- SDL
 check sim/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ scenario/ sim/ -- SDL
+
+# The rules name no panel, popup or part of one: a "ui_..." text in core/ is refused, as the
+# registration (src/panels.cpp) names every widget and core/ reaches them by type or by id.
+for f in core/*; do
+  [ -f "$f" ] || continue
+  while IFS=: read -r line text; do
+    echo "$f:$line: names a widget (the registration names it, core/ reaches it by type or id):$text"
+    status=1
+  done < <(grep -n '"ui_' "$f")
+done
 exit $status

@@ -16,7 +16,7 @@ case "$mode" in
   --test)
     (cd tests/web && npm ci --no-audit --no-fund)
     mkdir -p build-web/shots
-    (cd tests/web && DALANG_SITE="$PWD/../../build-web/site" DALANG_SHOTS="$PWD/../../build-web/shots" node --test --test-concurrency=1 e2e.test.js release.test.js fingers.test.js transfer.test.js)
+    (cd tests/web && DALANG_SITE="$PWD/../../build-web/site" DALANG_SHOTS="$PWD/../../build-web/shots" node --test --test-concurrency=1 e2e.test.js release.test.js fingers.test.js transfer.test.js start.test.js)
     ;;
   serve | --serve)
     exec node tests/web/serve.js build-web/site "${DALANG_WEB_PORT:-8080}"

@@ -120,4 +120,32 @@ const PanelRegistry& gamePanels() {
   return panels;
 }
 
+const ScreenNames& gameScreens() {
+  static const ScreenNames names = [] {
+    ScreenNames n;
+    auto set = [&n](Screen s, const char* widget) { n.widgets[static_cast<std::size_t>(s)] = widget; };
+    set(Screen::settings, "ui_set");
+    set(Screen::sleep, "ui_sleep");
+    set(Screen::loading, "ui_load");
+    set(Screen::message, "ui_ts_info");
+    set(Screen::message2, "ui_ts_info2");
+    set(Screen::moneyPrompt, "ui_ts_money");
+    set(Screen::powerPrompt, "ui_ts_power");
+    set(Screen::powerOffer, "ui_power_video");
+    set(Screen::repay, "ui_repay");
+    set(Screen::payoff, "ui_payoff");
+    set(Screen::ending, "ui_end");
+    set(Screen::fx, "ui_fx");
+    n.repayQuestion = "ui_info0";
+    n.repayMessage = "ui_info1";
+    n.switchOn = "ui_onoff_on";
+    n.switchOff = "ui_onoff_off";
+    n.listLayer = "ui_step0";
+    n.listContent = "ui_content0";
+    n.iconStrip = "ui_icons";
+    return n;
+  }();
+  return names;
+}
+
 }  // namespace dl

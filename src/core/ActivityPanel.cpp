@@ -6,8 +6,10 @@
 
 namespace dl {
 
-ActivityPanel::ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape)
-    : Panel(node, cls), list_(node, shape.layer, shape.content) {
+ActivityPanel::ActivityPanel(App& app, Node& node, const std::string& cls, const ActivityShape& shape)
+    : Panel(app, node, cls),
+      list_(app, node, shape.layer ? shape.layer : app.names().listLayer,
+            shape.content ? shape.content : app.names().listContent) {
   bindings_.add("btnInfo", [this](int i) { btnInfo(i); });
   bindings_.add(shape.header, [this](int i) { btnTop(i); });
   frame_ = node.tryFind("img_frame");
@@ -23,13 +25,9 @@ void ActivityPanel::presentResult(const std::string& action, const std::vector<N
   App& a = app();
   std::vector<Node*> results = extra;
   for (auto& d : dialogs_) results.push_back(d.second);
-  results.push_back(&a.widget("ui_ts_info"));
-  results.push_back(&a.widget("ui_ts_info2"));
+  results.push_back(&a.screen(Screen::message));
+  results.push_back(&a.screen(Screen::message2));
   a.present(node_.name() + "." + action, results);
-}
-
-App& ActivityPanel::app() {
-  return App::share();
 }
 
 void ActivityPanel::infoCodes(std::vector<InfoCode> codes) {
@@ -99,18 +97,21 @@ bool ActivityPanel::tryUsePower(std::int32_t cost) {
 
 void ActivityPanel::confirm(const std::string& text, std::function<void()> onYes, const std::string& noLabel,
                             const std::string& yesLabel) {
-  app().panel<UI_Confirm>("ui_confirm").ask(text, std::move(onYes), noLabel, yesLabel);
+  app().panel<UI_Confirm>().ask(text, std::move(onYes), noLabel, yesLabel);
 }
 
 // --- the video bonus of a result dialog
 
-VideoBonus::VideoBonus(Node& dialog)
-    : btn_ok(dialog.named("btn_ok")), btn_video(dialog.named("btn_video")), btn_close(dialog.named("btn_close")) {
+VideoBonus::VideoBonus(App& app, Node& dialog)
+    : btn_ok(dialog.named("btn_ok")),
+      btn_video(dialog.named("btn_video")),
+      btn_close(dialog.named("btn_close")),
+      app_(app) {
   btn_video.find("txt");
 }
 
 void VideoBonus::label() {
-  btn_video.find("txt").setText(std::to_string(App::share().state.bmob_free_bs) + "倍收入");
+  btn_video.find("txt").setText(std::to_string(app_.state.bmob_free_bs) + "倍收入");
 }
 
 void VideoBonus::showOk() {
@@ -128,7 +129,7 @@ void VideoBonus::showVideo() {
 }
 
 void VideoBonus::offerByChance() {
-  App& a = App::share();
+  App& a = app_;
   showOk();
   if (a.state.bmob_onoff != 1) return;
   if (a.services().random->range(0, 99) < a.state.bmob_rand) showVideo();
@@ -136,11 +137,11 @@ void VideoBonus::offerByChance() {
 
 void VideoBonus::offerWhenOn() {
   showOk();
-  if (App::share().state.bmob_onoff == 1) showVideo();
+  if (app_.state.bmob_onoff == 1) showVideo();
 }
 
 void VideoBonus::watch(int kind) {
-  App& a = App::share();
+  App& a = app_;
   a.stopMusic(snd::as_game);
   a.seeVideo(kind);
 }

@@ -15,9 +15,9 @@ class App;
 
 // Where a panel's list and header live, and the handler name its header buttons call.
 struct ActivityShape {
-  const char* layer = "ui_step0";       // below img_frame
-  const char* content = "ui_content0";  // unique below the layer
-  const char* header = "btnTop";        // header(0) closes the panel, header(1) steps back
+  const char* layer = nullptr;    // below img_frame; null: the registration's list layer
+  const char* content = nullptr;  // unique below the layer; null: the registration's
+  const char* header = "btnTop";  // header(0) closes the panel, header(1) steps back
 };
 
 // One code of btnInfo: the dialog it hides (or none), then the handler it runs (or none).
@@ -29,7 +29,7 @@ struct InfoCode {
 
 class ActivityPanel : public Panel, public MenuEntry {
  public:
-  ActivityPanel(Node& node, const std::string& cls, const ActivityShape& shape = {});
+  ActivityPanel(App& app, Node& node, const std::string& cls, const ActivityShape& shape = {});
 
   // Opened by its menu entry: the frame rises into place.
   void openFromMenu() override;
@@ -42,7 +42,6 @@ class ActivityPanel : public Panel, public MenuEntry {
   std::int32_t ui_step = 0;
 
  protected:
-  static App& app();
   // Declares the dialogs and the btnInfo codes; called once from the derived constructor.
   void infoCodes(std::vector<InfoCode> codes);
   // A dialog declared by the codes, by its exact path below the panel.
@@ -62,7 +61,8 @@ class ActivityPanel : public Panel, public MenuEntry {
 
   // The result the press just showed (a dialog of the panel, a message) waits for the clip
   // the action is given in the feedback data; the rule has run and saved already.
-  // The action is named after the panel's widget ("ui_fish.go"), so twins differ in data.
+  // The action is named after the panel's widget (its name, a full stop, then the action's),
+  // so twins differ in data.
   void presentResult(const std::string& action, const std::vector<Node*>& extra = {});
 
   ListView list_;
@@ -77,7 +77,7 @@ class ActivityPanel : public Panel, public MenuEntry {
 // The OK/video/close buttons of a result dialog that may offer the video bonus instead of OK.
 class VideoBonus {
  public:
-  explicit VideoBonus(Node& dialog);
+  VideoBonus(App& app, Node& dialog);
   // The video button's label, from the multiplier the rewards use.
   void label();
   // OK only, then by chance (when videos are on) the video and close buttons instead.
@@ -101,6 +101,7 @@ class VideoBonus {
   Node& btn_close;
 
  private:
+  App& app_;
   bool owed_ = false;
 };
 

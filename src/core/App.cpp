@@ -1,23 +1,28 @@
 // The controller's creation, its panels and handlers, and the frame and fixed-step hooks.
 #include "core/App.hpp"
 
-#include <stdexcept>
+#include <cxxabi.h>
+
+#include <cstdlib>
 
 #include "core/Panel.hpp"
+#include "core/UI_Confirm.hpp"
+#include "core/UI_History.hpp"
+#include "core/UI_Menu.hpp"
+#include "core/video.hpp"
 
 namespace dl {
 
-thread_local App* App::instance = nullptr;
-
 App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
-         const PanelRegistry& panels)
+         const PanelRegistry& panels, const ScreenNames& screens)
     : services_(services),
       scene_(std::move(scene)),
       layouts_(layouts),
       settings_(std::move(settings)),
-      registry_(panels) {
+      registry_(panels),
+      names_(screens),
+      video_(std::make_unique<RewardedVideo>(*this)) {
   services_.platform->setFrameRate(60);
-  instance = this;
   state.ads_game_id = settings_.ads_game_id;
   // Results offer a video only where one can be played.
   state.bmob_onoff = services_.ads->available() ? 1 : 0;
@@ -25,35 +30,30 @@ App::App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts
   state.bmob_free_bs = 3;
   try {
     requireWidgets();
+    loading_ = std::make_unique<LoadingScreen>(screen(Screen::loading));
+    prompts_ = std::make_unique<ShortagePrompts>(*this, screen(Screen::moneyPrompt), screen(Screen::powerPrompt),
+                                                 screen(Screen::powerOffer));
     makePanels();
     registerHandlers();
     bindButtons(*scene_, bindings_);
   } catch (...) {
     // A layout that does not fit leaves no controller behind.
+    changes.clear();
+    video_->clearRewards();
     listRoutes_.clear();
     panels_.clear();
-    instance = nullptr;
     throw;
   }
-  registerVideoReward(0, [this] { getFreeMoney(); });
-  registerVideoReward(6, [this] { getPowerStep(); });
-  services_.ads->initialize(state.ads_game_id, false, this);
-  ads1_isload = ads2_isload = false;
+  registerVideoReward(0, [this] { prompts_->getFreeMoney(); });
+  registerVideoReward(6, [this] { prompts_->getPowerStep(); });
+  video_->initialize();
 }
 
 App::~App() {
+  changes.clear();
+  video_->clearRewards();
   listRoutes_.clear();
   panels_.clear();
-  if (instance == this) instance = nullptr;
-}
-
-App& App::share() {
-  if (!instance) throw std::logic_error("the controller has not been created");
-  return *instance;
-}
-
-bool App::exists() {
-  return instance != nullptr;
 }
 
 MenuEntry* App::menuEntry(const std::string& name) {
@@ -76,51 +76,38 @@ Node& App::widget(const std::string& name) {
 // The main screen's own widgets, looked up once so a layout that lacks one fails at start-up;
 // the registered panels are found as they are made.
 void App::requireWidgets() {
-  const char* const names[] = {"txt_dai_kuan", "txt_name",   "txt_age",     "txt_power",   "img_power",
-                               "txt_money",    "img_task",   "btn_repay",   "ui_set",      "ui_sleep",
-                               "ui_ts_money",  "ui_ts_info", "ui_ts_info2", "ui_ts_power", "ui_power_video",
-                               "ui_end",       "ui_load",    "ui_repay",    "ui_payoff"};
+  const char* const names[] = {"txt_dai_kuan", "txt_name",  "txt_age",  "txt_power",
+                               "img_power",    "txt_money", "img_task", "btn_repay"};
   for (const char* n : names) widget(n);
-  for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) widget("img_task").find(p);
-  bar_ = {&widget("txt_dai_kuan"),
-          &widget("btn_repay"),
-          &widget("txt_money"),
-          &widget("txt_power"),
-          &widget("img_power"),
-          &widget("img_task"),
-          &widget("img_task").find("txt_task"),
-          &widget("img_task").find("btn_ok"),
-          &widget("img_task").find("txt_progress"),
-          &widget("img_day").find("txt_day"),
-          &widget("img_father"),
-          &widget("img_father").find("txt_father")};
+  for (std::size_t i = 0; i < screenNodes_.size(); ++i) screenNodes_[i] = &widget(names_.widgets[i]);
+  main_ = std::make_unique<MainScreen>(*this);
   struct Need {
-    const char* widget;
+    Screen screen;
     std::vector<const char*> children;
   };
   const Need needs[] = {
-      {"ui_set",
+      {Screen::settings,
        {"btn_press0", "btn_press1", "btn_press10", "btn_press11", "btn_press12", "btn_text0", "btn_text1",
         "btn_quick"}},
-      {"ui_sleep", {"txt_night", "txt_warn"}},
-      {"ui_load", {"txt_info"}},
-      {"ui_ts_info", {"txt_info"}},
-      {"ui_ts_info2", {"txt_info"}},
-      {"ui_ts_money", {"btn_video", "btn_ok", "btn_close", "txt_count"}},
-      {"ui_power_video", {"btn_video", "txt_num", "txt_up"}},
-      {"ui_end", {"img_end", "img_lose", "img_win", "btn_close"}},
-      {"ui_payoff", {"img_payoff", "fx_stage", "btn_ok"}},
+      {Screen::sleep, {"txt_night", "txt_warn"}},
+      {Screen::loading, {"txt_info"}},
+      {Screen::message, {"txt_info"}},
+      {Screen::message2, {"txt_info"}},
+      {Screen::moneyPrompt, {"btn_video", "btn_ok", "btn_close", "txt_count"}},
+      {Screen::powerOffer, {"btn_video", "txt_num", "txt_up"}},
+      {Screen::ending, {"img_end", "img_lose", "img_win", "btn_close"}},
+      {Screen::payoff, {"img_payoff", "fx_stage", "btn_ok"}},
   };
   for (const Need& n : needs) {
-    for (const char* child : n.children) widget(n.widget).named(child);
+    for (const char* child : n.children) screen(n.screen).named(child);
   }
-  for (const char* p : {"btn_press0", "btn_press1", "btn_quick"}) widget("ui_set").named(p).find("img");
-  for (const char* p : {"btn_text0", "btn_text1"}) widget("ui_set").named(p).find("txt");
-  widget("ui_ts_money").named("btn_video").find("txt");
-  for (const char* p : {"txt_num", "txt_up"}) widget("ui_power_video").named("btn_video").find(p);
-  for (const char* p : {"ui_info0/txt_info", "ui_info0/btn_no/txt", "ui_info0/btn_ok/txt", "ui_info1/txt_info"}) {
-    widget("ui_repay").find(p);
-  }
+  for (const char* p : {"btn_press0", "btn_press1", "btn_quick"}) screen(Screen::settings).named(p).find("img");
+  for (const char* p : {"btn_text0", "btn_text1"}) screen(Screen::settings).named(p).find("txt");
+  screen(Screen::moneyPrompt).named("btn_video").find("txt");
+  for (const char* p : {"txt_num", "txt_up"}) screen(Screen::powerOffer).named("btn_video").find(p);
+  Node& repay = screen(Screen::repay);
+  for (const char* p : {"txt_info", "btn_no/txt", "btn_ok/txt"}) repay.find(names_.repayQuestion).find(p);
+  repay.find(names_.repayMessage).find("txt_info");
 }
 
 // Every registered panel is built on its node; a layout's panel class that nothing registers,
@@ -138,18 +125,49 @@ void App::makePanels() {
   for (const PanelSpec& spec : registry_) {
     if (spec.fixedSteps) stepped_.push_back({&widget(spec.widget), panels_.at(spec.widget).get()});
   }
+  findParts();
+}
+
+// The parts the rules reach are looked up at the start, so a registration in which two panels
+// play one of them stops there.
+void App::findParts() {
+  findPanel<OpeningStory>();
+  findPanel<Night>();
+  findPanel<NightPreview>();
+  findPanel<Dialogue>();
+  findPanel<GoodsShop>();
+  findPanel<UI_Confirm>();
+  findPanel<UI_History>();
+  findPanel<UI_Live>();
+  findPanel<UI_Computer>();
+}
+
+namespace {
+
+std::string readableName(std::type_index type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string readable = status == 0 && name ? name : type.name();
+  std::free(name);
+  return readable;
+}
+
+}  // namespace
+
+std::string App::partName(std::type_index type) {
+  return readableName(type);
 }
 
 void App::makePanel(const PanelSpec& spec) {
   Node& node = widget(spec.widget);
-  const std::string& origin = node.origin();  // "ui_catch.json" or "ui_catch.json (include ...)"
+  const std::string& origin = node.origin();  // the layout's file, alone or with "(include ...)"
   const std::string layout = spec.layout;
   const bool fromLayout = origin == layout || origin.rfind(layout + " ", 0) == 0;
   if (node.panelClass() != spec.cls || !fromLayout) {
     throw LayoutError("layout " + node.origin() + ": " + node.path() + " is registered as panel " + spec.cls +
                       " from " + spec.layout + " but names the class \"" + node.panelClass() + "\"");
   }
-  panels_[spec.widget] = spec.make(node);
+  panels_[spec.widget] = spec.make(*this, node);
 }
 
 // A list item of a routed kind must reach a handler, or its press would do nothing; a panel
@@ -179,15 +197,23 @@ void App::routeListItem(std::int32_t kind, std::int32_t index) {
   if (at != listRoutes_.end()) (*at->second)(index);
 }
 
-void App::notifyDataChanged(const std::string& name) {
-  auto it = panels_.find(name);
-  if (it == panels_.end()) return;
-  if (auto* listener = dynamic_cast<DataListener*>(it->second.get())) listener->onDataChanged();
-}
-
-NightPreview* App::nightPreview() {
-  auto it = panels_.find("ui_result");
-  return it == panels_.end() ? nullptr : dynamic_cast<NightPreview*>(it->second.get());
+// Looked up in registration order once per type; the panels never change after the start.
+const App::TypedPanel& App::typedPanel(std::type_index type, void* (*cast)(Panel&)) {
+  if (auto it = typed_.find(type); it != typed_.end()) return it->second;
+  TypedPanel found;
+  const char* foundWidget = nullptr;
+  for (const PanelSpec& spec : registry_) {
+    Panel& p = *panels_.at(spec.widget);
+    void* as = cast(p);
+    if (!as) continue;
+    if (found.panel) {
+      throw LayoutError(std::string("panels ") + foundWidget + " and " + spec.widget + " are both a " +
+                        readableName(type) + ": the game reaches one of each");
+    }
+    found = {&p, as};
+    foundWidget = spec.widget;
+  }
+  return typed_.emplace(type, found).first->second;
 }
 
 void App::resumePanels() {
@@ -196,14 +222,10 @@ void App::resumePanels() {
   }
 }
 
-// Every panel and popup ("ui_...") starts hidden unless its registration says otherwise.
+// Every panel and screen starts hidden unless its registration says otherwise.
 void App::hidePanelsAtStart() {
-  for (auto& c : scene_->children()) {
-    if (c->name().rfind("ui_", 0) == 0) c->setActive(false);
-  }
-  for (const PanelSpec& spec : registry_) {
-    if (!spec.hiddenAtStart) widget(spec.widget).setActive(true);
-  }
+  for (Node* s : screenNodes_) s->setActive(false);
+  for (const PanelSpec& spec : registry_) widget(spec.widget).setActive(!spec.hiddenAtStart);
 }
 
 void App::registerHandlers() {
@@ -228,7 +250,7 @@ void App::registerHandlers() {
 }
 
 void App::start() {
-  widget("ui_load").setActive(true);
+  loading_->show();
   readCSV();
 }
 

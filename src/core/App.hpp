@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -13,9 +16,14 @@
 #include "core/game_state.hpp"
 #include "core/general.hpp"
 #include "core/icons.hpp"
+#include "core/loading.hpp"
+#include "core/main_screen.hpp"
+#include "core/money_prompts.hpp"
 #include "core/panel_registry.hpp"
+#include "core/screens.hpp"
 #include "core/settings.hpp"
 #include "core/table_schema.hpp"
+#include "core/video.hpp"
 #include "platform/layout.hpp"
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
@@ -25,7 +33,6 @@ namespace dl {
 
 class Panel;
 class MenuEntry;
-class UI_Cg;
 
 // Sound sources by name.
 namespace snd {
@@ -41,19 +48,15 @@ inline const std::string as_speed_up = "as_speed_up";
 inline const std::string as_zhui = "as_zhui";
 }  // namespace snd
 
-class App : public AdsListener {
+class App {
  public:
-  // Creation: frame rate, the single instance, the video switches, tweens and adverts.
+  // Creation: frame rate, the video switches, tweens and adverts. Each panel is handed this
+  // controller when it is made; nothing reaches it through a global.
   App(const Services& services, std::unique_ptr<Node> scene, Layouts& layouts, Settings settings,
-      const PanelRegistry& panels);
-  ~App() override;
+      const PanelRegistry& panels, const ScreenNames& screens);
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-
-  static App& share();
-  static bool exists();
-  // Made on another thread: this one is the controller of the calling thread from now on.
-  void adoptThread() { instance = this; }
 
   // Before the first frame: the loading screen and the start of the loading task.
   void start();
@@ -131,7 +134,7 @@ class App : public AdsListener {
   void usePower(std::int32_t num);
   std::int32_t maxPower();
 
-  // --- early repayment and the shortage prompts
+  // --- early repayment, and the shortage prompts (core/money_prompts.hpp)
   void btnRepay(int index);
   void btnRepay_ok(int index);
   void makeMoney_no();
@@ -159,7 +162,9 @@ class App : public AdsListener {
   void makeTS_ex(const std::string& t_str, int color_index);
   void btnTS_ex(int index);
 
-  // --- rewarded video; panels register the reward of their kind
+  // --- rewarded video (core/video.hpp), which also hears the advertising service; panels
+  // register the reward of their kind
+  RewardedVideo& rewardedVideo() { return *video_; }
   void registerVideoReward(int kind, std::function<void()> reward);
   void seeVideo(int index);
   void ShowRewardBasedVideo(int index);
@@ -167,14 +172,6 @@ class App : public AdsListener {
   void showInterstitial();
   void seeVideoSuccess();
   void seeVideoWarn(const std::string& t_str);
-  void onAdsInitialized() override;
-  void onAdsInitFailed(const std::string& error, const std::string& message) override;
-  void onAdLoaded(const std::string& placement) override;
-  void onAdLoadFailed(const std::string& placement, const std::string& error, const std::string& message) override;
-  void onAdShowComplete(const std::string& placement, AdCompletion completion) override;
-  void onAdShowFailed(const std::string& placement, const std::string& error, const std::string& message) override;
-  void onAdShowStart(const std::string& placement) override;
-  void onAdShowClick(const std::string& placement) override;
 
   // --- day cycle, endings and tasks
   void resetDay();
@@ -193,6 +190,8 @@ class App : public AdsListener {
   void refrushTask();
   // The day of unemployment and, in the final task, the father's days left.
   void refrushDay();
+  MainScreen& mainScreen() { return *main_; }
+  LoadingScreen& loadingScreen() { return *loading_; }
   void btnTask(int index);
 
   // --- persistence
@@ -215,11 +214,36 @@ class App : public AdsListener {
 
   // --- scene
   Node& root() { return *scene_; }
-  Node& widget(const std::string& name);  // a panel or main-screen widget under the root
+  Node& widget(const std::string& name);  // a main-screen widget under the root, by its name
+  // One of the controller's own screens, found at the start.
+  Node& screen(Screen s) { return *screenNodes_[static_cast<std::size_t>(s)]; }
+  // The names the registration gives the screens and the parts the controller reaches in them.
+  const ScreenNames& names() const { return names_; }
   Layouts& layouts() { return layouts_; }
+  // The one registered panel that is a T (its class, or a part such as Dialogue), or null while
+  // none is. Two panels that both are a T stop the game at the first lookup, naming both.
   template <class T>
-  T& panel(const std::string& name) {
-    return dynamic_cast<T&>(*panels_.at(name));
+  T* findPanel() {
+    return static_cast<T*>(typedPanel(typeid(T), &castTo<T>).as);
+  }
+  // The same panel where the game cannot go on without it.
+  template <class T>
+  T& panel() {
+    T* p = findPanel<T>();
+    if (!p) throw std::logic_error("no registered panel is a " + partName(typeid(T)));
+    return *p;
+  }
+  // Its widget under the root.
+  template <class T>
+  Node& panelNode() {
+    panel<T>();
+    return typedPanel(typeid(T), &castTo<T>).panel->node();
+  }
+  // Its widget shown; the panel comes back to be started.
+  template <class T>
+  T& showPanel() {
+    panelNode<T>().setActive(true);
+    return panel<T>();
   }
   // The panel a menu entry opens, or null while that panel is not in the game.
   MenuEntry* menuEntry(const std::string& name);
@@ -227,8 +251,8 @@ class App : public AdsListener {
   const PanelRegistry& registry() const { return registry_; }
   // Hands a list item's index to the handler its kind is routed to.
   void routeListItem(std::int32_t kind, std::int32_t index);
-  // Tells a panel that data it shows may have changed; nothing when it does not listen.
-  void notifyDataChanged(const std::string& name);
+  // What a rule changed for panels other than its own: they subscribe, the rule publishes.
+  DataChanges changes;
   const Services& services() const { return services_; }
   // The picture of a fish, insect, good or mined thing by its data row in its table. The data
   // folder's pictures stay as they are while the game runs, so each thing's pick is kept.
@@ -245,18 +269,10 @@ class App : public AdsListener {
   std::string filepath;
   std::int32_t success_repay_index = 0;
   std::int32_t end_state = 0;
-  std::int32_t video_index = 0;
   std::int32_t read_talk_index = 0;
-  bool ads1_isload = false;
-  bool ads2_isload = false;
-  // The advertising service said it could not start or load the video (the network, mostly).
-  bool ads_trouble = false;
 
  private:
-  void videoNotReadyYet();
   void showRepayMessage(int k);
-  void getFreeMoney();
-  void getPowerStep();
   void requireWidgets();
   void makePanels();
   void makePanel(const PanelSpec& spec);
@@ -264,7 +280,6 @@ class App : public AdsListener {
   void indexRoutes(const PanelSpec& spec);
   void hidePanelsAtStart();
   void resumePanels();
-  NightPreview* nightPreview();
   void registerHandlers();
   void readCSV_path();
   void readData_talk(const std::string& file, const FileReply& reply);
@@ -285,7 +300,26 @@ class App : public AdsListener {
   Settings settings_;
   Bindings bindings_{"App"};
   const PanelRegistry& registry_;
+  ScreenNames names_;
+  std::array<Node*, static_cast<std::size_t>(Screen::count)> screenNodes_{};
+  std::unique_ptr<RewardedVideo> video_;
+  std::unique_ptr<ShortagePrompts> prompts_;  // made once its widgets are found
+  std::unique_ptr<MainScreen> main_;
+  std::unique_ptr<LoadingScreen> loading_;
   std::map<std::string, std::unique_ptr<Panel>> panels_;
+  // The panel found for each type asked for, and the panel as that type.
+  struct TypedPanel {
+    Panel* panel = nullptr;
+    void* as = nullptr;
+  };
+  template <class T>
+  static void* castTo(Panel& p) {
+    return dynamic_cast<T*>(&p);
+  }
+  const TypedPanel& typedPanel(std::type_index type, void* (*cast)(Panel&));
+  static std::string partName(std::type_index type);
+  void findParts();
+  std::map<std::type_index, TypedPanel> typed_;
   // Each routed kind's handler, found once the panels are made.
   std::map<std::int32_t, const Bindings::Handler*> listRoutes_;
   // The panels that take fixed steps while shown, in registration order, with their widgets.
@@ -297,29 +331,6 @@ class App : public AdsListener {
 
   void countTop();
   void useFxLayer(int change);
-  // The top bar's money and power while a result is held or counted.
-  struct TopShown {
-    std::int32_t money = 0;
-    std::int32_t power = 0;
-    bool held = false;
-  };
-  TopShown top_;
-  // The top bar's and the task banner's nodes, redrawn after nearly every press.
-  struct TopBar {
-    Node* txt_dai_kuan;
-    Node* btn_repay;
-    Node* txt_money;
-    Node* txt_power;
-    Node* img_power;
-    Node* img_task;
-    Node* txt_task;
-    Node* btn_task_ok;
-    Node* txt_progress;
-    Node* txt_day;
-    Node* img_father;
-    Node* txt_father;
-  };
-  TopBar bar_{};
   std::int32_t stepMoney_ = 0;
   std::int32_t stepPower_ = 0;
   int fxUsers_ = 0;
@@ -331,13 +342,9 @@ class App : public AdsListener {
   std::map<std::string, FileReply> talk_replies_;  // their replies by file
   bool loaded_ = false;
   std::string load_error_;
-  std::map<int, std::function<void()>> videoRewards_;
   IconPicker icons_;
   // The pictures picked so far, by the family's prefix and the data row.
   std::map<std::pair<const char*, int>, std::string> thingIcons_;
-
-  // One live controller per thread: the simulator plays a game on each core, each its own App.
-  static thread_local App* instance;
 };
 
 }  // namespace dl

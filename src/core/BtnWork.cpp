@@ -7,7 +7,7 @@ namespace dl {
 
 // The fields are read before the call: the panel may rebuild the list this item is in.
 void BtnWork::btnPress() {
-  App& app = App::share();
+  App& app = *app_;
   app.clickSound();
   const std::int32_t type = btn_type;
   const std::int32_t index = btn_index;

@@ -8,8 +8,12 @@
 
 namespace dl {
 
+class App;
+
+// Made by the list for the controller whose panels the press reaches.
 class BtnWork : public Component {
  public:
+  explicit BtnWork(App& app) : app_(&app) {}
   void init(std::int32_t type, std::int32_t index) {
     btn_type = type;
     btn_index = index;
@@ -19,6 +23,9 @@ class BtnWork : public Component {
 
   std::int32_t btn_type = 0;
   std::int32_t btn_index = 0;
+
+ private:
+  App* app_;
 };
 
 }  // namespace dl

@@ -15,7 +15,6 @@ const std::string kRowTag = "btn_work";        // what the rows of a list are ta
 const std::string kDroppedTag = "~list_drop";  // a row or picture about to be removed
 const std::string kName = "txt0";
 const std::string kDetail = "txt1";
-const std::string kStrip = "ui_icons";
 const std::string kIconModel = "img_icon";
 
 // A direct child by name, or null; without building the path strings a find takes.
@@ -95,10 +94,10 @@ bool restorePart(Node& n, const Node& p, const Node* strip, bool ownName = false
 }
 
 // The row itself carries its component, binding and handler, which the list sets anew.
-bool restoreRow(Node& row, const Node& proto) {
+bool restoreRow(Node& row, const Node& proto, const std::string& stripName) {
   if (row.name() != proto.name() || !sameKind(row, proto, true) || !row.componentAs<BtnWork>()) return false;
   if (row.children().size() != proto.children().size()) return false;
-  const Node* strip = childNamed(row, kStrip);
+  const Node* strip = childNamed(row, stripName);
   for (std::size_t i = 0; i < proto.children().size(); ++i) {
     if (!restorePart(*row.children()[i], *proto.children()[i], strip)) return false;
   }
@@ -120,8 +119,9 @@ void dropChildrenFrom(Node& parent, std::size_t from) {
 
 // The strip's hidden img_icon is the model: one copy per picture, side by side from its place.
 // The copies a reused row already has are rewritten; the rest are made or removed.
-void showIcons(Node& item, const Node* protoStrip, const std::vector<std::string>& icons) {
-  Node* strip = childNamed(item, kStrip);
+void showIcons(Node& item, const std::string& stripName, const Node* protoStrip,
+               const std::vector<std::string>& icons) {
+  Node* strip = childNamed(item, stripName);
   if (!strip) return;
   const std::size_t own = protoStrip ? protoStrip->children().size() : strip->children().size();
   if (icons.empty()) {
@@ -154,12 +154,13 @@ float rowY(const ListShape& shape, std::size_t i) {
 
 }  // namespace
 
-ListView::ListView(Node& panel, const std::string& layerName, const std::string& contentName)
+ListView::ListView(App& app, Node& panel, const std::string& layerName, const std::string& contentName)
     : layer(panel.find("img_frame/" + layerName)),
       content(layer.named(contentName)),
       txt_name(panel.find("img_frame/txt_name")),
       bn_back(panel.find("img_frame/bn_back")),
       bn_close(panel.find("img_frame/bn_close")),
+      app_(app),
       protos_(std::make_unique<Node>()) {
   for (auto& c : layer.children()) {
     if (c->name().starts_with("txt_empty")) empty_lines_.push_back(c.get());
@@ -176,7 +177,7 @@ Node& ListView::proto(const std::string& templ) {
     if (c->name() == templ) return *c->children().front();
   }
   Node* holder = protos_->addChild(std::make_unique<Node>(templ));
-  return App::share().layouts().instantiate(templ, *holder);
+  return app_.layouts().instantiate(templ, *holder);
 }
 
 bool ListView::untouchedSinceFill(std::size_t at, const Node& row) const {
@@ -198,7 +199,7 @@ std::vector<ListView::KeptRow> ListView::keepRows(const std::string& templ, std:
     const Node& p = proto(templ);
     for (std::size_t i = first; i < kids.size() && rows.size() < wanted && fits; ++i) {
       const bool untouched = untouchedSinceFill(rows.size(), *kids[i]);
-      fits = untouched || restoreRow(*kids[i], p);
+      fits = untouched || restoreRow(*kids[i], p, app_.names().iconStrip);
       rows.push_back({kids[i].get(), untouched});
     }
   }
@@ -212,8 +213,8 @@ std::vector<ListView::KeptRow> ListView::keepRows(const std::string& templ, std:
 }
 
 Node& ListView::makeRow(const std::string& templ) {
-  Node& node = App::share().layouts().instantiate(templ, content);
-  auto work = std::make_unique<BtnWork>();
+  Node& node = app_.layouts().instantiate(templ, content);
+  auto work = std::make_unique<BtnWork>(app_);
   BtnWork* press = work.get();
   node.setComponent(std::move(work));
   node.setBinding("BtnWork.btnPress");
@@ -230,8 +231,8 @@ void ListView::fillRow(Node& node, const ListShape& shape, std::size_t i, const 
   Node& txt1 = part(node, kDetail);
   txt1.setText(item.txt1);
   txt1.setTextColor(item.txt1Red ? Color{255, 0, 0, 255} : Color{0, 0, 0, 255});
-  const Node* protoStrip = reused ? childNamed(proto(shape.templ), kStrip) : nullptr;
-  showIcons(node, protoStrip, item.icons);
+  const Node* protoStrip = reused ? childNamed(proto(shape.templ), app_.names().iconStrip) : nullptr;
+  showIcons(node, app_.names().iconStrip, protoStrip, item.icons);
 }
 
 void ListView::remember(std::size_t at, Node& node, float y, const ListItem& item) {

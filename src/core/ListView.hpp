@@ -11,6 +11,8 @@
 
 namespace dl {
 
+class App;
+
 struct ListItem {
   int kind;
   int index;
@@ -37,8 +39,8 @@ inline const ListShape kPlaceItems{"pre/btn_place", -80, 160, 500};
 // buttons and the layer sit in img_frame; the content area is the only one of its name.
 class ListView {
  public:
-  // layer: "ui_step0" or "ui_layer"; content: "ui_content0" or "ui_content".
-  ListView(Node& panel, const std::string& layer, const std::string& content);
+  // layer and content: the names the panel's layout gives its list's layer and content area.
+  ListView(App& app, Node& panel, const std::string& layer, const std::string& content);
 
   // Shows the layer, removes the old items, and unless a sub-view is open (step != 0) puts
   // the title and the items in, scrolled to the top. A list with no item says so in the
@@ -76,6 +78,7 @@ class ListView {
   void fillRow(Node& node, const ListShape& shape, std::size_t i, const ListItem& item, bool reused);
   void remember(std::size_t at, Node& node, float y, const ListItem& item);
 
+  App& app_;
   std::vector<Node*> empty_lines_;  // the layer's "txt_empty..." lines
   std::unique_ptr<Node> protos_;    // one untouched copy of each template the list has used
   std::string rowsTempl_;           // the template of the rows the list shows now

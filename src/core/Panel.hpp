@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,25 @@
 
 namespace dl {
 
+class App;
+
+// A panel is handed the controller it belongs to when it is made, and keeps it.
 class Panel {
  public:
-  Panel(Node& node, const std::string& cls) : node_(node), bindings_(cls) { node.setBindings(&bindings_); }
+  Panel(App& app, Node& node, const std::string& cls) : app_(app), node_(node), bindings_(cls) {
+    node.setBindings(&bindings_);
+  }
   virtual ~Panel() { node_.setBindings(nullptr); }
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
   Node& node() { return node_; }
+  App& app() const { return app_; }
   Bindings& bindings() { return bindings_; }
   // Called on every fixed step while the panel is shown, when its registration asks for it.
   virtual void onFixedStep(float /*dt*/) {}
 
  protected:
+  App& app_;
   Node& node_;
   Bindings bindings_;
 };
@@ -32,7 +40,10 @@ class MenuEntry {
   virtual void openFromMenu() = 0;
 };
 
-// A panel the controller shows and starts by name: the opening story, the night, the menus.
+// The parts below are each played by one panel of the registration, which the controller and
+// other panels reach by the part's type (App::panel<Dialogue>()), never by a widget's name.
+
+// A panel that is opened and then started: the menus, the record of savings.
 class Openable {
  public:
   virtual ~Openable() = default;
@@ -72,6 +83,27 @@ class NightPreview {
   virtual bool fatherDaysLeft(std::int32_t& days) = 0;
 };
 
+// The night itself, which the sleep question opens.
+class Night : public NightPreview {
+ public:
+  virtual void init() = 0;
+};
+
+// The opening story of a new game.
+class OpeningStory {
+ public:
+  virtual ~OpeningStory() = default;
+  virtual void init() = 0;
+};
+
+// The shop as other panels open it: in its buying list, above whatever is shown (the stall
+// sends the player to buy ingredients).
+class GoodsShop {
+ public:
+  virtual ~GoodsShop() = default;
+  virtual void openToBuy() = 0;
+};
+
 // The dialogue panel, which the controller starts at a line or after loading a file.
 class Dialogue {
  public:
@@ -80,12 +112,28 @@ class Dialogue {
   virtual void startTalk() = 0;
 };
 
-// What a panel offers other panels when the data it shows may have changed (the shop tells
-// the stall its ingredients changed).
-class DataListener {
+// What a rule changed that panels other than its own show.
+enum class DataChange {
+  ingredients,  // the stall's ingredients were bought
+};
+
+// A rule publishes what it changed; each panel that shows it subscribed when it was made.
+class DataChanges {
  public:
-  virtual ~DataListener() = default;
-  virtual void onDataChanged() = 0;
+  void subscribe(DataChange what, std::function<void()> listener) { listeners_.push_back({what, std::move(listener)}); }
+  void publish(DataChange what) {
+    for (auto& l : listeners_) {
+      if (l.what == what) l.run();
+    }
+  }
+  void clear() { listeners_.clear(); }
+
+ private:
+  struct Listener {
+    DataChange what;
+    std::function<void()> run;
+  };
+  std::vector<Listener> listeners_;
 };
 
 }  // namespace dl

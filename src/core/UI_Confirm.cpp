@@ -5,8 +5,8 @@
 
 namespace dl {
 
-UI_Confirm::UI_Confirm(Node& node)
-    : Panel(node, "UI_Confirm"),
+UI_Confirm::UI_Confirm(App& app, Node& node)
+    : Panel(app, node, "UI_Confirm"),
       txt_info(node.find("img_frame/txt_info")),
       no_txt(node.find("img_frame/btn_no/txt")),
       yes_txt(node.find("img_frame/btn_yes/txt")),
@@ -26,7 +26,7 @@ void UI_Confirm::ask(const std::string& text, std::function<void()> onYes, const
 
 // The answer is taken before running it, so onYes may ask again.
 void UI_Confirm::btnConfirm(int index) {
-  App::share().clickSound();
+  app_.clickSound();
   node_.setActive(false);
   std::function<void()> yes = std::move(onYes_);
   onYes_ = nullptr;

@@ -10,7 +10,7 @@ namespace dl {
 
 class UI_Confirm : public Panel {
  public:
-  explicit UI_Confirm(Node& node);
+  UI_Confirm(App& app, Node& node);
   // Empty labels keep the layout's own "no" and "yes" texts.
   void ask(const std::string& text, std::function<void()> onYes, const std::string& noLabel = "",
            const std::string& yesLabel = "");

@@ -44,8 +44,8 @@ std::string axisMoney(std::int64_t yuan) {
   return s + "万";
 }
 
-UI_History::UI_History(Node& node)
-    : Panel(node, "UI_History"),
+UI_History::UI_History(App& app, Node& node)
+    : Panel(app, node, "UI_History"),
       plot_(node.named("img_plot")),
       grid_(plot_.named("grid")),
       line_axis_(plot_.named("line_axis")),
@@ -66,11 +66,11 @@ void UI_History::init() {
   line_grid_.setActive(false);
   txt_tick_x_.setActive(false);
   txt_tick_y_.setActive(false);
-  drawChart(App::share().history());
+  drawChart(app_.history());
 }
 
 void UI_History::btnHistory(int index) {
-  App::share().clickSound();
+  app_.clickSound();
   if (index == 0) node_.setActive(false);
 }
 

@@ -18,7 +18,7 @@ std::string axisMoney(std::int64_t yuan);
 
 class UI_History : public Panel, public Openable {
  public:
-  explicit UI_History(Node& node);
+  UI_History(App& app, Node& node);
   // Reads the record and draws it: every day since the first kept.
   void init() override;
   void btnHistory(int index);  // 0 closes

@@ -20,7 +20,7 @@ const char* menuName(Menu menu) {
 
 }  // namespace
 
-MenuPanel::MenuPanel(Node& node, const std::string& cls, Menu menu) : Panel(node, cls) {
+MenuPanel::MenuPanel(App& app, Node& node, const std::string& cls, Menu menu) : Panel(app, node, cls) {
   bindings_.add("btnPress", [this](int i) { btnPress(i); });
   node.named("btn_press10");
   makeEntries(menu);
@@ -29,7 +29,7 @@ MenuPanel::MenuPanel(Node& node, const std::string& cls, Menu menu) : Panel(node
 // Each declared entry is the template at its place, named and bound by the place; two panels
 // claiming one place, or a place past the last, stop the start naming them.
 void MenuPanel::makeEntries(Menu menu) {
-  App& app = App::share();
+  App& app = app_;
   const MenuItem* items[kPlaces] = {};
   for (const PanelSpec& spec : app.registry()) {
     for (const MenuItem& item : spec.menu) {
@@ -55,7 +55,7 @@ void MenuPanel::makeEntries(Menu menu) {
 }
 
 void MenuPanel::makeButton(Node& frame, int place, const MenuItem& item) {
-  Node& button = App::share().layouts().instantiate("pre/menu_entry", frame);
+  Node& button = app_.layouts().instantiate("pre/menu_entry", frame);
   button.setName("btn_press" + std::to_string(place));
   button.setBinding("btnPress(" + std::to_string(place) + ")");
   button.setPosition({kFirstPlace.x + kPitch.x * static_cast<float>(place % kColumns),
@@ -67,14 +67,19 @@ void MenuPanel::makeButton(Node& frame, int place, const MenuItem& item) {
 MenuPanel::Target& MenuPanel::target(int place) {
   Target& t = targets_[place];
   if (!t.panel) {
-    App& app = App::share();
+    App& app = app_;
     t = {app.menuEntry(entries_[place].panel), &app.widget(entries_[place].panel)};
   }
   return t;
 }
 
+Node* MenuPanel::entryPanel(int place) {
+  if (place < 0 || place >= kPlaces || !entries_[place].panel) return nullptr;
+  return target(place).panel;
+}
+
 void MenuPanel::btnPress(int index) {
-  App& app = App::share();
+  App& app = app_;
   app.clickSound();
   if (index == kClose) {
     app.refrushTask();
@@ -91,12 +96,12 @@ void MenuPanel::btnPress(int index) {
   t.entry->openFromMenu();
 }
 
-UI_Live::UI_Live(Node& node) : MenuPanel(node, "UI_Live", Menu::life) {}
+UI_Live::UI_Live(App& app, Node& node) : MenuPanel(app, node, "UI_Live", Menu::life) {}
 
-UI_Computer::UI_Computer(Node& node) : MenuPanel(node, "UI_Computer", Menu::computer) {}
+UI_Computer::UI_Computer(App& app, Node& node) : MenuPanel(app, node, "UI_Computer", Menu::computer) {}
 
 void UI_Computer::init() {
-  App::share().widget("ui_work").setActive(false);
+  if (Node* stocks = entryPanel(0)) stocks->setActive(false);  // the first place trades stocks
 }
 
 }  // namespace dl

@@ -13,10 +13,14 @@ namespace dl {
 // menu, each made from the entry template at its place.
 class MenuPanel : public Panel {
  public:
-  MenuPanel(Node& node, const std::string& cls, Menu menu);
+  MenuPanel(App& app, Node& node, const std::string& cls, Menu menu);
   void btnPress(int index);
 
   static constexpr int kPlaces = 10;  // btn_press0 .. btn_press9; btn_press10 closes
+
+ protected:
+  // The widget of the panel at a place, or null where no panel declares it.
+  Node* entryPanel(int place);
 
  private:
   struct Entry {
@@ -38,13 +42,13 @@ class MenuPanel : public Panel {
 
 class UI_Live : public MenuPanel, public Openable {
  public:
-  explicit UI_Live(Node& node);
+  UI_Live(App& app, Node& node);
   void init() override {}
 };
 
 class UI_Computer : public MenuPanel, public Openable {
  public:
-  explicit UI_Computer(Node& node);
+  UI_Computer(App& app, Node& node);
   void init() override;
 };
 

@@ -37,11 +37,11 @@ std::string amountText(std::int64_t least, std::int64_t most) {
 }  // namespace
 
 void App::refrushSleep() {
-  Node& sleep = widget("ui_sleep");
+  Node& sleep = screen(Screen::sleep);
   Node& night = sleep.named("txt_night");
   Node& warn = sleep.named("txt_warn");
   warn.setActive(false);
-  NightPreview* preview = nightPreview();
+  NightPreview* preview = findPanel<NightPreview>();
   if (!preview) {
     night.setText("");
     return;
@@ -69,18 +69,17 @@ void App::refrushSleep() {
 void App::btnSleep(int index) {
   clickSound();
   if (index == 1) {
-    widget("ui_sleep").setActive(false);
-    widget("ui_result").setActive(true);
-    panel<Openable>("ui_result").init();
+    screen(Screen::sleep).setActive(false);
+    showPanel<Night>().init();
   } else if (index == 0) {
-    widget("ui_sleep").setActive(false);
+    screen(Screen::sleep).setActive(false);
   }
 }
 
 void App::dealEnd(int index) {
   playEffect(snd::as_gameover);
   end_state = index;
-  Node& end = widget("ui_end");
+  Node& end = screen(Screen::ending);
   if (index == 0) {
     end.setActive(true);
     end.find("btn_close").setActive(false);
@@ -99,7 +98,7 @@ void App::dealEnd(int index) {
 // The clip plays on the scene's own stage; its button shows once the clip is over.
 void App::makePayoff() {
   playEffect(snd::as_win);
-  Node& scene = widget("ui_payoff");
+  Node& scene = screen(Screen::payoff);
   scene.setActive(true);
   Node& btn_ok = scene.named("btn_ok");
   btn_ok.setActive(false);
@@ -107,19 +106,19 @@ void App::makePayoff() {
     btn_ok.setActive(true);
     return;
   }
-  services_.feedback->play(scene.named("fx_stage"), "ui_payoff.show", [&btn_ok] { btn_ok.setActive(true); });
+  services_.feedback->play(scene.named("fx_stage"), scene.name() + ".show", [&btn_ok] { btn_ok.setActive(true); });
 }
 
 void App::btnPayoff(int index) {
   clickSound();
   if (index != 0) return;
-  widget("ui_payoff").setActive(false);
+  screen(Screen::payoff).setActive(false);
   if (state.task_index == 14) dealEnd(1);
 }
 
 void App::btnEnd(int index) {
   clickSound();
-  Node& end = widget("ui_end");
+  Node& end = screen(Screen::ending);
   if (index == 0) {
     end.find("btn_close").setActive(true);
     end.find("img_win").setActive(false);

@@ -21,7 +21,7 @@ std::int32_t between(std::int32_t from, std::int32_t to, float t) {
 }  // namespace
 
 void App::stepEnded() {
-  if (top_.held) return;
+  if (main_->top.held) return;
   stepMoney_ = state.total_money;
   stepPower_ = state.power_num;
 }
@@ -29,7 +29,7 @@ void App::stepEnded() {
 // The layer covers the screen while anything of it shows, so nothing beneath takes a press.
 void App::useFxLayer(int change) {
   fxUsers_ = std::max(0, fxUsers_ + change);
-  widget("ui_fx").setActive(fxUsers_ > 0);
+  screen(Screen::fx).setActive(fxUsers_ > 0);
 }
 
 void App::present(const std::string& action, const std::vector<Node*>& results) {
@@ -42,11 +42,11 @@ void App::present(const std::string& action, const std::vector<Node*>& results) 
       held.push_back(n);
     }
   }
-  if (!top_.held) top_ = {stepMoney_, stepPower_, true};
+  if (!main_->top.held) main_->top = {stepMoney_, stepPower_, true};
   refrushTop();
   refrushPower();
   useFxLayer(1);
-  f->play(widget("ui_fx").find("fx_stage"), action, [this, held] {
+  f->play(screen(Screen::fx).find("fx_stage"), action, [this, held] {
     useFxLayer(-1);
     for (Node* n : held) n->setActive(true);
     countTop();
@@ -55,19 +55,19 @@ void App::present(const std::string& action, const std::vector<Node*>& results) 
 
 // Lands on the exact money and power of the state on its last step, or when settled.
 void App::countTop() {
-  const TopShown from = top_;
+  const MainScreen::TopShown from = main_->top;
   const std::int32_t toMoney = state.total_money;
   const std::int32_t toPower = state.power_num;
   services_.feedback->run(
       kCountSteps,
       [this, from, toMoney, toPower](float t) {
-        top_.money = between(from.money, toMoney, t);
-        top_.power = between(from.power, toPower, t);
+        main_->top.money = between(from.money, toMoney, t);
+        main_->top.power = between(from.power, toPower, t);
         refrushTop();
         refrushPower();
       },
       [this] {
-        top_.held = false;
+        main_->top.held = false;
         refrushTop();
         refrushPower();
         stepEnded();
@@ -87,7 +87,7 @@ void App::slideIn(Node& frame, Vec2 home) {
 void App::slideOut(Node& frame) {
   Feedback* f = services_.feedback;
   if (!f || f->instant()) return;
-  Node& stage = widget("ui_fx").find("fx_stage");
+  Node& stage = screen(Screen::fx).find("fx_stage");
   const std::string tag = "fx_closing" + std::to_string(++ghostsMade_);
   std::unique_ptr<Node> copy = frame.cloneTree();
   copy->setName("fx_closing");

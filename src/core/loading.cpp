@@ -153,18 +153,14 @@ void App::readDialogueStep(const std::string& file, const FileReply& reply) {
 void App::finishLoading() {
   if (load_state_ != kLoadedTables || dialogues_waiting_ > 0 || !load_error_.empty() || loaded_) return;
   loaded_ = true;
-  widget("ui_load").setActive(false);
+  loading_->hide();
   startGame();
 }
 
 void App::failLoading(const std::string& message) {
   load_error_ = message;
   services_.log->error("data error: " + message);
-  Node& load = widget("ui_load");
-  load.setActive(true);
-  Node& info = load.find("txt_info");
-  info.setText("数据文件有误，游戏无法开始：\n" + message);
-  info.setTextColor({255, 0, 0, 255});
+  loading_->showError(message);
 }
 
 // State k takes the reply for table k, then asks for table k + 1; the last one asks for the
@@ -255,16 +251,16 @@ void App::readData_talk(const std::string& file, const FileReply& reply) {
   } else {
     error = checkedDialogue(file, reply, talk);
   }
-  widget("ui_load").setActive(false);
+  loading_->hide();
   if (error) {
     // The task stays where it is; the player is told and the game goes on.
     talk.clear();
     services_.log->error("dialogue error: " + *error);
-    widget("ui_talk").setActive(false);
+    panelNode<Dialogue>().setActive(false);
     makeTS("这段剧情的文件有误，暂时无法播放：\n" + *error, 0);
     return;
   }
-  panel<Dialogue>("ui_talk").startTalk();
+  panel<Dialogue>().startTalk();
 }
 
 }  // namespace dl

@@ -1,5 +1,9 @@
 // Start of the game, the main screen's top bar and buttons, settings and the sound rules.
+#include "core/main_screen.hpp"
+
 #include "core/App.hpp"
+#include "core/UI_History.hpp"
+#include "core/UI_Menu.hpp"
 
 namespace dl {
 
@@ -11,8 +15,7 @@ void App::startGame() {
   refrushPower();
   refrushTop();
   if (state.first_game == 0) {
-    widget("ui_cg").setActive(true);
-    panel<Openable>("ui_cg").init();
+    showPanel<OpeningStory>().init();
     playMusic(snd::as_opening);
   } else {
     playMusic(snd::as_game);
@@ -25,80 +28,110 @@ void App::initGame() {
   refrushPower();
   refrushTop();
   services_.sound->stop(snd::as_game);
-  widget("ui_cg").setActive(true);
-  panel<Openable>("ui_cg").init();
+  showPanel<OpeningStory>().init();
   playMusic(snd::as_opening);
 }
 
-void App::refrushTop() {
-  Node& txt_dai_kuan = *bar_.txt_dai_kuan;
-  Node& btn_repay = *bar_.btn_repay;
+MainScreen::MainScreen(App& app) : app_(app) {
+  auto at = [&app](const char* name) -> Node& { return app.widget(name); };
+  for (const char* p : {"txt_task", "btn_ok", "txt_progress"}) at("img_task").find(p);
+  bar = {&at("txt_dai_kuan"),
+         &at("btn_repay"),
+         &at("txt_money"),
+         &at("txt_power"),
+         &at("img_power"),
+         &at("img_task"),
+         &at("img_task").find("txt_task"),
+         &at("img_task").find("btn_ok"),
+         &at("img_task").find("txt_progress"),
+         &at("img_day").find("txt_day"),
+         &at("img_father"),
+         &at("img_father").find("txt_father")};
+}
+
+void MainScreen::refrushTop() {
+  const GameState& state = app_.state;
+  Node& txt_dai_kuan = *bar.txt_dai_kuan;
+  Node& btn_repay = *bar.btn_repay;
   if (state.total_loan_num != 0) {
     btn_repay.setActive(true);
-    txt_dai_kuan.setText("房贷: " + getMoneyStr(state.total_loan_num) + "元");
+    txt_dai_kuan.setText("房贷: " + App::getMoneyStr(state.total_loan_num) + "元");
   } else {
     btn_repay.setActive(false);
     txt_dai_kuan.setText("房贷: 已还清");
   }
-  bar_.txt_money->setText("存款: " + getMoneyStr(top_.held ? top_.money : state.total_money) + "元");
-  refrushTask();
+  bar.txt_money->setText("存款: " + App::getMoneyStr(top.held ? top.money : state.total_money) + "元");
+  app_.refrushTask();
 }
 
 // The day shown is the one the night's wake-up announced: nights slept plus one.
-void App::refrushDay() {
-  bar_.txt_day->setText("失业第" + std::to_string(satAdd(state.game_day_num, 1)) + "天");
+void MainScreen::refrushDay() {
+  bar.txt_day->setText("失业第" + std::to_string(satAdd(app_.state.game_day_num, 1)) + "天");
   std::int32_t days = 0;
-  NightPreview* night = nightPreview();
+  NightPreview* night = app_.findPanel<NightPreview>();
   const bool counting = night && night->fatherDaysLeft(days);
-  bar_.img_father->setActive(counting);
-  if (counting) bar_.txt_father->setText(days >= 1 ? "父亲还剩" + std::to_string(days) + "天" : "父亲的期限到了");
+  bar.img_father->setActive(counting);
+  if (counting) bar.txt_father->setText(days >= 1 ? "父亲还剩" + std::to_string(days) + "天" : "父亲的期限到了");
 }
 
-std::int32_t App::maxPower() {
-  return power_data().cellInt(PowerColumn::max_power, state.power_level);
-}
-
-void App::refrushPower() {
-  const std::int32_t max = maxPower();
-  const std::int32_t power = top_.held ? top_.power : state.power_num;
-  bar_.txt_power->setText(std::to_string(power) + "." + std::to_string(max));
+void MainScreen::refrushPower() {
+  const std::int32_t max = app_.maxPower();
+  const std::int32_t power = top.held ? top.power : app_.state.power_num;
+  bar.txt_power->setText(std::to_string(power) + "." + std::to_string(max));
   // The loader refuses a maximum below 1; the guard keeps a bad table from dividing by 0.
-  bar_.img_power->setFillAmount(max > 0 ? static_cast<float>(power) / static_cast<float>(max) : 0.0f);
+  bar.img_power->setFillAmount(max > 0 ? static_cast<float>(power) / static_cast<float>(max) : 0.0f);
 }
 
-void App::btnMain(int index) {
-  clickSound();
+void MainScreen::btnMain(int index) {
+  app_.clickSound();
   switch (index) {
     case 0:
-      widget("ui_sleep").setActive(true);
-      refrushSleep();
+      app_.screen(Screen::sleep).setActive(true);
+      app_.refrushSleep();
       break;
     case 1:
-      widget("ui_live").setActive(true);
-      panel<Openable>("ui_live").init();
+      app_.showPanel<UI_Live>().init();
       break;
     case 2:
-      widget("ui_computer").setActive(true);
-      panel<Openable>("ui_computer").init();
+      app_.showPanel<UI_Computer>().init();
       break;
     case 3:
-      widget("ui_set").setActive(true);
-      refrushSet();
+      app_.screen(Screen::settings).setActive(true);
+      app_.refrushSet();
       break;
     default:
       break;
   }
 }
 
+// The controller's names for the main screen, which the rules and the layout call.
+void App::refrushTop() {
+  main_->refrushTop();
+}
+void App::refrushDay() {
+  main_->refrushDay();
+}
+void App::refrushPower() {
+  main_->refrushPower();
+}
+void App::btnMain(int index) {
+  main_->btnMain(index);
+}
+
+std::int32_t App::maxPower() {
+  return power_data().cellInt(PowerColumn::max_power, state.power_level);
+}
+
 // The settings buttons may sit inside a frame, so they are found by name below the panel.
 void App::refrushSet() {
-  Node& set = widget("ui_set");
-  set.named("btn_press0").find("img").setSprite(state.is_music == 1 ? "ui_onoff_on" : "ui_onoff_off");
-  set.named("btn_press1").find("img").setSprite(state.is_sound == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  Node& set = screen(Screen::settings);
+  auto onOff = [this](std::int32_t on) -> const std::string& { return on == 1 ? names_.switchOn : names_.switchOff; };
+  set.named("btn_press0").find("img").setSprite(onOff(state.is_music));
+  set.named("btn_press1").find("img").setSprite(onOff(state.is_sound));
   set.named("btn_press10").setActive(false);
   set.named("btn_press11").setActive(false);
   set.named("btn_press12").setActive(false);
-  set.named("btn_quick").find("img").setSprite(state.quick_night == 1 ? "ui_onoff_on" : "ui_onoff_off");
+  set.named("btn_quick").find("img").setSprite(onOff(state.quick_night));
   refrushTextSize();
 }
 
@@ -124,7 +157,7 @@ void App::applyTextSize() {
 
 // The chosen size shows as the filled button.
 void App::refrushTextSize() {
-  Node& set = widget("ui_set");
+  Node& set = screen(Screen::settings);
   for (int i = 0; i < 2; ++i) {
     Node& button = set.named("btn_text" + std::to_string(i));
     const bool chosen = state.text_size == i;
@@ -144,15 +177,14 @@ void App::btnTextSize(int index) {
 
 void App::openHistory() {
   clickSound();
-  widget("ui_history").setActive(true);
-  panel<Openable>("ui_history").init();
+  showPanel<UI_History>().init();
 }
 
 void App::btnSet(int index) {
   clickSound();
   switch (index) {
     case 0:
-      widget("ui_set").setActive(false);
+      screen(Screen::settings).setActive(false);
       break;
     case 1:
       if (state.is_music == 1) {

@@ -1,4 +1,6 @@
 // Early repayment, the not-enough-money prompt with its free money, and the power prompts.
+#include "core/money_prompts.hpp"
+
 #include "core/App.hpp"
 
 namespace dl {
@@ -14,26 +16,27 @@ const char* const kRepayMessages[] = {
 }  // namespace
 
 void App::btnRepay(int) {
-  Node& repay = widget("ui_repay");
+  Node& repay = screen(Screen::repay);
   repay.setActive(true);
-  repay.find("ui_info0").setActive(true);
-  repay.find("ui_info1").setActive(false);
-  repay.find("ui_info0/txt_info")
-      .setText("你的房贷还剩" + getMoneyStr(state.total_loan_num) + "元没还清，你要提前还贷吗?");
-  repay.find("ui_info0/btn_no/txt").setText("先不还了...");
-  repay.find("ui_info0/btn_ok/txt").setText("还！老子有钱！");
+  Node& question = repay.find(names_.repayQuestion);
+  question.setActive(true);
+  repay.find(names_.repayMessage).setActive(false);
+  question.find("txt_info").setText("你的房贷还剩" + getMoneyStr(state.total_loan_num) + "元没还清，你要提前还贷吗?");
+  question.find("btn_no/txt").setText("先不还了...");
+  question.find("btn_ok/txt").setText("还！老子有钱！");
 }
 
 void App::showRepayMessage(int k) {
-  Node& repay = widget("ui_repay");
-  repay.find("ui_info0").setActive(false);
-  repay.find("ui_info1").setActive(true);
-  repay.find("ui_info1/txt_info").setText(kRepayMessages[k]);
+  Node& repay = screen(Screen::repay);
+  Node& message = repay.find(names_.repayMessage);
+  repay.find(names_.repayQuestion).setActive(false);
+  message.setActive(true);
+  message.find("txt_info").setText(kRepayMessages[k]);
   success_repay_index = k;
 }
 
 void App::btnRepay_ok(int index) {
-  Node& repay = widget("ui_repay");
+  Node& repay = screen(Screen::repay);
   switch (index) {
     case 0:
       if (state.total_money < state.total_loan_num) {
@@ -65,22 +68,25 @@ void App::btnRepay_ok(int index) {
   }
 }
 
-void App::makeMoney_no() {
+ShortagePrompts::ShortagePrompts(App& app, Node& money, Node& power, Node& offer)
+    : app_(app), money_(money), power_(power), offer_(offer) {}
+
+void ShortagePrompts::makeMoney_no() {
+  GameState& state = app_.state;
   state.free_gold_num = 5000;
   if (state.total_money >= 50000 && state.total_money < 200000) state.free_gold_num = 10000;
   if (state.total_money >= 200000) state.free_gold_num = 20000;
-  Node& prompt = widget("ui_ts_money");
-  prompt.setActive(true);
-  prompt.named("btn_video").find("txt").setText("存款+" + getMoneyStr(state.free_gold_num));
+  money_.setActive(true);
+  money_.named("btn_video").find("txt").setText("存款+" + App::getMoneyStr(state.free_gold_num));
   refrushMoney_no();
 }
 
-void App::refrushMoney_no() {
-  Node& prompt = widget("ui_ts_money");
-  Node& btn_video = prompt.named("btn_video");
-  Node& btn_ok = prompt.named("btn_ok");
-  Node& btn_close = prompt.named("btn_close");
-  Node& txt_count = prompt.named("txt_count");
+void ShortagePrompts::refrushMoney_no() {
+  const GameState& state = app_.state;
+  Node& btn_video = money_.named("btn_video");
+  Node& btn_ok = money_.named("btn_ok");
+  Node& btn_close = money_.named("btn_close");
+  Node& txt_count = money_.named("txt_count");
   txt_count.setText("今日:" + std::to_string(state.FREE_GOLD - state.free_gold_count) + "/" +
                     std::to_string(state.FREE_GOLD));
   btn_video.setInteractable(state.free_gold_count < state.FREE_GOLD);
@@ -96,73 +102,101 @@ void App::refrushMoney_no() {
   }
 }
 
-void App::btnMoney_no(int index) {
-  clickSound();
+void ShortagePrompts::btnMoney_no(int index) {
+  app_.clickSound();
   if (index == 1) {
-    stopMusic(snd::as_game);
-    ShowRewardBasedVideo(0);
+    app_.stopMusic(snd::as_game);
+    app_.ShowRewardBasedVideo(0);
   } else if (index == 0) {
-    widget("ui_ts_money").setActive(false);
+    money_.setActive(false);
   }
 }
 
-void App::getFreeMoney() {
-  dealMoney(state.free_gold_num);
+void ShortagePrompts::getFreeMoney() {
+  GameState& state = app_.state;
+  app_.dealMoney(state.free_gold_num);
   state.free_gold_count = satAdd(state.free_gold_count, 1);
-  save("free_gold_count", state.free_gold_count);
+  app_.save("free_gold_count", state.free_gold_count);
   refrushMoney_no();
-  makeTS("存款+" + getMoneyStr(state.free_gold_num), 0);
+  app_.makeTS("存款+" + App::getMoneyStr(state.free_gold_num), 0);
 }
 
-void App::makePower_no() {
-  widget("ui_ts_power").setActive(true);
+void ShortagePrompts::makePower_no() {
+  power_.setActive(true);
 }
 
-void App::btnPower_no(int index) {
-  clickSound();
+void ShortagePrompts::btnPower_no(int index) {
+  app_.clickSound();
   if (index != 0) return;
-  widget("ui_ts_power").setActive(false);
-  const std::int32_t p = power_data().cellInt(PowerColumn::offer_chance, state.power_level);
-  if (services_.random->range(0, 99) < p) makePower_video();
+  power_.setActive(false);
+  const std::int32_t p = app_.power_data().cellInt(PowerColumn::offer_chance, app_.state.power_level);
+  if (app_.services().random->range(0, 99) < p) makePower_video();
 }
 
-void App::makePower_video() {
-  Node& offer = widget("ui_power_video");
-  offer.setActive(true);
-  const std::int32_t need = power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
-  const std::int32_t up = power_data().cellInt(PowerColumn::power_added, state.power_level);
-  offer.named("btn_video").find("txt_num").setText("x" + std::to_string(need - state.power_video_num));
-  offer.named("btn_video").find("txt_up").setText("体力上限+" + std::to_string(up));
+// The videos still to watch for the next step, on the offer's video button.
+void ShortagePrompts::showVideosLeft(std::int32_t need) {
+  offer_.named("btn_video").find("txt_num").setText("x" + std::to_string(need - app_.state.power_video_num));
 }
 
-void App::btnPower_video(int index) {
-  clickSound();
+void ShortagePrompts::makePower_video() {
+  offer_.setActive(true);
+  const std::int32_t need = app_.power_data().cellInt(PowerColumn::videos_to_next, app_.state.power_level);
+  const std::int32_t up = app_.power_data().cellInt(PowerColumn::power_added, app_.state.power_level);
+  showVideosLeft(need);
+  offer_.named("btn_video").find("txt_up").setText("体力上限+" + std::to_string(up));
+}
+
+void ShortagePrompts::btnPower_video(int index) {
+  app_.clickSound();
   if (index == 1) {
-    stopMusic(snd::as_game);
-    ShowRewardBasedVideo(6);
+    app_.stopMusic(snd::as_game);
+    app_.ShowRewardBasedVideo(6);
   } else if (index == 0) {
-    widget("ui_power_video").setActive(false);
+    offer_.setActive(false);
   }
 }
 
-void App::getPowerStep() {
-  const std::int32_t need = power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
-  const std::int32_t up = power_data().cellInt(PowerColumn::power_added, state.power_level);
+void ShortagePrompts::getPowerStep() {
+  GameState& state = app_.state;
+  const std::int32_t need = app_.power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
+  const std::int32_t up = app_.power_data().cellInt(PowerColumn::power_added, state.power_level);
   state.power_video_num = satAdd(state.power_video_num, 1);
-  save("power_video_num", state.power_video_num);
-  Node& offer = widget("ui_power_video");
+  app_.save("power_video_num", state.power_video_num);
   if (state.power_video_num < need) {
-    offer.named("btn_video").find("txt_num").setText("x" + std::to_string(need - state.power_video_num));
+    showVideosLeft(need);
     return;
   }
   state.power_video_num = 0;
-  save("power_video_num", 0);
-  usePower(up);
+  app_.save("power_video_num", 0);
+  app_.usePower(up);
   state.power_level = satAdd(state.power_level, 1);
-  save("power_level", state.power_level);
-  offer.setActive(false);
-  makeTS("你欧皇附体，体力上限增加了" + std::to_string(up) + "。", 0);
-  refrushPower();
+  app_.save("power_level", state.power_level);
+  offer_.setActive(false);
+  app_.makeTS("你欧皇附体，体力上限增加了" + std::to_string(up) + "。", 0);
+  app_.refrushPower();
+}
+
+// The controller's names for the prompts, which the activities and the layouts call.
+void App::makeMoney_no() {
+  prompts_->makeMoney_no();
+}
+void App::refrushMoney_no() {
+  prompts_->refrushMoney_no();
+}
+void App::btnMoney_no(int index) {
+  prompts_->btnMoney_no(index);
+}
+void App::makePower_no() {
+  prompts_->makePower_no();
+}
+void App::btnPower_no(int index) {
+  prompts_->btnPower_no(index);
+}
+void App::makePower_video() {
+  prompts_->makePower_video();
+}
+void App::btnPower_video(int index) {
+  prompts_->btnPower_video(index);
 }
 
 }  // namespace dl

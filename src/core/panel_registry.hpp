@@ -11,7 +11,7 @@
 
 namespace dl {
 
-using PanelFactory = std::unique_ptr<Panel> (*)(Node&);
+using PanelFactory = std::unique_ptr<Panel> (*)(App&, Node&);
 
 // A list item of this kind is handed to the panel's handler of this name.
 struct ListRoute {
@@ -33,9 +33,9 @@ struct MenuItem {
 };
 
 struct PanelSpec {
-  const char* widget;  // the panel's node under the scene root: "ui_fish"
+  const char* widget;  // the panel's node under the scene root
   const char* cls;     // the class its layout names: "UI_Fish"
-  const char* layout;  // the layout file it comes from: "ui_fish.json"
+  const char* layout;  // the layout file it comes from, in data/scene/
   PanelFactory make;
   std::vector<ListRoute> routes;
   std::vector<MenuItem> menu = {};  // its entries in the menus
@@ -46,8 +46,8 @@ struct PanelSpec {
 using PanelRegistry = std::vector<PanelSpec>;
 
 template <class T>
-std::unique_ptr<Panel> makePanel(Node& node) {
-  return std::make_unique<T>(node);
+std::unique_ptr<Panel> makePanel(App& app, Node& node) {
+  return std::make_unique<T>(app, node);
 }
 
 }  // namespace dl

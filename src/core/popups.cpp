@@ -16,21 +16,21 @@ void showMessage(Node& popup, const std::string& text, int color_index) {
 }  // namespace
 
 void App::makeTS(const std::string& t_str, int color_index) {
-  showMessage(widget("ui_ts_info"), t_str, color_index);
+  showMessage(screen(Screen::message), t_str, color_index);
 }
 
 void App::btnTS(int index) {
   clickSound();
-  if (index == 0) widget("ui_ts_info").setActive(false);
+  if (index == 0) screen(Screen::message).setActive(false);
 }
 
 void App::makeTS_ex(const std::string& t_str, int color_index) {
-  showMessage(widget("ui_ts_info2"), t_str, color_index);
+  showMessage(screen(Screen::message2), t_str, color_index);
 }
 
 void App::btnTS_ex(int index) {
   clickSound();
-  if (index == 0) widget("ui_ts_info2").setActive(false);
+  if (index == 0) screen(Screen::message2).setActive(false);
 }
 
 // A code that is not a number is logged as it came; the player sees the same message.

@@ -40,13 +40,12 @@ void App::offerImport(const std::string& text) {
     makeTS(std::string("导入失败：") + e.what(), 0);
     return;
   }
-  widget("ui_set").setActive(false);
+  screen(Screen::settings).setActive(false);
   const std::string file = writeSaveFile(incoming);
-  panel<UI_Confirm>("ui_confirm")
-      .ask(
-          "导入的存档：第" + std::to_string(incoming.day()) + "天，存款" + getMoneyStr(incoming.savings()) + "元" +
-              "。\n用它替换现在的游戏吗？现在的游戏会先备份。",
-          [this, file] { services_.transfer->replace(file); }, "取消", "替换");
+  panel<UI_Confirm>().ask(
+      "导入的存档：第" + std::to_string(incoming.day()) + "天，存款" + getMoneyStr(incoming.savings()) + "元" +
+          "。\n用它替换现在的游戏吗？现在的游戏会先备份。",
+      [this, file] { services_.transfer->replace(file); }, "取消", "替换");
 }
 
 }  // namespace dl

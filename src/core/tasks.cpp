@@ -53,22 +53,22 @@ std::string taskProgress(const GameState& s, std::int32_t kind, std::int32_t amo
 
 void App::refrushTask() {
   refrushDay();
-  Node& img_task = *bar_.img_task;
+  Node& img_task = *main_->bar.img_task;
   if (state.task_index >= 14) {
     img_task.setActive(false);
     return;
   }
   img_task.setActive(true);
-  bar_.txt_task->setText(task_data().cell(TaskColumn::text, state.task_index));
-  Node& btn_ok = *bar_.btn_task_ok;
+  main_->bar.txt_task->setText(task_data().cell(TaskColumn::text, state.task_index));
+  Node& btn_ok = *main_->bar.btn_task_ok;
   btn_ok.setActive(false);
   const std::int32_t amount = task_data().cellInt(TaskColumn::amount, state.task_index);
   const std::int32_t kind = task_data().cellInt(TaskColumn::kind, state.task_index);
   const std::string progress = taskProgress(state, kind, amount);
-  bar_.txt_progress->setActive(!progress.empty());
-  bar_.txt_progress->setText(progress);
-  bar_.txt_progress->setTextColor(taskConditionMet(state, kind, amount) ? Color{46, 139, 87, 255}
-                                                                        : Color{181, 101, 29, 255});
+  main_->bar.txt_progress->setActive(!progress.empty());
+  main_->bar.txt_progress->setText(progress);
+  main_->bar.txt_progress->setTextColor(taskConditionMet(state, kind, amount) ? Color{46, 139, 87, 255}
+                                                                              : Color{181, 101, 29, 255});
   if (amount != 0) {
     if (taskConditionMet(state, kind, amount)) btn_ok.setActive(true);
   } else if (!(kind == 10 && state.total_loan_num > 0)) {
@@ -90,8 +90,7 @@ void App::btnTask(int) {
     save("task_index", state.task_index);
     refrushTask();
   } else {
-    widget("ui_talk").setActive(true);
-    panel<Dialogue>("ui_talk").init(0);
+    showPanel<Dialogue>().init(0);
   }
 }
 
@@ -100,8 +99,7 @@ void App::dealGameEnd() {
   widget("img_task").setActive(false);
   const std::int32_t target = task_data().cellInt(TaskColumn::amount, kFinalTaskRow);
   state.game_is_win = state.total_money >= target ? 1 : 0;
-  widget("ui_talk").setActive(true);
-  panel<Dialogue>("ui_talk").init(state.game_is_win == 1 ? 0 : 3);
+  showPanel<Dialogue>().init(state.game_is_win == 1 ? 0 : 3);
 }
 
 }  // namespace dl

@@ -139,7 +139,7 @@ void Playthrough::boot() {
   feedback.loadFile(dataDir_ + "/scene/feedback.json");
   auto scene = loadScene(*layouts_);
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
-                               options_.panels ? *options_.panels : gamePanels());
+                               options_.panels ? *options_.panels : gamePanels(), gameScreens());
   app_->start();
   endStep();
   if (options_.runLoading) {

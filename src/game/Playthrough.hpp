@@ -129,9 +129,6 @@ class Playthrough : public DrivenGame {
   std::string loadError() override { return app().loadError(); }
   bool animating() override { return tween.running() || files.busy() || feedback.running(); }
   void endStep() override;
-  void adoptThread() override {
-    if (app_) app_->adoptThread();
-  }
 
   void setPref(const std::string& key, std::int32_t value);
   std::int32_t pref(const std::string& key, std::int32_t fallback = 0);

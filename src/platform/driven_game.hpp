@@ -25,8 +25,6 @@ class DrivenGame {
   virtual void fixedSteps(int n) = 0;
   // Everything the last input event changed is stored together, before the next one.
   virtual void endStep() = 0;
-  // Made on another thread (while the window opened): the calling thread drives it from now on.
-  virtual void adoptThread() {}
   // The game's own keyboard focus, shared by the frontend's keys and a script's; null: the
   // frontend keeps one of its own.
   virtual Keyboard* keyboard() { return nullptr; }

@@ -1,30 +1,21 @@
 // The chase's touch area: each report goes to the chase panel; a click does nothing.
 #include "story/ChaseTouchArea.hpp"
 
-#include "core/App.hpp"
 #include "story/UI_Game.hpp"
 
 namespace dl {
 
-namespace {
-
-UI_Game& chase() {
-  return App::share().panel<UI_Game>("ui_game");
-}
-
-}  // namespace
-
 void ChaseTouchArea::onPointerDown(Vec2 pos) {
-  chase().onPointerDown(pos);
+  chase_.onPointerDown(pos);
 }
 void ChaseTouchArea::onPointerMove(Vec2 pos) {
-  chase().onPointerMove(pos);
+  chase_.onPointerMove(pos);
 }
 void ChaseTouchArea::onPointerUp() {
-  chase().onPointerUp();
+  chase_.onPointerUp();
 }
 void ChaseTouchArea::onPointerExit() {
-  chase().onPointerExit();
+  chase_.onPointerExit();
 }
 
 }  // namespace dl

@@ -8,18 +8,15 @@ namespace dl {
 
 namespace {
 
-App& app() {
-  return App::share();
-}
-float allDecimal(int r) {
-  return static_cast<float>(app().generalDecimal(r));
-}
-
 constexpr float kSideStep = 10;
 constexpr float kSideLimit = 280;
 constexpr float kSteerEvery = 2;  // seconds between the son's steering draws
 
 }  // namespace
+
+float GameSp::allDecimal(int r) {
+  return static_cast<float>(app().generalDecimal(r));
+}
 
 void GameSp::init(bool t_other) {
   is_other = t_other;

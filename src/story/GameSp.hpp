@@ -10,11 +10,12 @@
 
 namespace dl {
 
+class App;
 class Contacts;
 
 class GameSp : public Component {
  public:
-  explicit GameSp(Node& node) : node_(&node) {}
+  GameSp(App& app, Node& node) : app_(&app), node_(&node) {}
   std::unique_ptr<Component> clone() const override { return std::make_unique<GameSp>(*this); }
 
   Animator* efx = nullptr;
@@ -51,6 +52,10 @@ class GameSp : public Component {
   void moveForward();
   void steerByHimself(float dt);
 
+  App& app() { return *app_; }
+  float allDecimal(int r);
+
+  App* app_;
   Node* node_;
   const Contacts* blocker_ = nullptr;
 };

@@ -40,8 +40,8 @@ constexpr int kMusicSwitchScreen = 5;
 
 }  // namespace
 
-UI_Cg::UI_Cg(Node& node)
-    : Panel(node, "UI_Cg"),
+UI_Cg::UI_Cg(App& app, Node& node)
+    : Panel(app, node, "UI_Cg"),
       img_bg(node.find("img_bg")),
       img_head0(node.find("img_head0")),
       img_head1(node.find("img_head1")),
@@ -99,14 +99,14 @@ void UI_Cg::refrushCG() {
       break;
   }
   if (cg_state == kMusicSwitchScreen) {
-    App& app = App::share();
+    App& app = app_;
     app.stopMusic(snd::as_opening);
     app.playMusic(snd::as_game);
   }
 }
 
 void UI_Cg::btnPress(int) {
-  App& app = App::share();
+  App& app = app_;
   app.clickSound();
   if (cg_state > kLastScreen - 1) {
     node_.setActive(false);

@@ -6,9 +6,9 @@
 
 namespace dl {
 
-class UI_Cg : public Panel, public Openable {
+class UI_Cg : public Panel, public OpeningStory {
  public:
-  explicit UI_Cg(Node& node);
+  UI_Cg(App& app, Node& node);
 
   void init() override;
   void refrushCG();

@@ -16,14 +16,11 @@ namespace dl {
 
 namespace {
 
-App& app() {
-  return App::share();
+std::int32_t allInt(App& app, int r) {
+  return app.general(r);
 }
-std::int32_t allInt(int r) {
-  return app().general(r);
-}
-float allDecimal(int r) {
-  return static_cast<float>(app().generalDecimal(r));
+float allDecimal(App& app, int r) {
+  return static_cast<float>(app.generalDecimal(r));
 }
 
 constexpr float kTileHeight = 1300;
@@ -50,8 +47,8 @@ std::string decimal(float v) {
 
 }  // namespace
 
-UI_Game::UI_Game(Node& node)
-    : Panel(node, "UI_Game"),
+UI_Game::UI_Game(App& app, Node& node)
+    : Panel(app, node, "UI_Game"),
       game_bg(node.find("game_bg")),
       sp_role(node.find("game_bg/sp_role")),
       sp_son(node.find("game_bg/sp_son")),
@@ -59,12 +56,12 @@ UI_Game::UI_Game(Node& node)
       txt_role(node.find("txt_role")),
       img_hint(node.find("img_hint")) {
   for (std::size_t i = 0; i < img_bg.size(); ++i) img_bg[i] = &game_bg.find("img_bg" + std::to_string(i));
-  node.find("btn_touch").setComponent(std::make_unique<ChaseTouchArea>());
+  node.find("btn_touch").setComponent(std::make_unique<ChaseTouchArea>(*this));
   contacts_.setWorldOrigin({canvasSize().x / 2, canvasSize().y / 2});
   contacts_.setTags({"zhui"}, {"speed_up", "speed_down"});
   contacts_.setLayer(item_layer);
   for (Node* runner : {&sp_role, &sp_son}) {
-    auto sp = std::make_unique<GameSp>(*runner);
+    auto sp = std::make_unique<GameSp>(app, *runner);
     sp->setBlocker(&contacts_);
     runner->setComponent(std::move(sp));
     contacts_.addBody(*runner);
@@ -136,9 +133,10 @@ void UI_Game::btnStart() {
 void UI_Game::addThingAll(float offy, std::optional<float> openLane) {
   App& a = app();
   Random& random = *a.services().random;
-  const int count = random.range(allInt(gen::chase_row_least), allInt(gen::chase_row_most));
+  const int count = random.range(allInt(app(), gen::chase_row_least), allInt(app(), gen::chase_row_most));
   a.services().log->info("t_num = " + std::to_string(count));
-  const int special = a.getRand_index({allInt(gen::chase_speed_up_chance), allInt(gen::chase_slow_down_chance)});
+  const int special =
+      a.getRand_index({allInt(app(), gen::chase_speed_up_chance), allInt(app(), gen::chase_slow_down_chance)});
   a.services().log->info("t_index = " + std::to_string(special));
   const std::vector<int> lanes = a.RandomSortList(std::vector<int>{0, 1, 2, 3, 4});
   const int most = special >= 0 ? kLanes : kLanes - 1;
@@ -191,7 +189,7 @@ void UI_Game::scroll(float s) {
         {0, static_cast<float>(move_step) * kTileHeight + 3 * kTileHeight});
     img_move_index = (img_move_index + 1) % 4;
   }
-  if (item_add_offy >= allDecimal(gen::chase_row_distance)) {
+  if (item_add_offy >= allDecimal(app(), gen::chase_row_distance)) {
     item_add_offy = 0;
     addThingAll(sp_role.position().y + kRowAhead);
   }
@@ -199,7 +197,7 @@ void UI_Game::scroll(float s) {
 
 // By distance either way: a runner who has passed the son catches him too.
 void UI_Game::catchTest() {
-  if (std::fabs(sp_role.position().y - sp_son.position().y) > allDecimal(gen::chase_catch_distance)) return;
+  if (std::fabs(sp_role.position().y - sp_son.position().y) > allDecimal(app(), gen::chase_catch_distance)) return;
   app().state.game_start_move = 0;
   img_hint.setActive(false);
   son().spStop();
@@ -275,8 +273,7 @@ void UI_Game::roleMoveOver() {
     default:
       return;
   }
-  app().widget("ui_talk").setActive(true);
-  app().panel<UI_Talk>("ui_talk").init(row);
+  app().showPanel<UI_Talk>().init(row);
 }
 
 void UI_Game::onPointerDown(Vec2 pos) {

@@ -15,7 +15,7 @@ class GameSp;
 
 class UI_Game : public Panel {
  public:
-  explicit UI_Game(Node& node);
+  UI_Game(App& app, Node& node);
   ~UI_Game() override;
 
   static constexpr std::array<float, 5> PLACE_OFFX{-260, -130, 0, 130, 260};

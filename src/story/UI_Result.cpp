@@ -23,18 +23,15 @@ constexpr std::int32_t kWage = 5000;
 
 using Money = UI_Result::Money;
 
-App& app() {
-  return App::share();
-}
-std::int32_t allRow(int r) {
-  return app().general(r);
+std::int32_t allRow(const UI_Result& r, int row) {
+  return r.app().general(row);
 }
 
-bool finalTaskRunning(const GameState& s) {
-  return s.task_index <= kFinalTaskRow && app().task_data().cellInt(TaskColumn::kind, s.task_index) == 12;
+bool finalTaskRunning(const GameState& s, const UI_Result& r) {
+  return s.task_index <= kFinalTaskRow && r.app().task_data().cellInt(TaskColumn::kind, s.task_index) == 12;
 }
 
-std::int32_t always(const GameState&) {
+std::int32_t always(const GameState&, const UI_Result&) {
   return 1;
 }
 
@@ -57,57 +54,57 @@ bool wageNight(const GameState& s, const UI_Result& r) {
 Money wage(const GameState& s, const UI_Result& r) {
   return exactly(wageNight(s, r) ? -kWage : 0);
 }
-Money loanInterest(const GameState&, const UI_Result&) {
-  return exactly(satMul(allRow(gen::loan_interest), -1));
+Money loanInterest(const GameState&, const UI_Result& r) {
+  return exactly(satMul(allRow(r, gen::loan_interest), -1));
 }
 // On the loan's last day the bank takes the sum back and the loan is closed.
-bool loanDueNight(const GameState& s) {
-  return s.petty_loan_day == allRow(gen::loan_term);
+bool loanDueNight(const GameState& s, const UI_Result& r) {
+  return s.petty_loan_day == allRow(r, gen::loan_term);
 }
-Money loanPrincipal(const GameState& s, const UI_Result&) {
-  return exactly(loanDueNight(s) ? satMul(allRow(gen::loan_principal), -1) : 0);
+Money loanPrincipal(const GameState& s, const UI_Result& r) {
+  return exactly(loanDueNight(s, r) ? satMul(allRow(r, gen::loan_principal), -1) : 0);
 }
-Money carRent(const GameState&, const UI_Result&) {
-  return exactly(allRow(gen::car_rent));
+Money carRent(const GameState&, const UI_Result& r) {
+  return exactly(allRow(r, gen::car_rent));
 }
-Money truckRent(const GameState&, const UI_Result&) {
-  return exactly(allRow(gen::truck_rent));
+Money truckRent(const GameState&, const UI_Result& r) {
+  return exactly(allRow(r, gen::truck_rent));
 }
-Money stallNight(const GameState&, const UI_Result&) {
-  return {allRow(gen::employ_night_least), allRow(gen::employ_night_most)};
+Money stallNight(const GameState&, const UI_Result& r) {
+  return {allRow(r, gen::employ_night_least), allRow(r, gen::employ_night_most)};
 }
 // The station gains by its chance in a hundred, else it loses: anywhere between the two ranges.
-Money stationNight(const GameState&, const UI_Result&) {
-  return {std::min(allRow(gen::station_gain_least), allRow(gen::station_loss_least)),
-          std::max(allRow(gen::station_gain_most), allRow(gen::station_loss_most))};
+Money stationNight(const GameState&, const UI_Result& r) {
+  return {std::min(allRow(r, gen::station_gain_least), allRow(r, gen::station_loss_least)),
+          std::max(allRow(r, gen::station_gain_most), allRow(r, gen::station_loss_most))};
 }
 
-std::int32_t recyclingResult() {
-  Random& random = *app().services().random;
-  if (random.range(0, 99) < allRow(gen::station_gain_chance))
-    return random.range(allRow(gen::station_gain_least), allRow(gen::station_gain_most));
-  return random.range(allRow(gen::station_loss_least), allRow(gen::station_loss_most));
+std::int32_t recyclingResult(const UI_Result& r) {
+  Random& random = *r.app().services().random;
+  if (random.range(0, 99) < allRow(r, gen::station_gain_chance))
+    return random.range(allRow(r, gen::station_gain_least), allRow(r, gen::station_gain_most));
+  return random.range(allRow(r, gen::station_loss_least), allRow(r, gen::station_loss_most));
 }
 
 std::int32_t drawStallNight(const UI_Result& r) {
-  const Money m = stallNight(app().state, r);
-  return app().services().random->range(m.least, m.most);
+  const Money m = stallNight(r.app().state, r);
+  return r.app().services().random->range(m.least, m.most);
 }
 
 // A charge that empties the savings ends the game at once.
 void payMortgage(UI_Result& r) {
-  r.takeMoney(0, mortgageDraw(app().state, r).least);
-  app().dealLoan(-kMortgageDraw);
+  r.takeMoney(0, mortgageDraw(r.app().state, r).least);
+  r.app().dealLoan(-kMortgageDraw);
   r.dealResult();
 }
 
 void payFamilyCosts(UI_Result& r) {
-  r.takeMoney(1, familyCosts(app().state, r).least);
+  r.takeMoney(1, familyCosts(r.app().state, r).least);
   r.dealResult();
 }
 
 void payWageOnItsDay(UI_Result& r) {
-  GameState& s = app().state;
+  GameState& s = r.app().state;
   if (!wageNight(s, r)) {
     r.recordPaid(2, 0);
     r.refrushUI();
@@ -115,28 +112,28 @@ void payWageOnItsDay(UI_Result& r) {
   }
   const std::int32_t amount = wage(s, r).least;
   s.employ_day_baitan = 0;
-  app().save("employ_day_baitan", 0);
+  r.app().save("employ_day_baitan", 0);
   r.takeMoney(2, amount);
   r.dealResult();
 }
 
 void payInterest(UI_Result& r) {
-  r.takeMoney(3, loanInterest(app().state, r).least);
+  r.takeMoney(3, loanInterest(r.app().state, r).least);
   r.dealResult();
 }
 
 void repayPettyLoanOnItsDay(UI_Result& r) {
-  GameState& s = app().state;
-  if (!loanDueNight(s)) {
+  GameState& s = r.app().state;
+  if (!loanDueNight(s, r)) {
     r.recordPaid(4, 0);
     r.refrushUI();
     return;
   }
   const std::int32_t amount = loanPrincipal(s, r).least;
   s.petty_loan_day = 0;
-  app().save("petty_loan_day", 0);
+  r.app().save("petty_loan_day", 0);
   s.is_petty_loan = 0;
-  app().save("is_petty_loan", 0);
+  r.app().save("is_petty_loan", 0);
   r.takeMoney(4, amount);
   r.dealResult();
 }
@@ -147,15 +144,15 @@ void moveOn(UI_Result& r) {
 
 // With savings left the night closes; on the father's last day the final reckoning opens.
 void closeNight(UI_Result& r) {
-  const GameState& s = app().state;
+  const GameState& s = r.app().state;
   if (s.total_money <= 0) {
     r.dealResult();
     return;
   }
   r.node().setActive(false);
   r.endNight();
-  app().services().prefs->requestBackup();  // a settled night is a good state to keep a copy of
-  if (finalTaskRunning(s) && r.FATHER_DAY - s.get_1000W_day <= 0) app().dealGameEnd();
+  r.app().services().prefs->requestBackup();  // a settled night is a good state to keep a copy of
+  if (finalTaskRunning(s, r) && r.FATHER_DAY - s.get_1000W_day <= 0) r.app().dealGameEnd();
 }
 
 // Every step's number fits a slot, and no two steps share one.
@@ -183,16 +180,17 @@ constexpr bool eachMoneyStepIsRecorded(const Steps& steps) {
 }
 
 std::string wageCountdown(const UI_Result& r) {
-  return std::to_string(r.MONTH_NUM - app().state.employ_day_baitan) + "天后扣员工工资" + std::to_string(kWage) + "元";
+  return std::to_string(r.MONTH_NUM - r.app().state.employ_day_baitan) + "天后扣员工工资" + std::to_string(kWage) +
+         "元";
 }
 
-std::string loanCountdown(const UI_Result&) {
-  return "小额贷款第" + std::to_string(app().state.petty_loan_day) + "天，第" + std::to_string(allRow(gen::loan_term)) +
-         "天还款";
+std::string loanCountdown(const UI_Result& r) {
+  return "小额贷款第" + std::to_string(r.app().state.petty_loan_day) + "天，第" +
+         std::to_string(allRow(r, gen::loan_term)) + "天还款";
 }
 
 std::string fatherNote(const UI_Result& r) {
-  const std::int32_t days = r.FATHER_DAY - app().state.get_1000W_day;
+  const std::int32_t days = r.FATHER_DAY - r.app().state.get_1000W_day;
   if (days < 1) return "<color=#FF0000>父亲最后的期限到了</color>";
   return "父亲最后的日子还剩" + std::to_string(days) + "天";
 }
@@ -205,7 +203,7 @@ std::span<const UI_Result::Step> UI_Result::steps() {
   static constexpr Step kSteps[] = {
       {.number = 0,
        .label = "房贷",
-       .due = [](const GameState& s) { return s.total_loan_num; },
+       .due = [](const GameState& s, const UI_Result&) { return s.total_loan_num; },
        .show =
            [](UI_Result& r) {
              r.showText("银行扣除了你每天" + std::to_string(kMortgageDraw) + "元的房贷", kRed);
@@ -220,14 +218,14 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        .show =
            [](UI_Result& r) {
              const std::string costs = "扣除了今天家庭生活费" + std::to_string(kFamilyCosts) + "元";
-             r.showText(app().state.total_loan_num != 0 ? costs : "房贷已经还清了，\n" + costs + "。", kRed);
+             r.showText(r.app().state.total_loan_num != 0 ? costs : "房贷已经还清了，\n" + costs + "。", kRed);
            },
        .settle = payFamilyCosts,
        .money = familyCosts,
        .charge = true},
       {.number = 2,
        .label = "员工工资",
-       .due = [](const GameState& s) { return s.baitan_is_employ; },
+       .due = [](const GameState& s, const UI_Result&) { return s.baitan_is_employ; },
        .show = [](UI_Result& r) { r.showWageDay(); },
        .settle = payWageOnItsDay,
        .money = wage,
@@ -235,10 +233,10 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        .note = wageCountdown},
       {.number = 3,
        .label = "小额贷款利息",
-       .due = [](const GameState& s) { return s.is_petty_loan; },
+       .due = [](const GameState& s, const UI_Result&) { return s.is_petty_loan; },
        .show =
            [](UI_Result& r) {
-             r.showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(gen::loan_interest)) + "元。",
+             r.showText("你在银行借的小额贷款，昨天还了利息" + std::to_string(allRow(r, gen::loan_interest)) + "元。",
                         kRed);
            },
        .settle = payInterest,
@@ -246,7 +244,7 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        .charge = true},
       {.number = 4,
        .label = "小额贷款还款",
-       .due = [](const GameState& s) { return s.is_petty_loan; },
+       .due = [](const GameState& s, const UI_Result&) { return s.is_petty_loan; },
        .show = [](UI_Result& r) { r.showPettyLoanDue(); },
        .settle = repayPettyLoanOnItsDay,
        .money = loanPrincipal,
@@ -263,50 +261,50 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        .show =
            [](UI_Result& r) {
              r.showText("你一觉醒来体力完全恢复，新的一天开始了！今天是你失业的第" +
-                            std::to_string(satAdd(app().state.game_day_num, 1)) + "天..",
+                            std::to_string(satAdd(r.app().state.game_day_num, 1)) + "天..",
                         kBlack);
-             if (!r.resuming()) app().usePower(app().maxPower());
+             if (!r.resuming()) r.app().usePower(r.app().maxPower());
            },
        .settle = moveOn,
-       .note = [](const UI_Result&) { return "体力恢复到" + std::to_string(app().maxPower()); }},
+       .note = [](const UI_Result& r) { return "体力恢复到" + std::to_string(r.app().maxPower()); }},
       {.number = 7,
        .label = "父亲",
-       .due = [](const GameState& s) { return finalTaskRunning(s) ? 1 : 0; },
+       .due = [](const GameState& s, const UI_Result& r) { return finalTaskRunning(s, r) ? 1 : 0; },
        .show = [](UI_Result& r) { r.showFatherDays(); },
        .settle = moveOn,
        .note = fatherNote},
       {.number = 10,
        .label = "房贷",
-       .due = [](const GameState& s) { return s.total_loan_num; },
+       .due = [](const GameState& s, const UI_Result&) { return s.total_loan_num; },
        .show =
            [](UI_Result& r) {
-             r.showText("你还有" + App::getMoneyStr(app().state.total_loan_num) + "元的房贷要还！加油吧！奥利给！",
+             r.showText("你还有" + App::getMoneyStr(r.app().state.total_loan_num) + "元的房贷要还！加油吧！奥利给！",
                         kBlack);
            },
        .settle = moveOn,
-       .note = [](const UI_Result&) { return "房贷还剩" + App::getMoneyStr(app().state.total_loan_num) + "元"; }},
+       .note = [](const UI_Result& r) { return "房贷还剩" + App::getMoneyStr(r.app().state.total_loan_num) + "元"; }},
       {.number = 11,
        .label = "网约车租金",
-       .due = [](const GameState& s) { return s.car_is_employ; },
-       .show = [](UI_Result& r) { r.payIncome("昨天你的出租网约车收入为", carRent(app().state, r).least); },
+       .due = [](const GameState& s, const UI_Result&) { return s.car_is_employ; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的出租网约车收入为", carRent(r.app().state, r).least); },
        .settle = moveOn,
        .money = carRent},
       {.number = 12,
        .label = "货车租金",
-       .due = [](const GameState& s) { return s.truck_is_employ; },
-       .show = [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", truckRent(app().state, r).least); },
+       .due = [](const GameState& s, const UI_Result&) { return s.truck_is_employ; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的出租货车收入为", truckRent(r.app().state, r).least); },
        .settle = moveOn,
        .money = truckRent},
       {.number = 13,
        .label = "早点摊盈亏",
-       .due = [](const GameState& s) { return s.baitan_is_employ; },
+       .due = [](const GameState& s, const UI_Result&) { return s.baitan_is_employ; },
        .show = [](UI_Result& r) { r.payIncome("昨天你的早点摊的盈亏为", r.resuming() ? 0 : drawStallNight(r)); },
        .settle = moveOn,
        .money = stallNight},
       {.number = 14,
        .label = "垃圾回收站盈亏",
-       .due = [](const GameState& s) { return s.rubbish_is_buy; },
-       .show = [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", r.resuming() ? 0 : recyclingResult()); },
+       .due = [](const GameState& s, const UI_Result&) { return s.rubbish_is_buy; },
+       .show = [](UI_Result& r) { r.payIncome("昨天你的垃圾回收站的盈亏为", r.resuming() ? 0 : recyclingResult(r)); },
        .settle = moveOn,
        .money = stationNight},
       {.number = kSummary,
@@ -314,7 +312,7 @@ std::span<const UI_Result::Step> UI_Result::steps() {
        .due = nullptr,
        .show =
            [](UI_Result& r) {
-             r.showText("你现在的存款为" + App::getMoneyStr(app().state.total_money) + "元", kBlack);
+             r.showText("你现在的存款为" + App::getMoneyStr(r.app().state.total_money) + "元", kBlack);
            },
        .settle = closeNight},
   };
@@ -330,8 +328,8 @@ const UI_Result::Step* UI_Result::findStep(int number) {
   return nullptr;
 }
 
-UI_Result::UI_Result(Node& node)
-    : Panel(node, "UI_Result"),
+UI_Result::UI_Result(App& app, Node& node)
+    : Panel(app, node, "UI_Result"),
       txt_info(node.find("img_talk/txt_info")),
       txt_other(node.find("img_talk/txt_other")),
       img_sleep(node.find("img_sleep")),
@@ -360,7 +358,7 @@ void UI_Result::init() {
 void UI_Result::fillSlots() {
   result_can_deal.fill(0);
   for (const Step& step : steps()) {
-    if (step.due) result_can_deal[static_cast<std::size_t>(step.number)] = step.due(app().state);
+    if (step.due) result_can_deal[static_cast<std::size_t>(step.number)] = step.due(app().state, *this);
   }
 }
 
@@ -369,7 +367,7 @@ GameState UI_Result::countedNight(const GameState& s) {
   n.game_day_num = satAdd(s.game_day_num, 1);
   if (s.baitan_is_employ == 1) n.employ_day_baitan = satAdd(s.employ_day_baitan, 1);
   if (s.is_petty_loan == 1) n.petty_loan_day = satAdd(s.petty_loan_day, 1);
-  if (finalTaskRunning(s)) n.get_1000W_day = satAdd(s.get_1000W_day, 1);
+  if (finalTaskRunning(s, *this)) n.get_1000W_day = satAdd(s.get_1000W_day, 1);
   return n;
 }
 
@@ -388,7 +386,7 @@ void UI_Result::countNight() {
     s.petty_loan_day = n.petty_loan_day;
     a.save("petty_loan_day", s.petty_loan_day);
   }
-  if (finalTaskRunning(s)) {
+  if (finalTaskRunning(s, *this)) {
     s.get_1000W_day = n.get_1000W_day;
     a.save("get_1000W_day", s.get_1000W_day);
   }
@@ -492,15 +490,15 @@ void UI_Result::showWageDay() {
 
 void UI_Result::showPettyLoanDue() {
   const GameState& s = app().state;
-  const std::int32_t term = allRow(gen::loan_term);
+  const std::int32_t term = allRow(*this, gen::loan_term);
   if (term != 0 && s.petty_loan_day % term != 0) {
     showText("今天是第" + std::to_string(s.petty_loan_day) + "天，第" + std::to_string(term) +
                  "天银行自动扣钱来还款！\n请保证还款日资金充足，否则后果很严重！",
              kBlack);
-  } else if (s.total_money < allRow(gen::loan_principal)) {
+  } else if (s.total_money < allRow(*this, gen::loan_principal)) {
     showText("今天是小额贷款的还款日！但你的存款不足以还款...", kRed);
   } else {
-    showText("今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(allRow(gen::loan_principal)) +
+    showText("今天是小额贷款的还款日，银行已从你的存款中转走" + App::getMoneyStr(allRow(*this, gen::loan_principal)) +
                  "元完成还款。",
              kRed);
   }
@@ -680,7 +678,7 @@ NightForecast UI_Result::forecast() {
   NightForecast f;
   std::int64_t left = now.total_money, worst = 0;
   for (const Step& step : steps()) {
-    if (!step.due || !step.money || step.due(now) <= 0) continue;
+    if (!step.due || !step.money || step.due(now, *this) <= 0) continue;
     const Money m = step.money(night, *this);
     if (m.least == 0 && m.most == 0) continue;
     f.lines.push_back({step.label, m.least, m.most, step.charge});
@@ -697,7 +695,7 @@ NightForecast UI_Result::forecast() {
 }
 
 bool UI_Result::fatherDaysLeft(std::int32_t& days) {
-  if (!finalTaskRunning(app().state)) return false;
+  if (!finalTaskRunning(app().state, *this)) return false;
   days = FATHER_DAY - app().state.get_1000W_day;
   return true;
 }

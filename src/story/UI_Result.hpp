@@ -14,9 +14,9 @@ namespace dl {
 
 struct GameState;
 
-class UI_Result : public Panel, public Openable, public Resumable, public NightPreview {
+class UI_Result : public Panel, public Night, public Resumable {
  public:
-  explicit UI_Result(Node& node);
+  UI_Result(App& app, Node& node);
 
   static constexpr std::size_t kSlots = 20;
 
@@ -60,8 +60,8 @@ class UI_Result : public Panel, public Openable, public Resumable, public NightP
   // show puts it on screen, settle runs on the press that leaves it.
   struct Step {
     int number;
-    const char* label;                      // its name in the sleep question and on the quick card
-    std::int32_t (*due)(const GameState&);  // null for the summary, shown once nothing is left
+    const char* label;                                        // its name in the sleep question and on the quick card
+    std::int32_t (*due)(const GameState&, const UI_Result&);  // null for the summary, shown once nothing is left
     void (*show)(UI_Result&);
     void (*settle)(UI_Result&);
     // The money it moves tonight as it finds the state; null: none. Its show or settle takes
@@ -78,7 +78,7 @@ class UI_Result : public Panel, public Openable, public Resumable, public NightP
   std::int32_t dueMask() const;
   void saveProgress();
   // The counters as the night moves them when it begins.
-  static GameState countedNight(const GameState& s);
+  GameState countedNight(const GameState& s);
   // The quick night: every press but the last, then the card; its tap is the last press.
   void runQuick();
   bool isLastPress() const;

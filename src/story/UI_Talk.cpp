@@ -9,17 +9,14 @@ namespace dl {
 
 namespace {
 
-App& app() {
-  return App::share();
-}
-const std::string& cell(TalkColumn c, int r) {
-  return app().talk_data().cell(c, r);
+const std::string& cell(App& app, TalkColumn c, int r) {
+  return app.talk_data().cell(c, r);
 }
 
 }  // namespace
 
-UI_Talk::UI_Talk(Node& node)
-    : Panel(node, "UI_Talk"),
+UI_Talk::UI_Talk(App& app, Node& node)
+    : Panel(app, node, "UI_Talk"),
       img_head0(node.find("img_head0")),
       img_head1(node.find("img_head1")),
       boxes(node),
@@ -38,7 +35,7 @@ std::int32_t UI_Talk::taskKind() const {
 void UI_Talk::init(int index) {
   talk_index = index;
   app().readCSV_talk_task(app().state.task_index, taskKind());
-  app().widget("ui_load").setActive(true);
+  app().loadingScreen().show();
 }
 
 void UI_Talk::startTalk() {
@@ -47,17 +44,18 @@ void UI_Talk::startTalk() {
 }
 
 void UI_Talk::showLine(int row) {
-  if (cell(TalkColumn::box, row) == "x") {
-    boxes.narrate(cell(TalkColumn::line, row));
+  if (cell(app(), TalkColumn::box, row) == "x") {
+    boxes.narrate(cell(app(), TalkColumn::line, row));
     return;
   }
-  boxes.speak(cell(TalkColumn::speaker, row), cell(TalkColumn::line, row), cell(TalkColumn::box, row));
+  boxes.speak(cell(app(), TalkColumn::speaker, row), cell(app(), TalkColumn::line, row),
+              cell(app(), TalkColumn::box, row));
 }
 
 void UI_Talk::showChoice(int row) {
   select_layer.setActive(true);
   if (row > 0) showLine(row - 1);
-  std::vector<std::string> labels = splitOn(cell(TalkColumn::line, row), "|");
+  std::vector<std::string> labels = splitOn(cell(app(), TalkColumn::line, row), "|");
   txt_select[0]->setText(labels[0]);
   txt_select[1]->setText(labels.size() > 1 ? labels[1] : std::string());
 }
@@ -70,23 +68,23 @@ void UI_Talk::refrushTalk() {
   boxes.img_talk1.setActive(false);
   btn_press.setActive(false);
   select_layer.setActive(false);
-  if (cell(TalkColumn::speaker, t) == "选项") {
+  if (cell(app(), TalkColumn::speaker, t) == "选项") {
     showChoice(t);
     return;
   }
   btn_press.setActive(true);
   const std::int32_t side = app().talk_data().cellInt(TalkColumn::side, t);
-  if (cell(TalkColumn::portrait, t) != "x" && (side == 0 || side == 1)) {
+  if (cell(app(), TalkColumn::portrait, t) != "x" && (side == 0 || side == 1)) {
     Node& head = side == 0 ? img_head0 : img_head1;
     head.setActive(true);
-    head.setSprite(cell(TalkColumn::portrait, t));
+    head.setSprite(cell(app(), TalkColumn::portrait, t));
   }
   showLine(t);
 }
 
 void UI_Talk::btnSelect(int index) {
   app().clickSound();
-  std::vector<std::string> targets = splitOn(cell(TalkColumn::targets, talk_index), "|");
+  std::vector<std::string> targets = splitOn(cell(app(), TalkColumn::targets, talk_index), "|");
   if (index < 0 || index >= static_cast<int>(targets.size())) return;
   auto row = parseInt(targets[static_cast<std::size_t>(index)]);
   // The loader checked the targets; an unreadable one keeps the player on this choice.
@@ -146,7 +144,7 @@ void UI_Talk::continueFinal(int t) {
 }
 
 void UI_Talk::continueTask14(int t) {
-  if (cell(TalkColumn::speaker, t + 1) == "结束") {
+  if (cell(app(), TalkColumn::speaker, t + 1) == "结束") {
     talk_index = t + 1;
     dealTask14_end();
     return;
@@ -156,11 +154,11 @@ void UI_Talk::continueTask14(int t) {
 
 void UI_Talk::continueChase(int t) {
   App& a = app();
-  UI_Game& chase = a.panel<UI_Game>("ui_game");
+  UI_Game& chase = a.panel<UI_Game>();
   switch (t) {
     case 1:
       a.state.game_step_index = 0;
-      a.widget("ui_game").setActive(true);
+      chase.node().setActive(true);
       chase.init();
       goTo(2);
       break;
@@ -182,7 +180,7 @@ void UI_Talk::continueChase(int t) {
       chase.btnStart();
       break;
     case 16:
-      a.widget("ui_game").setActive(false);
+      chase.node().setActive(false);
       goTo(17);
       break;
     default:

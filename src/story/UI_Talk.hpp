@@ -12,7 +12,7 @@ namespace dl {
 
 class UI_Talk : public Panel, public Dialogue {
  public:
-  explicit UI_Talk(Node& node);
+  UI_Talk(App& app, Node& node);
 
   void init(int index) override;
   void startTalk() override;

@@ -16,7 +16,7 @@ struct History : GameFixture {
   void sleepNight() {
     g().press("btn_main0");
     g().press("ui_sleep/btn_sleep1");
-    UI_Result& r = g().app().panel<UI_Result>("ui_result");
+    UI_Result& r = g().app().panel<UI_Result>();
     for (int guard = 0; guard < 40 && g().shown("ui_result"); ++guard) {
       if (r.in_sleeping != 0) {
         g().fixedSteps(101);

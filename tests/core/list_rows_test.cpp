@@ -107,7 +107,7 @@ void apply(Mark mark, Node& row) {
 // A bare list panel under the root, as the list panels' layouts give it.
 ListView& demoList(Playthrough& game, const std::string& name, std::vector<std::unique_ptr<ListView>>& keep) {
   Node* demo = game.app().root().addChild(test::bareListPanel(name));
-  keep.push_back(std::make_unique<ListView>(*demo, "ui_step0", "ui_content0"));
+  keep.push_back(std::make_unique<ListView>(game.app(), *demo, "ui_step0", "ui_content0"));
   return *keep.back();
 }
 

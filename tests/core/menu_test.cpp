@@ -32,9 +32,9 @@ TEST_F(Menus, TheComputerMenuHidesAStockPanelLeftOpenAndEntryZeroKeepsTheKind) {
   game.app().widget("ui_work").setActive(true);  // left open, as no press can leave it
   game.app().state.game_work_type = WORK_FISH;
   game.app().widget("ui_computer").setActive(true);
-  game.app().panel<UI_Computer>("ui_computer").init();
+  game.app().panel<UI_Computer>().init();
   EXPECT_FALSE(game.app().widget("ui_work").active());
-  game.app().panel<UI_Computer>("ui_computer").btnPress(0);
+  game.app().panel<UI_Computer>().btnPress(0);
   EXPECT_EQ(game.app().state.game_work_type, WORK_FISH);
 }
 
@@ -53,7 +53,7 @@ TEST_F(Menus, APlaceNoPanelDeclaresHasNoEntry) {
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(game.node("ui_live/btn_press" + std::to_string(i)).interactable()) << i;
   // The places without an entry and the indices above the close do nothing beyond the click.
   game.sound.take();
-  for (int i : {8, 9, 11, -1}) game.app().panel<UI_Live>("ui_live").btnPress(i);
+  for (int i : {8, 9, 11, -1}) game.app().panel<UI_Live>().btnPress(i);
   EXPECT_EQ(game.sound.take().size(), 4u);
   EXPECT_TRUE(game.shown("ui_live"));
   EXPECT_FALSE(game.shown("ui_dig"));
@@ -101,7 +101,7 @@ TEST_F(Menus, EveryDeclaredEntryStandsAtItsPlaceAndOpensItsPanel) {
 
 TEST_F(Menus, AListItemOfAKindWithNoPanelDoesNothingButClick) {
   Playthrough& game = boot();
-  BtnWork work;
+  BtnWork work(game.app());
   work.init(WORK_OFFER, 3);
   game.sound.take();
   work.btnPress();
@@ -172,7 +172,7 @@ TEST_F(Menus, RebuildingAListLeavesOneSetOfItems) {
   Playthrough& game = boot();
   Node& root = game.app().root();
   Node* demo = root.addChild(test::bareListPanel("ui_demo"));
-  ListView list(*demo, "ui_step0", "ui_content0");
+  ListView list(game.app(), *demo, "ui_step0", "ui_content0");
   std::vector<ListItem> items = {{WORK_FISH, 0, "河边", "（体力-10）", true},
                                  {WORK_FISH, 1, "水库", "需要鱼竿", false}};
   for (int i = 0; i < 1000; ++i) {

@@ -20,7 +20,7 @@ class UI_Example : public ActivityPanel {
  public:
   static constexpr std::int32_t kKind = 99;  // the list items' kind, routed in the registration
 
-  explicit UI_Example(Node& node) : ActivityPanel(node, "UI_Example"), ui_info0(node.find("ui_info0")) {
+  UI_Example(App& app, Node& node) : ActivityPanel(app, node, "UI_Example"), ui_info0(node.find("ui_info0")) {
     bindings_.add("btnExample", [this](int i) { btnExample(i); });
     // 2. The dialog codes: btnInfo(0) hides ui_info0; init hides every dialog named here.
     infoCodes({{0, "ui_info0", nullptr}});
@@ -165,7 +165,7 @@ TEST_F(Kit, TheExampleEntryIsMadeFromItsDeclarationAlone) {
   // The entry's press goes through the menu's own handler, as the shipped entries' do.
   g.press("ui_example/bn_close");
   g.app().state.game_work_type = WORK_FISH;
-  g.app().panel<UI_Live>("ui_live").btnPress(9);
+  g.app().panel<UI_Live>().btnPress(9);
   EXPECT_TRUE(g.shown("ui_example"));
   EXPECT_EQ(g.app().state.game_work_type, UI_Example::kKind);
 }
@@ -173,7 +173,7 @@ TEST_F(Kit, TheExampleEntryIsMadeFromItsDeclarationAlone) {
 // A panel class that draws the example's layout but opens from no menu.
 class UI_Plain : public Panel {
  public:
-  explicit UI_Plain(Node& node) : Panel(node, "UI_Example") {}
+  UI_Plain(App& app, Node& node) : Panel(app, node, "UI_Example") {}
 };
 
 // A registration that does not fit stops the start with a message naming what is wrong.

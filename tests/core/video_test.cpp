@@ -26,7 +26,7 @@ TEST_F(Video, WithoutAHostAndBeforeLoadingTheRequestAsksToWaitAndStartsALoad) {
   EXPECT_TRUE(game.sound.isPlaying("as_game"));
   game.press("ui_ts_info/btn_ts0");
   // A load the service says failed is the network's fault, and the player is told so.
-  game.app().onAdLoadFailed("Android_Rewarded", "NO_FILL", "offline");
+  game.app().rewardedVideo().onAdLoadFailed("Android_Rewarded", "NO_FILL", "offline");
   game.press("ui_ts_money/btn_video");
   EXPECT_EQ(game.text("ui_ts_info/txt_info"), "观看视频失败！请检查网络！");
   game.press("ui_ts_info/btn_ts0");
@@ -103,11 +103,11 @@ TEST_F(Video, ASuccessWithMusicOffPaysWithoutMusicAndUnknownKindsPayNothing) {
   game.app().state.is_music = 0;
   game.sound.stop("as_game");
   game.app().makeMoney_no();
-  game.app().video_index = 0;
+  game.app().rewardedVideo().video_index = 0;
   game.app().seeVideoSuccess();
   EXPECT_EQ(game.app().state.total_money, 5100);
   EXPECT_FALSE(game.sound.isPlaying("as_game"));
-  game.app().video_index = 42;
+  game.app().rewardedVideo().video_index = 42;
   game.app().seeVideoSuccess();
   EXPECT_EQ(game.app().state.total_money, 5100);
 }

@@ -157,7 +157,7 @@ class Script {
       act("ui_work/ui_content/#0");
       act("ui_work/ui_content/#" + std::to_string(n % 5), stockDraws());
       act("ui_work/ui_info_gupiao/btn_hold", stockDraws());
-      const bool offer = g_.app().panel<UI_Work>("ui_work").work_value >= 1 && g_.app().state.bmob_onoff == 1;
+      const bool offer = g_.app().panel<UI_Work>().work_value >= 1 && g_.app().state.bmob_onoff == 1;
       act("ui_work/ui_info_gupiao/btn_sell", offer ? std::vector<int>{pick(0, 99)} : std::vector<int>{});
       act(g_.shown("ui_work/ui_ts_work/btn_ok") ? "ui_work/ui_ts_work/btn_ok" : "ui_work/ui_ts_work/btn_close");
       act("ui_work/bn_close");
@@ -193,7 +193,7 @@ class Script {
     act("btn_main0");
     act("ui_sleep/btn_sleep1");
     App& app = g_.app();
-    UI_Result& r = app.panel<UI_Result>("ui_result");
+    UI_Result& r = app.panel<UI_Result>();
     NightPlan plan;
     for (int guard = 0; guard < 400 && g_.shown("ui_result"); ++guard) {
       if (r.in_sleeping != 0) {
@@ -490,7 +490,7 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
   // A night left open reopens at its step and ends as the uninterrupted night did.
   if (v.matched >= 0 && at(saved, "night_open") == 1) {
     v.nightResumed = true;
-    UI_Result& r = app.panel<UI_Result>("ui_result");
+    UI_Result& r = app.panel<UI_Result>();
     if (!g.shown("ui_result") || r.result_state != at(saved, "night_step")) {
       v.breaks.push_back("the night reopened at step " + std::to_string(r.result_state) + " (shown " +
                          std::to_string(g.shown("ui_result")) + "), saved at " +
@@ -527,7 +527,7 @@ Verdict verify(const std::string& folder, const Reference& ref, int reported) {
     v.positionResumed = true;
     const std::string chances = "还有" + std::to_string(at(saved, "stock_chances")) + "次机会";
     if (!g.shown("ui_work/ui_info_gupiao") || g.text("ui_work/ui_info_gupiao/txt_count") != chances ||
-        app.panel<UI_Work>("ui_work").work_value != at(saved, "stock_value")) {
+        app.panel<UI_Work>().work_value != at(saved, "stock_value")) {
       v.breaks.push_back("the stock position did not reopen as saved");
       return v;
     }

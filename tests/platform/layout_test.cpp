@@ -147,7 +147,6 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
       message = e.what();
     }
     EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": got \"" << message << "\"";
-    EXPECT_FALSE(App::exists()) << c.name << ": a controller that failed to build is still reachable";
   }
 }
 

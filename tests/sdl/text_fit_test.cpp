@@ -160,7 +160,7 @@ TEST_F(LargeText, EveryShownTextOfEveryPanelFitsItsBox) {
   look("ui_history, empty");
   game->press("ui_history/btn_close");
   game->press("ui_set/btn_set0");
-  UI_Result& r = game->app().panel<UI_Result>("ui_result");
+  UI_Result& r = game->app().panel<UI_Result>();
   for (int night = 0; night < 2; ++night) {
     game->press("btn_main0");
     look("ui_sleep");

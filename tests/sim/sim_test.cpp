@@ -247,28 +247,28 @@ TEST(Simulator, ALookKeptFromTheScreenBeforeFollowsEveryChange) {
        },
        [](Playthrough&, Fixture& f, Node&) { f.row->setSize(200, 100); }, 1, 0},
       {"an item is added to a group before a list item, which moves its place in the list",
-       [](Playthrough&, Fixture& f) {
+       [](Playthrough& g, Fixture& f) {
          Node* area = addBox(*f.row, "test_area", {0, 0}, {400, 100});
          addBox(*addBox(*area, "test_group", {0, 0}, {0, 0}), "test_a", {0, 0}, {0, 0})
-             ->setComponent(std::make_unique<BtnWork>());
+             ->setComponent(std::make_unique<BtnWork>(g.app()));
          Node* item = addBox(*area, "test_item", {0, 0}, {100, 50});
-         item->setComponent(std::make_unique<BtnWork>());
+         item->setComponent(std::make_unique<BtnWork>(g.app()));
          item->setBinding("test_item");
          item->setOnClick([] {});
        },
        [](Playthrough& g, Fixture&, Node&) {
          addBox(g.node("test_panel/test_row/test_area/test_group"), "test_b", {0, 0}, {0, 0})
-             ->setComponent(std::make_unique<BtnWork>());
+             ->setComponent(std::make_unique<BtnWork>(g.app()));
        }},
       {"a list item is given another kind",
-       [](Playthrough&, Fixture& f) {
+       [](Playthrough& g, Fixture& f) {
          Node* item = addBox(*addBox(*f.row, "test_area", {0, 0}, {400, 100}), "test_item", {0, 0}, {100, 50});
-         item->setComponent(std::make_unique<BtnWork>());
+         item->setComponent(std::make_unique<BtnWork>(g.app()));
          item->setBinding("test_item");
          item->setOnClick([] {});
        },
        [](Playthrough& g, Fixture&, Node&) {
-         auto other = std::make_unique<BtnWork>();
+         auto other = std::make_unique<BtnWork>(g.app());
          other->init(7, 3);
          g.node("test_panel/test_row/test_area/test_item").setComponent(std::move(other));
          const Choice* item = findEnding(pressable(g), "test_area/#0");

@@ -30,7 +30,7 @@ struct Chase : GameFixture {
     return game;
   }
   App& app() { return g().app(); }
-  UI_Game& chase() { return app().panel<UI_Game>("ui_game"); }
+  UI_Game& chase() { return app().panel<UI_Game>(); }
   Node& role() { return g().node("ui_game/sp_role"); }
   Node& son() { return g().node("ui_game/sp_son"); }
   Node& items() { return g().node("ui_game/item_layer"); }
@@ -80,7 +80,7 @@ TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     Playthrough& game = boot("", seed);
     auto pressTo = [&](int row) {
-      while (app().panel<UI_Talk>("ui_talk").talk_index < row) game.press("ui_talk/btn_press");
+      while (app().panel<UI_Talk>().talk_index < row) game.press("ui_talk/btn_press");
     };
     game.press("img_task/btn_ok");
     game.frames(2);
@@ -115,7 +115,7 @@ TEST_F(Chase, EachHeatIsCaughtThroughTheConversation) {
       EXPECT_TRUE(game.shown("ui_talk"));
       EXPECT_TRUE(game.shown("ui_game"));
       game.frames(2);
-      EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, h.resumeRow);
+      EXPECT_EQ(app().panel<UI_Talk>().talk_index, h.resumeRow);
       EXPECT_TRUE(game.shown("ui_talk/btn_press"));
     }
     pressTo(16);
@@ -422,11 +422,11 @@ TEST_F(Chase, TheCatchHandsBackToTheConversationByHeat) {
   for (const Case& c : cases) {
     runEmptyHeat(c.heat);
     app().widget("ui_talk").setActive(false);
-    app().panel<UI_Talk>("ui_talk").talk_index = -1;
+    app().panel<UI_Talk>().talk_index = -1;
     chase().roleMoveOver();
     EXPECT_EQ(app().state.game_step_index, c.next) << c.heat;
     EXPECT_EQ(g().shown("ui_talk"), c.row >= 0) << c.heat;
-    EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, c.row) << c.heat;
+    EXPECT_EQ(app().panel<UI_Talk>().talk_index, c.row) << c.heat;
     EXPECT_EQ(roleSp().move_state, 0);
   }
 }
@@ -727,7 +727,7 @@ TEST_F(Chase, LiftingTheFingerAtTheCatchLeavesTheNextLineShown) {
     Playthrough& game = boot();
     game.press("img_task/btn_ok");
     game.frames(1);
-    while (app().panel<UI_Talk>("ui_talk").talk_index < 6) game.press("ui_talk/btn_press");
+    while (app().panel<UI_Talk>().talk_index < 6) game.press("ui_talk/btn_press");
     game.press("ui_talk/btn_press");
     ASSERT_EQ(app().state.game_start_move, 1);
     Pointer finger;  // the window's and the page's pointer
@@ -746,7 +746,7 @@ TEST_F(Chase, LiftingTheFingerAtTheCatchLeavesTheNextLineShown) {
     game.fixedSteps(30);
     game.frames(2);
     EXPECT_TRUE(game.shown("ui_talk/btn_press"));
-    EXPECT_EQ(app().panel<UI_Talk>("ui_talk").talk_index, 7);
+    EXPECT_EQ(app().panel<UI_Talk>().talk_index, 7);
     const bool narrated = game.shown("ui_talk/img_talk0");
     EXPECT_EQ(game.text(narrated ? "ui_talk/img_talk0/txt_info" : "ui_talk/img_talk1/txt_info"),
               app().talk_data().cell(1, 7));

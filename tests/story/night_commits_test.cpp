@@ -24,7 +24,7 @@ TEST_F(NightCommits, OneTransactionPerShownStepAndNoneForTheAnimation) {
   g.press("btn_main0");
   const int before = g.prefs->commits();
   g.press("ui_sleep/btn_sleep1");
-  UI_Result& r = g.app().panel<UI_Result>("ui_result");
+  UI_Result& r = g.app().panel<UI_Result>();
   int presses = 1, steps = 0, stepCommits = 0;
   for (int guard = 0; guard < 400 && g.shown("ui_result"); ++guard) {
     if (r.in_sleeping != 0) {

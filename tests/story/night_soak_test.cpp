@@ -72,7 +72,7 @@ struct NightSoak : GameFixture {
   void playNight(Playthrough& g, int night) {
     g.press("btn_main0");
     g.press("ui_sleep/btn_sleep1");
-    UI_Result& r = g.app().panel<UI_Result>("ui_result");
+    UI_Result& r = g.app().panel<UI_Result>();
     for (int step = 0; step < 400 && g.shown("ui_result"); ++step) {
       if (r.in_sleeping != 0) {
         while (r.in_sleeping != 0) g.fixedSteps(1);  // the animation moves the night on by itself

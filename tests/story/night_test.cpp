@@ -19,7 +19,7 @@ struct Night : GameFixture {
     return game;
   }
   int row(int r) { return game->app().general(r); }
-  UI_Result& result() { return game->app().panel<UI_Result>("ui_result"); }
+  UI_Result& result() { return game->app().panel<UI_Result>(); }
   void sleep() {
     game->press("btn_main0");
     game->press("ui_sleep/btn_sleep1");

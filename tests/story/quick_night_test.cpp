@@ -46,7 +46,7 @@ std::string vacuumedSave(Playthrough& g, const std::string& dest) {
 }
 
 struct QuickNight : GameFixture {
-  UI_Result& result() { return game->app().panel<UI_Result>("ui_result"); }
+  UI_Result& result() { return game->app().panel<UI_Result>(); }
 
   void sleep() {
     game->press("btn_main0");

@@ -15,7 +15,7 @@ namespace {
 using test::GameFixture;
 
 struct SleepQuestion : GameFixture {
-  UI_Result& result() { return game->app().panel<UI_Result>("ui_result"); }
+  UI_Result& result() { return game->app().panel<UI_Result>(); }
   int row(int r) { return game->app().general(r); }
   // Restarts over a save holding nothing for the night but these keys.
   void restartWith(const test::Prefs& prefs) {

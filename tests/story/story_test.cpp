@@ -18,7 +18,7 @@ using test::GameFixture;
 
 struct Story : GameFixture {
   App& app() { return game->app(); }
-  UI_Talk& talk() { return app().panel<UI_Talk>("ui_talk"); }
+  UI_Talk& talk() { return app().panel<UI_Talk>(); }
   int kind() { return app().task_data().cellInt(0, app().state.task_index); }
   int amount() { return app().task_data().cellInt(2, app().state.task_index); }
 

@@ -20,11 +20,8 @@ const char* const kPayoffMessages[] = {
 };
 constexpr int kLastMessage = 2;
 
-App& app() {
-  return App::share();
-}
-std::int32_t general(int row) {
-  return app().general(row);
+std::int32_t general(App& app, int row) {
+  return app.general(row);
 }
 std::string money(std::int32_t n) {
   return App::getMoneyStr(n);
@@ -32,8 +29,8 @@ std::string money(std::int32_t n) {
 
 }  // namespace
 
-UI_Bank::UI_Bank(Node& node)
-    : ActivityPanel(node, "UI_Bank", {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
+UI_Bank::UI_Bank(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Bank", {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       ui_info2(node.find("ui_info2")),
@@ -47,7 +44,7 @@ UI_Bank::UI_Bank(Node& node)
 }
 
 void UI_Bank::onOpen() {
-  can_loan_money = general(gen::loan_principal);
+  can_loan_money = general(app(), gen::loan_principal);
 }
 
 // --- the list
@@ -66,7 +63,7 @@ void UI_Bank::refrushUI() {
 
 // The night the principal is taken back: the loan's term counted from the nights already slept.
 std::string UI_Bank::dueNote() const {
-  const std::int32_t left = satAdd(general(gen::loan_term), satMul(app().state.petty_loan_day, -1));
+  const std::int32_t left = satAdd(general(app(), gen::loan_term), satMul(app().state.petty_loan_day, -1));
   if (left <= 1) return "今晚到期";
   return std::to_string(left) + "晚后到期";
 }
@@ -117,8 +114,8 @@ void UI_Bank::offerLoan() {
   const std::string principal = money(can_loan_money);
   ask(ui_info0,
       "银行评估了你的财产证明，你可以借款" + principal + "元，借款后每天还" +
-          std::to_string(general(gen::loan_interest)) + "元利息。你可以提前还小额贷款，或第" +
-          std::to_string(general(gen::loan_term)) + "天强制扣除" + principal +
+          std::to_string(general(app(), gen::loan_interest)) + "元利息。你可以提前还小额贷款，或第" +
+          std::to_string(general(app(), gen::loan_term)) + "天强制扣除" + principal +
           "元偿还。还清本金后就不用还利息了，你要贷款吗?",
       "先不借了...", "借款" + principal + "元");
 }
@@ -146,8 +143,8 @@ void UI_Bank::repay() {
 void UI_Bank::takeLoan() {
   App& a = app();
   a.makeTS_ex("银行给你发了一堆电子文档签名后，" + money(can_loan_money) +
-                  "元贷款终于到你的账上了，每天的利息会自动扣除，记得要在" + std::to_string(general(gen::loan_term)) +
-                  "天内还清！",
+                  "元贷款终于到你的账上了，每天的利息会自动扣除，记得要在" +
+                  std::to_string(general(app(), gen::loan_term)) + "天内还清！",
               0);
   a.dealMoney(can_loan_money);
   a.state.is_petty_loan = 1;

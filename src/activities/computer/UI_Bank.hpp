@@ -10,7 +10,7 @@ namespace dl {
 
 class UI_Bank : public ActivityPanel {
  public:
-  explicit UI_Bank(Node& node);
+  UI_Bank(App& app, Node& node);
 
   void refrushUI() override;
   void btnBank(int index);

@@ -96,14 +96,14 @@ const UI_CaiPiao::Mode UI_CaiPiao::kSlots{
     .deal = &UI_CaiPiao::dealTiger,
 };
 
-UI_CaiPiao::UI_CaiPiao(Node& node)
-    : ActivityPanel(node, "UI_CaiPiao", {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
+UI_CaiPiao::UI_CaiPiao(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_CaiPiao", {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       img_info(node.find("img_frame/img_info")),
       info0_txt(ui_info0.find("img_frame/txt")),
       info0_txt_info(ui_info0.named("txt_info")),
-      bonus_(ui_info0),
+      bonus_(app, ui_info0),
       info1_txt(ui_info1.find("img_frame/txt")),
       info1_txt_info(ui_info1.named("txt_info")) {
   bindings_.add("btnCaiPiao", [this](int i) { btnCaiPiao(i); });
@@ -114,7 +114,7 @@ UI_CaiPiao::UI_CaiPiao(Node& node)
   for (int j = 0; j < kSummaryLines; ++j) ui_info0.find("img_frame/txt_j" + num(j) + "/txt");
   // The video pays its own factor, whatever multiplier the other rewards use.
   bonus_.btn_video.find("txt").setText(num(kVideoFactor) + "倍收入");
-  app().registerVideoReward(kVideoKind, [this] { getVideoBS(); });
+  app.registerVideoReward(kVideoKind, [this] { getVideoBS(); });
 }
 
 // Opening again drops a summary still unpaid, with its video.

@@ -13,7 +13,7 @@ class DataTable;
 
 class UI_CaiPiao : public ActivityPanel {
  public:
-  explicit UI_CaiPiao(Node& node);
+  UI_CaiPiao(App& app, Node& node);
 
   // What tells the two games apart: their table, outcomes and texts.
   struct Mode;
@@ -33,7 +33,7 @@ class UI_CaiPiao : public ActivityPanel {
   void onOpen() override;
   static const Mode kLottery;
   static const Mode kSlots;
-  static const Mode* currentMode();
+  const Mode* currentMode();
   void showPrizeTable(const Mode& mode);
   void draw(const Mode& mode);
   int drawOutcome(const Mode& mode);

@@ -15,18 +15,14 @@ constexpr int kWage = 1;
 constexpr int kPower = 2;
 constexpr int kChance = 3;
 
-App& app() {
-  return App::share();
-}
-
-DataTable& offers() {
-  return app().offer_data();
+DataTable& offers(App& app) {
+  return app.offer_data();
 }
 
 }  // namespace
 
-UI_Offer::UI_Offer(Node& node)
-    : ActivityPanel(node, "UI_Offer"),
+UI_Offer::UI_Offer(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Offer"),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       info0_txt_power(ui_info0.named("txt_power")),
@@ -68,7 +64,7 @@ void UI_Offer::dealOffer() {
 // the index never points outside the two offers.
 std::int32_t UI_Offer::drawAnswer() {
   std::vector<int> chances;
-  for (int row = 0; row <= kNoOffer; ++row) chances.push_back(offers().cellInt(kChance, row));
+  for (int row = 0; row <= kNoOffer; ++row) chances.push_back(offers(app()).cellInt(kChance, row));
   const int row = app().getRand_index(chances);
   if (row < 0) {
     app().services().log->info("offer_index = -1: the chances of offer_data leave this draw empty; no offer");
@@ -80,17 +76,17 @@ std::int32_t UI_Offer::drawAnswer() {
 // The wage and the power are shown as the table writes them.
 void UI_Offer::showOffer(std::int32_t row) {
   ui_info1.setActive(true);
-  info1_txt_power.setText("体力-" + offers().cell(kPower, row));
-  info1_txt_info.setText("xx公司要你临时做" + offers().cell(kJob, row) + "，日薪" + offers().cell(kWage, row) +
-                         "元，你去吗?");
+  info1_txt_power.setText("体力-" + offers(app()).cell(kPower, row));
+  info1_txt_info.setText("xx公司要你临时做" + offers(app()).cell(kJob, row) + "，日薪" +
+                         offers(app()).cell(kWage, row) + "元，你去吗?");
 }
 
 // --- a day's work
 
 void UI_Offer::takeJob() {
   if (offer_index < 0 || offer_index >= kNoOffer) return;
-  const std::int32_t wage = offers().cellInt(kWage, offer_index);
-  if (!tryUsePower(offers().cellInt(kPower, offer_index))) return;
+  const std::int32_t wage = offers(app()).cellInt(kWage, offer_index);
+  if (!tryUsePower(offers(app()).cellInt(kPower, offer_index))) return;
   ui_info1.setActive(false);
   App& a = app();
   a.dealMoney(wage);

@@ -9,7 +9,7 @@ namespace dl {
 
 class UI_Offer : public ActivityPanel {
  public:
-  explicit UI_Offer(Node& node);
+  UI_Offer(App& app, Node& node);
 
   // offer_data rows: two offers, then the answer that brings none.
   static constexpr std::int32_t kNoOffer = 2;

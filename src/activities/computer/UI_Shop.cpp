@@ -12,33 +12,29 @@ namespace {
 
 constexpr int kIngredientPack = 10;  // goods 0 and 1, the stall's ingredients, come in packs
 
-App& app() {
-  return App::share();
-}
-
-DataTable& shop_data() {
-  return app().shop_data();
+DataTable& shop_data(App& app) {
+  return app.shop_data();
 }
 
 // Goods beyond the held counts have nowhere to be counted, so they are never offered.
-int goodCount() {
-  return std::min(shop_data().rowCount(), static_cast<int>(app().state.good_buy_num.size()));
+int goodCount(App& app) {
+  return std::min(shop_data(app).rowCount(), static_cast<int>(app.state.good_buy_num.size()));
 }
 
 int packOf(int good) {
   return good == 0 || good == 1 ? kIngredientPack : 1;
 }
 
-std::string goodName(int good) {
-  return shop_data().cell(0, good);
+std::string goodName(App& app, int good) {
+  return shop_data(app).cell(0, good);
 }
 
 // One offer: a pack of ingredients or a single good.
-std::string offerName(int good) {
-  return goodName(good) + (packOf(good) == kIngredientPack ? "x10" : "");
+std::string offerName(App& app, int good) {
+  return goodName(app, good) + (packOf(good) == kIngredientPack ? "x10" : "");
 }
-std::int32_t offerPrice(int good) {
-  return satMul(shop_data().cellInt(1, good), packOf(good));
+std::int32_t offerPrice(App& app, int good) {
+  return satMul(shop_data(app).cellInt(1, good), packOf(good));
 }
 
 std::string yuan(std::int32_t money) {
@@ -68,27 +64,27 @@ Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int
 }
 
 // Codes: good i, 100 + fish i, 200 + insect i, 300 + mined thing i.
-Holding holdingOf(std::int32_t code) {
-  GameState& s = app().state;
+Holding holdingOf(App& app, std::int32_t code) {
+  GameState& s = app.state;
   if (code < 0) return {};
   const int i = code % 100;
   switch (code / 100) {
     case 0:
-      return inArray(s.good_buy_num, "good_buy_num", i, app().shop_data(), 0, 1, 0, kGoodIcons);
+      return inArray(s.good_buy_num, "good_buy_num", i, app.shop_data(), 0, 1, 0, kGoodIcons);
     case 1:
-      return inArray(s.fish_num, "fish_num", i, app().fish_data(), 0, 4, 5, kFishIcons);
+      return inArray(s.fish_num, "fish_num", i, app.fish_data(), 0, 4, 5, kFishIcons);
     case 2:
-      return inArray(s.catch_num, "catch_num", i, app().catch_data(), 0, 4, 5, kBugIcons);
+      return inArray(s.catch_num, "catch_num", i, app.catch_data(), 0, 4, 5, kBugIcons);
     case 3:
-      return inArray(s.dig_num, "dig_num", i, app().dig_data(), 0, 2, 5, kDigIcons);
+      return inArray(s.dig_num, "dig_num", i, app.dig_data(), 0, 2, 5, kDigIcons);
     default:
       return {};
   }
 }
 
-std::vector<std::string> iconOf(const Holding& h) {
+std::vector<std::string> iconOf(App& app, const Holding& h) {
   if (!h.icons) return {};
-  return {app().thingIcon(*h.icons, h.row)};
+  return {app.thingIcon(*h.icons, h.row)};
 }
 
 template <std::size_t N>
@@ -100,8 +96,8 @@ void appendHeld(std::vector<std::int32_t>& list, const std::array<std::int32_t, 
 
 }  // namespace
 
-UI_Shop::UI_Shop(Node& node)
-    : ActivityPanel(node, "UI_Shop", {.layer = "ui_layer", .content = "ui_content", .header = "btnPress"}),
+UI_Shop::UI_Shop(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Shop", {.layer = "ui_layer", .content = "ui_content", .header = "btnPress"}),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       txt_question(ui_info0.find("img_frame/txt")),
@@ -137,12 +133,13 @@ void UI_Shop::showList(const std::string& title, const std::vector<ListItem>& it
 
 std::vector<ListItem> UI_Shop::shopItems() {
   shop_list.clear();
-  for (int r = 0; r < goodCount(); ++r) {
-    if (shop_data().cellInt(3, r) == 1) shop_list.push_back(r);
+  for (int r = 0; r < goodCount(app()); ++r) {
+    if (shop_data(app()).cellInt(3, r) == 1) shop_list.push_back(r);
   }
   std::vector<ListItem> items;
   for (std::int32_t r : shop_list) {
-    items.push_back({WORK_SHOP, r, offerName(r), yuan(offerPrice(r)), false, {app().thingIcon(kGoodIcons, r)}});
+    items.push_back(
+        {WORK_SHOP, r, offerName(app(), r), yuan(offerPrice(app(), r)), false, {app().thingIcon(kGoodIcons, r)}});
   }
   return items;
 }
@@ -157,10 +154,10 @@ std::vector<ListItem> UI_Shop::sellItems() {
   std::vector<ListItem> items;
   for (std::size_t i = 0; i < sell_list.size(); ++i) {
     const int pos = static_cast<int>(i);
-    const Holding h = holdingOf(sellCode(pos));
+    const Holding h = holdingOf(app(), sellCode(pos));
     const std::int32_t count = h.count ? *h.count : 0;
     items.push_back(
-        {WORK_SELL, pos, h.name + "x" + std::to_string(count), yuan(satMul(h.price, count)), false, iconOf(h)});
+        {WORK_SELL, pos, h.name + "x" + std::to_string(count), yuan(satMul(h.price, count)), false, iconOf(app(), h)});
   }
   return items;
 }
@@ -171,16 +168,16 @@ std::int32_t UI_Shop::sellCode(int index) const {
 }
 
 std::string UI_Shop::getSell_name(int index) {
-  return holdingOf(sellCode(index)).name;
+  return holdingOf(app(), sellCode(index)).name;
 }
 
 std::int32_t UI_Shop::getSell_num(int index) {
-  const Holding h = holdingOf(sellCode(index));
+  const Holding h = holdingOf(app(), sellCode(index));
   return h.count ? *h.count : 0;
 }
 
 std::int32_t UI_Shop::getSell_value(int index) {
-  return holdingOf(sellCode(index)).price;
+  return holdingOf(app(), sellCode(index)).price;
 }
 
 void UI_Shop::askQuestion(const std::string& question, const std::string& name, std::int32_t money) {
@@ -195,7 +192,7 @@ void UI_Shop::btnShop(int index) {
   if (ui_step != 0) return;
   select_index = index;
   app().services().log->info("select_index = " + std::to_string(index));
-  askQuestion("你确定购买吗?", offerName(index), offerPrice(index));
+  askQuestion("你确定购买吗?", offerName(app(), index), offerPrice(app(), index));
 }
 
 void UI_Shop::btnSell(int index) {
@@ -208,6 +205,12 @@ void UI_Shop::btnSell(int index) {
   askQuestion("你要卖掉所有" + name + "吗?", name + "x" + std::to_string(count), satMul(getSell_value(index), count));
 }
 
+void UI_Shop::openToBuy() {
+  app().state.game_work_type = WORK_SHOP;
+  node_.setActive(true);
+  openFromMenu();
+}
+
 void UI_Shop::confirmDeal() {
   const std::int32_t mode = app().state.game_work_type;
   if (mode == WORK_SHOP) confirmPurchase();
@@ -217,15 +220,15 @@ void UI_Shop::confirmDeal() {
 // The stall opens the shop when its ingredients run short; its counts must be current when
 // the player returns to it.
 void UI_Shop::closeBought() {
-  if (app().state.game_work_type == WORK_SHOP) app().notifyDataChanged("ui_baitan");
+  if (app().state.game_work_type == WORK_SHOP) app().changes.publish(DataChange::ingredients);
 }
 
 // Short of money the confirmation stays open behind the prompt, so the player may try again.
 void UI_Shop::confirmPurchase() {
   App& a = app();
   const int good = select_index;
-  if (good < 0 || good >= goodCount()) return;
-  const std::int32_t cost = offerPrice(good);
+  if (good < 0 || good >= goodCount(app())) return;
+  const std::int32_t cost = offerPrice(app(), good);
   a.services().log->info("need_money = " + std::to_string(cost));
   if (!trySpend(cost)) return;
   std::int32_t& held = a.state.good_buy_num[static_cast<std::size_t>(good)];
@@ -233,7 +236,7 @@ void UI_Shop::confirmPurchase() {
   a.save("good_buy_num" + std::to_string(good), held);
   ui_info0.setActive(false);
   ui_info1.setActive(true);
-  txt_bought.setText(goodName(good));
+  txt_bought.setText(goodName(app(), good));
   img_bought.setSprite(a.thingIcon(kGoodIcons, good));
   presentResult("buy");
 }
@@ -242,7 +245,7 @@ void UI_Shop::confirmPurchase() {
 void UI_Shop::confirmSale() {
   App& a = app();
   ui_info0.setActive(false);
-  const Holding h = holdingOf(sellCode(select_index));
+  const Holding h = holdingOf(app(), sellCode(select_index));
   const std::int32_t amount = h.count ? satMul(h.price, *h.count) : 0;
   a.dealMoney(amount);
   if (h.count) {

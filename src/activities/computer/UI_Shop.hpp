@@ -9,9 +9,9 @@
 
 namespace dl {
 
-class UI_Shop : public ActivityPanel {
+class UI_Shop : public ActivityPanel, public GoodsShop {
  public:
-  explicit UI_Shop(Node& node);
+  UI_Shop(App& app, Node& node);
 
   void refrushUI() override;
   std::string getSell_name(int index);
@@ -19,6 +19,8 @@ class UI_Shop : public ActivityPanel {
   std::int32_t getSell_value(int index);
   void btnShop(int index);
   void btnSell(int index);
+  // In its buying list, above the panel that sent the player here.
+  void openToBuy() override;
 
   std::int32_t select_index = 0;
   std::vector<std::int32_t> sell_list;  // sell codes, in display order

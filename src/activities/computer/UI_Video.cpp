@@ -47,24 +47,21 @@ constexpr Color kGainBlue{0, 155, 255, 255};
 constexpr Color kLossRed{255, 0, 0, 255};
 constexpr Color kTitleBrown{0x7A, 0x56, 0x34, 255};  // a dialog's title, as the layout has it
 
-App& app() {
-  return App::share();
-}
 std::string num(std::int32_t n) {
   return std::to_string(n);
 }
-std::int32_t video(int column, int row) {
-  return app().video_data().cellInt(column, row);
+std::int32_t video(App& app, int column, int row) {
+  return app.video_data().cellInt(column, row);
 }
-std::int32_t live(int column, int row) {
-  return app().live_data().cellInt(column, row);
+std::int32_t live(App& app, int column, int row) {
+  return app.live_data().cellInt(column, row);
 }
 // A draw over a range that starts at this row and ends at the next, both ends included.
-std::int32_t drawVideo(int column, int row) {
-  return app().services().random->range(video(column, row), video(column, row + 1));
+std::int32_t drawVideo(App& app, int column, int row) {
+  return app.services().random->range(video(app, column, row), video(app, column, row + 1));
 }
-std::string fansLine() {
-  return "当前粉丝: " + num(app().state.total_video_fans);
+std::string fansLine(App& app) {
+  return "当前粉丝: " + num(app.state.total_video_fans);
 }
 
 }  // namespace
@@ -77,8 +74,8 @@ std::int32_t liveCommission(float factor, std::int32_t fans, float divisor) {
   return static_cast<std::int32_t>(commission);  // toward zero
 }
 
-UI_Video::UI_Video(Node& node)
-    : ActivityPanel(node, "UI_Video", ActivityShape{"ui_layer", "ui_content", "btnTop"}),
+UI_Video::UI_Video(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Video", ActivityShape{"ui_layer", "ui_content", "btnTop"}),
       txt_info(node.find("img_frame/txt_info")),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
@@ -89,7 +86,7 @@ UI_Video::UI_Video(Node& node)
       info1_txt_info0(ui_info1.named("txt_info0")),
       info1_txt_info1(ui_info1.named("txt_info1")),
       info1_txt_title(ui_info1.named("txt_title")),
-      bonus_(ui_info1),
+      bonus_(app, ui_info1),
       info2_txt_info0(ui_info2.named("txt_info0")),
       info2_txt_info1(ui_info2.named("txt_info1")),
       info3_txt_info0(ui_info3.named("txt_info0")),
@@ -104,7 +101,7 @@ UI_Video::UI_Video(Node& node)
              {20, "ui_info2", nullptr},
              {30, nullptr, [this] { goLive(); }},
              {31, "ui_info3", nullptr}});
-  app().registerVideoReward(4, [this] { getVideo(); });
+  app.registerVideoReward(4, [this] { getVideo(); });
 }
 
 bool UI_Video::liveMode() {
@@ -122,11 +119,11 @@ void UI_Video::refrushUI() {
     if (!liveMode()) {
       items.push_back({WORK_VIDEO, i, app().video_data().cell(k, kTitle),
                        "（体力-" + app().video_data().cell(k, kVideoPower) + "）", true});
-    } else if (fans < live(k, kNeed)) {
-      items.push_back(
-          {WORK_VIDEO, i, "带货" + app().live_data().cell(k, kProduct),
-           "（粉丝" + App::getMoneyStr(live(k, kNeed)) + "以上 体力-" + app().live_data().cell(k, kLivePower) + "）",
-           false});
+    } else if (fans < live(app(), k, kNeed)) {
+      items.push_back({WORK_VIDEO, i, "带货" + app().live_data().cell(k, kProduct),
+                       "（粉丝" + App::getMoneyStr(live(app(), k, kNeed)) + "以上 体力-" +
+                           app().live_data().cell(k, kLivePower) + "）",
+                       false});
     } else {
       items.push_back({WORK_VIDEO, i, "带货" + app().live_data().cell(k, kProduct),
                        "（体力-" + app().live_data().cell(k, kLivePower) + "）", true});
@@ -136,7 +133,7 @@ void UI_Video::refrushUI() {
 }
 
 void UI_Video::refrushFans() {
-  txt_info.setText(fansLine());
+  txt_info.setText(fansLine(app()));
 }
 
 void UI_Video::setLevel(std::int32_t GameState::*field, const char* key, std::int32_t value) {
@@ -164,13 +161,13 @@ void UI_Video::btnVideo(int index) {
 }
 
 void UI_Video::pressVideo(int column) {
-  if (!tryUsePower(video(column, kVideoPower))) return;
+  if (!tryUsePower(video(app(), column, kVideoPower))) return;
   dealVideo();
   presentResult("video");
 }
 
 void UI_Video::pressLive(int column) {
-  if (app().state.total_video_fans >= live(column, kNeed)) {
+  if (app().state.total_video_fans >= live(app(), column, kNeed)) {
     showContract(column);
   } else {
     showFansShort(column);
@@ -188,7 +185,7 @@ void UI_Video::showFansShort(int column) {
   ui_info1.setActive(true);
   info1_txt_title.setText("粉丝不足");
   info1_txt_title.setTextColor(kTitleBrown);
-  info1_txt_info0.setText("你的粉丝数达到" + App::getMoneyStr(live(column, kNeed)) +
+  info1_txt_info0.setText("你的粉丝数达到" + App::getMoneyStr(live(app(), column, kNeed)) +
                           "以上，才可以签约直播带货。请通过提交短视频来提升粉丝数。");
   info1_txt_info1.setText("你当前粉丝数: " + num(app().state.total_video_fans));
   info1_txt_info1.setTextColor(kLossRed);
@@ -199,8 +196,8 @@ void UI_Video::showFansShort(int column) {
 
 void UI_Video::dealVideo() {
   const int k = select_index + 1;
-  video_index = app().getRand_index(
-      {video(k, kGoodChance), video(k, kBadChance), video(k, kRemovedChance), video(k, kBannedChance)});
+  video_index = app().getRand_index({video(app(), k, kGoodChance), video(app(), k, kBadChance),
+                                     video(app(), k, kRemovedChance), video(app(), k, kBannedChance)});
   app().services().log->info("video_index = " + num(video_index));
   if (video_index == kGood) showGood(k);
   if (video_index == kBad) showBad(k);
@@ -210,7 +207,7 @@ void UI_Video::dealVideo() {
 }
 
 void UI_Video::showGood(int column) {
-  const std::int32_t a = drawVideo(column, kGoodFans);
+  const std::int32_t a = drawVideo(app(), column, kGoodFans);
   setFans(satAdd(app().state.total_video_fans, a));
   ui_info0.setActive(true);
   info0_txt.setText(a < kHitFans ? "刚才的视频效果不错！大家评论“不错，up主加油！”“期待更新！”“好棒呀！”..."
@@ -221,7 +218,7 @@ void UI_Video::showGood(int column) {
 }
 
 void UI_Video::showBad(int column) {
-  const std::int32_t a = drawVideo(column, kBadFans);
+  const std::int32_t a = drawVideo(app(), column, kBadFans);
   setFans(satAdd(app().state.total_video_fans, satMul(a, -1)));
   ui_info0.setActive(true);
   info0_txt.setText("刚才的视频效果很差！大家评论“我把裤子脱了就给我看这个?”“神马玩意！”“没意思！”...");
@@ -251,9 +248,9 @@ void UI_Video::dealGet() {
   GameState& s = app().state;
   const bool good = video_index == kGood;
   const std::int32_t sign = good ? 1 : -1;
-  const std::int32_t views = satMul(sign, drawVideo(k, good ? kGoodViews : kBadViews));
+  const std::int32_t views = satMul(sign, drawVideo(app(), k, good ? kGoodViews : kBadViews));
   setLevel(&GameState::total_video_views, "total_video_views", satAdd(s.total_video_views, views));
-  const std::int32_t reward = satMul(sign, drawVideo(k, good ? kGoodReward : kBadReward));
+  const std::int32_t reward = satMul(sign, drawVideo(app(), k, good ? kGoodReward : kBadReward));
   setLevel(&GameState::total_video_reward, "total_video_reward", satAdd(s.total_video_reward, reward));
   ui_info2.setActive(true);
   info2_txt_info0.setText("新视频的浏览量是" + num(s.total_video_views) + "次！");
@@ -265,9 +262,9 @@ void UI_Video::dealGet() {
 
 void UI_Video::goLive() {
   const int k = select_index + 1;
-  if (!tryUsePower(live(k, kLivePower))) return;  // the contract stays open
+  if (!tryUsePower(live(app(), k, kLivePower))) return;  // the contract stays open
   ui_info3.setActive(false);
-  if (app().services().random->range(0, 99) < live(k, kLossChance)) {
+  if (app().services().random->range(0, 99) < live(app(), k, kLossChance)) {
     sellBadly(k);
   } else {
     sellWell(k);
@@ -276,7 +273,7 @@ void UI_Video::goLive() {
 }
 
 void UI_Video::sellBadly(int column) {
-  const std::int32_t n = app().services().random->range(live(column, kLoss), live(column, kLoss + 1));
+  const std::int32_t n = app().services().random->range(live(app(), column, kLoss), live(app(), column, kLoss + 1));
   app().makeTS("今天你的直播带货业绩不佳！退货很多...\n\n<color=#FF0000>亏损了" + num(n) + "元</color>", 0);
   app().dealMoney(satMul(n, -1));
   app().playSound_value(-1);
@@ -300,7 +297,7 @@ void UI_Video::sellWell(int column) {
 void UI_Video::getVideo() {
   setFans(satAdd(app().state.total_video_fans, kVideoFans));
   const std::int32_t fans = app().state.total_video_fans;
-  const std::int32_t need = live(select_index + 1, kNeed);
+  const std::int32_t need = live(app(), select_index + 1, kNeed);
   info1_txt_title.setText("涨粉成功");
   info1_txt_title.setTextColor(kGainBlue);
   info1_txt_info0.setText("看完视频，你涨了" + num(kVideoFans) + "粉丝！" +

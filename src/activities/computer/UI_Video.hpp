@@ -11,7 +11,7 @@ namespace dl {
 
 class UI_Video : public ActivityPanel {
  public:
-  explicit UI_Video(Node& node);
+  UI_Video(App& app, Node& node);
 
   // Outcomes of a short video, as video_index holds them.
   static constexpr std::int32_t kGood = 0;
@@ -32,10 +32,10 @@ class UI_Video : public ActivityPanel {
   std::int32_t video_index = kNone;
 
  private:
-  static bool liveMode();
+  bool liveMode();
   void refrushFans();
   void setFans(std::int32_t fans);
-  static void setLevel(std::int32_t GameState::*field, const char* key, std::int32_t value);
+  void setLevel(std::int32_t GameState::*field, const char* key, std::int32_t value);
   void pressVideo(int column);
   void pressLive(int column);
   void showContract(int column);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/App.hpp"
+#include "core/UI_Menu.hpp"
 
 namespace dl {
 
@@ -27,19 +28,15 @@ constexpr int kLossChanceRow = 4;
 constexpr int kGainLowRow = 5;
 constexpr int kGainHighRow = 6;
 
-App& app() {
-  return App::share();
-}
-
 // One column per tier; column 0 holds the row labels.
 int column(int tier) {
   return tier + 1;
 }
-std::int32_t cell(int tier, int row) {
-  return app().stock_data().cellInt(column(tier), row);
+std::int32_t cell(App& app, int tier, int row) {
+  return app.stock_data().cellInt(column(tier), row);
 }
-const std::string& cellText(int tier, int row) {
-  return app().stock_data().cell(column(tier), row);
+const std::string& cellText(App& app, int tier, int row) {
+  return app.stock_data().cell(column(tier), row);
 }
 std::string num(std::int32_t n) {
   return std::to_string(n);
@@ -53,24 +50,24 @@ std::string resultText(std::int32_t value) {
 }
 
 // Both ends included; a range written the wrong way round is the same range.
-std::int32_t drawBetween(std::int32_t a, std::int32_t b) {
-  return app().services().random->range(std::min(a, b), std::max(a, b));
+std::int32_t drawBetween(App& app, std::int32_t a, std::int32_t b) {
+  return app.services().random->range(std::min(a, b), std::max(a, b));
 }
 
 }  // namespace
 
-UI_Work::UI_Work(Node& node)
-    : ActivityPanel(node, "UI_Work", {.layer = "ui_step0", .content = "ui_content", .header = "btnPress"}),
+UI_Work::UI_Work(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Work", {.layer = "ui_step0", .content = "ui_content", .header = "btnPress"}),
       ui_info_gupiao(node.find("ui_info_gupiao")),
       ui_ts_work(node.find("ui_ts_work")),
       gupiao_txt(ui_info_gupiao.named("txt")),
       gupiao_txt_count(ui_info_gupiao.named("txt_count")),
       ts_txt_info(ui_ts_work.named("txt_info")),
-      bonus_(ui_ts_work) {
+      bonus_(app, ui_ts_work) {
   bindings_.add("btnWork", [this](int i) { btnWork(i); });
   bindings_.add("btnInfo_gupiao", [this](int i) { btnInfo_gupiao(i); });
   bindings_.add("btnWork_ts", [this](int i) { btnWork_ts(i); });
-  app().registerVideoReward(kStockVideo, [this] { getVideo(app().state.bmob_free_bs); });
+  app.registerVideoReward(kStockVideo, [this] { getVideo(this->app().state.bmob_free_bs); });
 }
 
 void UI_Work::init(std::int32_t t_type) {
@@ -89,8 +86,7 @@ void UI_Work::onOpen() {
 void UI_Work::resume() {
   if (app().state.stock_open != 1) return;
   App& a = app();
-  a.widget("ui_computer").setActive(true);
-  a.panel<Openable>("ui_computer").init();
+  a.showPanel<UI_Computer>().init();
   node_.setActive(true);
   init(WORK_GU_PIAO);
 }
@@ -99,7 +95,7 @@ void UI_Work::resume() {
 void UI_Work::reopenPosition() {
   const GameState& st = app().state;
   work_sel_index = std::clamp(st.stock_tier, 0, kTiers - 1);
-  work_power = cell(work_sel_index, kPowerRow);
+  work_power = cell(app(), work_sel_index, kPowerRow);
   work_change_count = st.stock_chances;
   work_value = st.stock_value;
   work_step = 1;
@@ -132,8 +128,8 @@ void UI_Work::refrushUI() {
   if (work_step == 0) {
     for (int i = 0; i < kTiers; ++i) {
       // the cells as the table writes them
-      items.push_back(
-          {WORK_GU_PIAO, i, "投资" + cellText(i, kInvestRow) + "万", "（体力-" + cellText(i, kPowerRow) + "）", true});
+      items.push_back({WORK_GU_PIAO, i, "投资" + cellText(app(), i, kInvestRow) + "万",
+                       "（体力-" + cellText(app(), i, kPowerRow) + "）", true});
     }
     list_.rebuild(0, "股票交易", kLargeItems, items);
     return;
@@ -165,8 +161,8 @@ void UI_Work::chooseTier(int index) {
   if (index < 0 || index >= kTiers) return;
   App& a = app();
   work_sel_index = index;
-  work_power = cell(index, kPowerRow);
-  const std::int32_t investment = cell(index, kInvestRow);
+  work_power = cell(app(), index, kPowerRow);
+  const std::int32_t investment = cell(app(), index, kInvestRow);
   if (a.state.power_num < work_power) {
     a.makePower_no();
     return;
@@ -197,10 +193,10 @@ void UI_Work::showChances() {
 
 void UI_Work::dealValue_gupiao() {
   const int tier = work_sel_index;
-  if (app().services().random->range(0, 99) < cell(tier, kLossChanceRow)) {
-    work_value = drawBetween(cell(tier, kLossLowRow), cell(tier, kLossHighRow));
+  if (app().services().random->range(0, 99) < cell(app(), tier, kLossChanceRow)) {
+    work_value = drawBetween(app(), cell(app(), tier, kLossLowRow), cell(app(), tier, kLossHighRow));
   } else {
-    work_value = drawBetween(cell(tier, kGainLowRow), cell(tier, kGainHighRow));
+    work_value = drawBetween(app(), cell(app(), tier, kGainLowRow), cell(app(), tier, kGainHighRow));
   }
   showValue();
 }

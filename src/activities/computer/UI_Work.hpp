@@ -11,7 +11,7 @@ namespace dl {
 
 class UI_Work : public ActivityPanel, public Resumable {
  public:
-  explicit UI_Work(Node& node);
+  UI_Work(App& app, Node& node);
 
   // A position left open by a quit or a kill is on screen again, as it was.
   void resume() override;

@@ -22,50 +22,46 @@ constexpr int kPortionPrice = 3;
 const ListShape kActivityItems = kLargeItems;
 const ListShape kFoodItems{"pre/btn_work0", -80, 160, 400};
 
-App& app() {
-  return App::share();
-}
-
 std::string num(std::int64_t n) {
   return std::to_string(n);
 }
 
-std::string foodName(int food) {
-  return app().cook_data().cell(kFoodName, food);
+std::string foodName(App& app, int food) {
+  return app.cook_data().cell(kFoodName, food);
 }
-std::int32_t cookPower(int food) {
-  return app().cook_data().cellInt(kCookPower, food);
+std::int32_t cookPower(App& app, int food) {
+  return app.cook_data().cellInt(kCookPower, food);
 }
-std::int32_t portionPrice(int food) {
-  return app().cook_data().cellInt(kPortionPrice, food);
+std::int32_t portionPrice(App& app, int food) {
+  return app.cook_data().cellInt(kPortionPrice, food);
 }
 
 // A cost as the table writes it, in the red brackets of a list item.
 std::string powerText(const std::string& cell) {
   return "（体力-" + cell + "）";
 }
-std::string cookPowerText(int food) {
-  return powerText(app().cook_data().cell(kCookPower, food));
+std::string cookPowerText(App& app, int food) {
+  return powerText(app.cook_data().cell(kCookPower, food));
 }
-std::string stallPowerText() {
-  return powerText(app().all_data().cell(1, gen::stall_power));
+std::string stallPowerText(App& app) {
+  return powerText(app.all_data().cell(1, gen::stall_power));
 }
 
-std::int32_t& held(std::int32_t& count, const std::string& key, std::int32_t change) {
+std::int32_t& held(App& app, std::int32_t& count, const std::string& key, std::int32_t change) {
   count = satAdd(count, change);
-  app().save(key, count);
+  app.save(key, count);
   return count;
 }
 
-void logLine(const std::string& line) {
-  app().services().log->info(line);
+void logLine(App& app, const std::string& line) {
+  app.services().log->info(line);
 }
 
 }  // namespace
 
-UI_BaiTan::UI_BaiTan(Node& node)
-    : ActivityPanel(node, "UI_BaiTan"),
-      list1_(node, "ui_step1", "ui_content1"),
+UI_BaiTan::UI_BaiTan(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_BaiTan"),
+      list1_(app, node, "ui_step1", "ui_content1"),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       ui_info2(node.find("ui_info2")),
@@ -86,6 +82,8 @@ UI_BaiTan::UI_BaiTan(Node& node)
              {11, "ui_info1", nullptr},
              {20, "ui_info2", nullptr},
              {21, nullptr, [this] { confirmHire(); }}});
+  // Ingredients bought in the shop it opened show in its counts when the player comes back.
+  app.changes.subscribe(DataChange::ingredients, [this] { refrushUI(); });
 }
 
 // --- the lists
@@ -103,8 +101,8 @@ void UI_BaiTan::showActivities() {
   list1_.layer.setActive(false);
   const bool hired = app().state.baitan_is_employ == 1;
   list_.rebuild(0, "摆摊", kActivityItems,
-                {{WORK_BAI_TAN, kCook, "做饭", cookPowerText(0), true},
-                 {WORK_BAI_TAN, kSell, "摆摊", stallPowerText(), true},
+                {{WORK_BAI_TAN, kCook, "做饭", cookPowerText(app(), 0), true},
+                 {WORK_BAI_TAN, kSell, "摆摊", stallPowerText(app()), true},
                  {WORK_BAI_TAN, kHire, hired ? "已雇人摆摊摊" : "雇人摆摊", "（每日可获得收益）", false}});
   // Once hired the offer stays on the list, greyed and inert: nothing ends the employment.
   Node& hire = *list_.content.children().back();
@@ -120,17 +118,18 @@ void UI_BaiTan::showFoods() {
   std::string title;
   if (select_index0 == kCook) {
     title = "做饭";
-    txt_food0.setText(foodName(0) + "材料 x" + num(s.good_buy_num[0]));
-    txt_food1.setText(foodName(1) + "材料 x" + num(s.good_buy_num[1]));
-    txt_cooked.setText("已做好：" + foodName(0) + " x" + num(s.cook_food_num[0]) + "　" + foodName(1) + " x" +
-                       num(s.cook_food_num[1]));
+    txt_food0.setText(foodName(app(), 0) + "材料 x" + num(s.good_buy_num[0]));
+    txt_food1.setText(foodName(app(), 1) + "材料 x" + num(s.good_buy_num[1]));
+    txt_cooked.setText("已做好：" + foodName(app(), 0) + " x" + num(s.cook_food_num[0]) + "　" + foodName(app(), 1) +
+                       " x" + num(s.cook_food_num[1]));
     for (int f = 0; f < kFoods; ++f)
-      items.push_back({WORK_BAI_TAN, f, "做" + foodName(f) + " x 10", cookPowerText(f), true});
+      items.push_back({WORK_BAI_TAN, f, "做" + foodName(app(), f) + " x 10", cookPowerText(app(), f), true});
   } else {
     title = "摆摊";
-    txt_food0.setText(foodName(0) + " x" + num(s.cook_food_num[0]));
-    txt_food1.setText(foodName(1) + " x" + num(s.cook_food_num[1]));
-    for (int f = 0; f < kFoods; ++f) items.push_back({WORK_BAI_TAN, f, "卖" + foodName(f), stallPowerText(), true});
+    txt_food0.setText(foodName(app(), 0) + " x" + num(s.cook_food_num[0]));
+    txt_food1.setText(foodName(app(), 1) + " x" + num(s.cook_food_num[1]));
+    for (int f = 0; f < kFoods; ++f)
+      items.push_back({WORK_BAI_TAN, f, "卖" + foodName(app(), f), stallPowerText(app()), true});
   }
   list1_.rebuild(0, title, kFoodItems, items);
   list1_.bn_back.setActive(true);
@@ -153,7 +152,7 @@ void UI_BaiTan::btnBaiTan(int index) {
 void UI_BaiTan::chooseActivity(int index) {
   if (index < kCook || index > kHire) return;
   select_index0 = index;
-  logLine("step = " + num(ui_step) + "\nsel_index = " + num(select_index0));
+  logLine(app(), "step = " + num(ui_step) + "\nsel_index = " + num(select_index0));
   if (index == kHire) {
     offerHire();
     return;
@@ -167,28 +166,25 @@ void UI_BaiTan::chooseActivity(int index) {
 void UI_BaiTan::cook(int food) {
   GameState& s = app().state;
   const std::size_t f = static_cast<std::size_t>(food);
-  logLine("做饭 = " + num(food));
-  logLine("need_good = " + num(s.good_buy_num[f]));
-  logLine("need_power = " + num(cookPower(food)));
+  logLine(app(), "做饭 = " + num(food));
+  logLine(app(), "need_good = " + num(s.good_buy_num[f]));
+  logLine(app(), "need_power = " + num(cookPower(app(), food)));
   if (s.good_buy_num[f] < kBatch) {
     ui_info0.setActive(true);
-    info0_txt.setText(foodName(food) + "材料不足！");
+    info0_txt.setText(foodName(app(), food) + "材料不足！");
     return;
   }
-  if (!tryUsePower(cookPower(food))) return;
-  held(s.good_buy_num[f], "good_buy_num" + num(food), -kBatch);
-  held(s.cook_food_num[f], "cook_food_num" + num(food), kBatch);
-  app().makeTS("获得 " + foodName(food) + "x10", 0);
+  if (!tryUsePower(cookPower(app(), food))) return;
+  held(app(), s.good_buy_num[f], "good_buy_num" + num(food), -kBatch);
+  held(app(), s.cook_food_num[f], "cook_food_num" + num(food), kBatch);
+  app().makeTS("获得 " + foodName(app(), food) + "x10", 0);
   refrushUI();
   presentResult("cook");
 }
 
 // The shop opens in its buying list above the stall, which stays open underneath.
 void UI_BaiTan::openShop() {
-  App& a = app();
-  a.state.game_work_type = WORK_SHOP;
-  a.widget("ui_shop").setActive(true);
-  if (MenuEntry* shop = a.menuEntry("ui_shop")) shop->openFromMenu();
+  if (GoodsShop* shop = app().findPanel<GoodsShop>()) shop->openToBuy();
 }
 
 // --- the stall: the fee question, the hawking, the sale
@@ -196,11 +192,11 @@ void UI_BaiTan::openShop() {
 void UI_BaiTan::offerStall(int food) {
   App& a = app();
   const std::int32_t portions = a.state.cook_food_num[static_cast<std::size_t>(food)];
-  logLine("摆摊 = " + num(food));
-  logLine("need_food = " + num(portions));
-  logLine("need_power = " + num(a.general(gen::stall_power)));
+  logLine(app(), "摆摊 = " + num(food));
+  logLine(app(), "need_food = " + num(portions));
+  logLine(app(), "need_power = " + num(a.general(gen::stall_power)));
   if (portions <= 0) {
-    a.makeTS("呃...你得先做出" + foodName(food) + "才能卖...", 0);
+    a.makeTS("呃...你得先做出" + foodName(app(), food) + "才能卖...", 0);
     return;
   }
   if (a.state.power_num < a.general(gen::stall_power)) {
@@ -237,7 +233,7 @@ void UI_BaiTan::hawk() {
   btn_close.setActive(false);
   btn_go_on.find("txt").setText("开卖");
   txt_info0.setText("你深呼了一口气，开始吆喝:");
-  const std::string p = num(portionPrice(select_index1));
+  const std::string p = num(portionPrice(app(), select_index1));
   if (select_index1 == 0) {
     txt_info1.setText("”你看这煎饼果子它又大又圆，又香又辣，每份只要" + p + "元！“");
   } else {
@@ -261,11 +257,12 @@ void UI_BaiTan::sell() {
   // Chances short of 100 can miss every outcome: that is the slowest day, one portion.
   const std::int32_t share = outcome < 0 ? 0 : a.general(gen::stall_sell_low + outcome);
   const std::int32_t sold = soldCount(stock, share);
-  const std::int32_t income = satMul(sold, portionPrice(food));
+  const std::int32_t income = satMul(sold, portionPrice(app(), food));
   ui_info1.setActive(false);
-  a.makeTS(
-      "你的" + foodName(food) + "卖掉了" + num(sold) + "个\n\n<color=#0096E5>获得收入" + num(income) + "元</color>", 0);
-  held(stock, "cook_food_num" + num(food), satMul(sold, -1));
+  a.makeTS("你的" + foodName(app(), food) + "卖掉了" + num(sold) + "个\n\n<color=#0096E5>获得收入" + num(income) +
+               "元</color>",
+           0);
+  held(app(), stock, "cook_food_num" + num(food), satMul(sold, -1));
   a.dealMoney(satMul(a.general(gen::stall_fee), -1));
   a.dealMoney(income);
   a.usePower(satMul(a.general(gen::stall_power), -1));

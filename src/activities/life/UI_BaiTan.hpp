@@ -8,13 +8,11 @@
 
 namespace dl {
 
-class UI_BaiTan : public ActivityPanel, public DataListener {
+class UI_BaiTan : public ActivityPanel {
  public:
-  explicit UI_BaiTan(Node& node);
+  UI_BaiTan(App& app, Node& node);
 
   void refrushUI() override;
-  // The shop bought ingredients: the counts on screen follow.
-  void onDataChanged() override { refrushUI(); }
   void btnBaiTan(int index);
 
   // How many portions a sale sells from a stock of n at a share of s percent.

@@ -82,8 +82,8 @@ std::string earnedText(std::int32_t amount) {
 
 }  // namespace
 
-VehiclePanel::VehiclePanel(Node& node, const VehicleKind& kind)
-    : ActivityPanel(node, kind.panelClass, {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
+VehiclePanel::VehiclePanel(App& app, Node& node, const VehicleKind& kind)
+    : ActivityPanel(app, node, kind.panelClass, {.layer = "ui_layer", .content = "ui_content", .header = "btnTop"}),
       kind_(kind),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
@@ -93,7 +93,7 @@ VehiclePanel::VehiclePanel(Node& node, const VehicleKind& kind)
       txt_info1(ui_info1.named("txt_info1")),
       info2_txt_info(ui_info2.named("txt_info")),
       btn_no_txt(ui_info2.named("btn_no").find("txt")),
-      bonus_(ui_info0) {
+      bonus_(app, ui_info0) {
   bindings_.add(kind.pressHandler, [this](int i) { btnVehicle(i); });
   infoCodes({{0, "ui_info0", nullptr},
              {1, nullptr, [this] { bonus_.watch(kind_.video); }},
@@ -101,7 +101,7 @@ VehiclePanel::VehiclePanel(Node& node, const VehicleKind& kind)
              {11, "ui_info1", nullptr},
              {20, "ui_info2", [this] { confirmRental(); }},
              {21, "ui_info2", nullptr}});
-  app().registerVideoReward(kind.video, [this] { getVideo(app().state.bmob_free_bs); });
+  app.registerVideoReward(kind.video, [this] { getVideo(this->app().state.bmob_free_bs); });
 }
 
 void VehiclePanel::onOpen() {
@@ -227,8 +227,8 @@ void VehiclePanel::setState(std::int32_t state) {
   a.save(kind_.employKey, a.state.*kind_.employ);
 }
 
-UI_Car::UI_Car(Node& node) : VehiclePanel(node, kCar) {}
+UI_Car::UI_Car(App& app, Node& node) : VehiclePanel(app, node, kCar) {}
 
-UI_Truck::UI_Truck(Node& node) : VehiclePanel(node, kTruck) {}
+UI_Truck::UI_Truck(App& app, Node& node) : VehiclePanel(app, node, kTruck) {}
 
 }  // namespace dl

@@ -41,7 +41,7 @@ struct VehicleKind {
 // Buy the vehicle once; then drive it for a day's earnings, or rent it out for a nightly rent.
 class VehiclePanel : public ActivityPanel {
  public:
-  VehiclePanel(Node& node, const VehicleKind& kind);
+  VehiclePanel(App& app, Node& node, const VehicleKind& kind);
 
   void refrushUI() override;
   void btnVehicle(int index);
@@ -76,13 +76,13 @@ class VehiclePanel : public ActivityPanel {
 
 class UI_Car : public VehiclePanel {
  public:
-  explicit UI_Car(Node& node);
+  UI_Car(App& app, Node& node);
   void btnCar(int index) { btnVehicle(index); }
 };
 
 class UI_Truck : public VehiclePanel {
  public:
-  explicit UI_Truck(Node& node);
+  UI_Truck(App& app, Node& node);
   void btnTruck(int index) { btnVehicle(index); }
 };
 

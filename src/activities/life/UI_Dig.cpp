@@ -24,12 +24,8 @@ constexpr int kFirstOutcomeRow = 5;
 constexpr int kNameColumn = 0;
 constexpr int kChanceColumn = 1;
 
-App& app() {
-  return App::share();
-}
-
-std::int32_t setting(int row) {
-  return app().dig_data().cellInt(1, row);
+std::int32_t setting(App& app, int row) {
+  return app.dig_data().cellInt(1, row);
 }
 
 std::string num(std::int32_t n) {
@@ -38,8 +34,8 @@ std::string num(std::int32_t n) {
 
 }  // namespace
 
-UI_Dig::UI_Dig(Node& node)
-    : ActivityPanel(node, "UI_Dig"),
+UI_Dig::UI_Dig(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Dig"),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       ui_info2(node.find("ui_info2")),
@@ -48,14 +44,14 @@ UI_Dig::UI_Dig(Node& node)
       txt_info1(ui_info1.named("txt_info1")),
       img_found(ui_info1.named("img_icon")),
       txt_power(ui_info2.named("txt_power")),
-      bonus_(ui_info1) {
+      bonus_(app, ui_info1) {
   infoCodes({{0, "ui_info0", [this] { closePanel(); }},
              {1, nullptr, [this] { buyPermit(); }},
              {11, nullptr, [this] { closeResult(); }},
              {12, nullptr, [this] { watchVideo(); }},
              {20, "ui_info2", [this] { closePanel(); }},
              {21, nullptr, [this] { dig(); }}});
-  app().registerVideoReward(kDigVideo, [this] { getVideo(app().state.bmob_free_bs); });
+  app.registerVideoReward(kDigVideo, [this] { getVideo(this->app().state.bmob_free_bs); });
 }
 
 // A price or a cost below 0 in the table would pay the player for the permit or for digging;
@@ -65,8 +61,8 @@ void UI_Dig::onOpen() {
   bonus_.drop();
   ui_info1.setActive(false);
   bonus_.label();
-  need_money = std::max(0, setting(kPermitRow));
-  need_power = std::max(0, setting(kPowerRow));
+  need_money = std::max(0, setting(app(), kPermitRow));
+  need_power = std::max(0, setting(app(), kPowerRow));
 }
 
 void UI_Dig::refrushUI() {
@@ -139,8 +135,8 @@ std::int32_t UI_Dig::drawOutcome() {
 
 // Drawn on every dig, a find or not; fewest and most may stand either way round.
 std::int32_t UI_Dig::drawPieces() {
-  const std::int32_t fewest = setting(kFewestRow);
-  const std::int32_t most = setting(kMostRow);
+  const std::int32_t fewest = setting(app(), kFewestRow);
+  const std::int32_t most = setting(app(), kMostRow);
   return app().services().random->range(std::min(fewest, most), std::max(fewest, most));
 }
 

@@ -11,7 +11,7 @@ namespace dl {
 // No list: the permit offer, the result and the dig dialog are all the panel shows.
 class UI_Dig : public ActivityPanel {
  public:
-  explicit UI_Dig(Node& node);
+  UI_Dig(App& app, Node& node);
 
   void refrushUI() override;
   void dealDig();

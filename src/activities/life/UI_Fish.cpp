@@ -54,8 +54,8 @@ const GatherKind kCatch = {
 
 }  // namespace
 
-GatherPanel::GatherPanel(Node& node, const GatherKind& kind)
-    : ActivityPanel(node, kind.panelClass),
+GatherPanel::GatherPanel(App& app, Node& node, const GatherKind& kind)
+    : ActivityPanel(app, node, kind.panelClass),
       kind_(kind),
       ui_info0(node.find("ui_info0")),
       ui_info2(node.find("ui_info2")),
@@ -181,8 +181,8 @@ void GatherPanel::buyTool() {
   refrushUI();
 }
 
-UI_Fish::UI_Fish(Node& node) : GatherPanel(node, kFish) {}
+UI_Fish::UI_Fish(App& app, Node& node) : GatherPanel(app, node, kFish) {}
 
-UI_Catch::UI_Catch(Node& node) : GatherPanel(node, kCatch) {}
+UI_Catch::UI_Catch(App& app, Node& node) : GatherPanel(app, node, kCatch) {}
 
 }  // namespace dl

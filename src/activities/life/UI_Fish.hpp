@@ -34,7 +34,7 @@ struct GatherKind {
 // Three places, each locked until its tool is bought; an attempt costs power and draws a catch.
 class GatherPanel : public ActivityPanel {
  public:
-  GatherPanel(Node& node, const GatherKind& kind);
+  GatherPanel(App& app, Node& node, const GatherKind& kind);
 
   void refrushUI() override;
   void btnPlace(int index);
@@ -68,7 +68,7 @@ class GatherPanel : public ActivityPanel {
 
 class UI_Fish : public GatherPanel {
  public:
-  explicit UI_Fish(Node& node);
+  UI_Fish(App& app, Node& node);
   void btnFish(int index) { btnPlace(index); }
   void dealFish() { dealPlace(); }
   std::int32_t fish_index() const { return drawn_index_; }
@@ -77,7 +77,7 @@ class UI_Fish : public GatherPanel {
 
 class UI_Catch : public GatherPanel {
  public:
-  explicit UI_Catch(Node& node);
+  UI_Catch(App& app, Node& node);
   void btnCatch(int index) { btnPlace(index); }
   void dealCatch() { dealPlace(); }
   std::int32_t catch_index() const { return drawn_index_; }

@@ -29,13 +29,9 @@ constexpr int kLevels = 3;
 // A step that no list belongs to: the rebuild only clears the old items.
 constexpr int kNoList = -1;
 
-App& app() {
-  return App::share();
-}
-
 // job_data: one column per level, the first column holds the row labels.
-std::int32_t cell(int column, int row) {
-  return app().job_data().cellInt(column, row);
+std::int32_t cell(App& app, int column, int row) {
+  return app.job_data().cellInt(column, row);
 }
 std::string num(std::int32_t n) {
   return std::to_string(n);
@@ -79,14 +75,14 @@ const UI_Job::JobKind UI_Job::kBricks{
     .pay = &UI_Job::payBricks,
 };
 
-UI_Job::UI_Job(Node& node)
-    : ActivityPanel(node, "UI_Job"),
+UI_Job::UI_Job(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Job"),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       ui_info2(node.find("ui_info2")),
       info0_txt(ui_info0.find("img_frame/txt")),
       info0_txt_info(ui_info0.named("txt_info")),
-      bonus_(ui_info0),
+      bonus_(app, ui_info0),
       info1_txt(ui_info1.find("img_frame/txt")),
       info1_txt_info0(ui_info1.named("txt_info0")),
       info1_txt_info1(ui_info1.named("txt_info1")),
@@ -98,9 +94,8 @@ UI_Job::UI_Job(Node& node)
              {1, nullptr, [this] { watchVideo(); }},
              {10, "ui_info1", nullptr},
              {20, "ui_info2", nullptr}});
-  App& a = app();
-  a.registerVideoReward(1, [this] { getVideo_wm(app().state.bmob_free_bs); });
-  a.registerVideoReward(2, [this] { getVideo_bz(app().state.bmob_free_bs); });
+  app.registerVideoReward(1, [this] { getVideo_wm(this->app().state.bmob_free_bs); });
+  app.registerVideoReward(2, [this] { getVideo_bz(this->app().state.bmob_free_bs); });
 }
 
 const UI_Job::JobKind* UI_Job::currentKind() {
@@ -116,17 +111,17 @@ void UI_Job::onOpen() {
 
 // --- the list of levels
 
-std::int32_t UI_Job::count(const JobKind& kind, int level) {
+std::int32_t UI_Job::count(const JobKind& kind, int level) const {
   return app().state.job_count[kind.countBase + static_cast<std::size_t>(level)];
 }
 
-bool UI_Job::levelOpen(const JobKind& kind, int level) {
-  return level == 0 || count(kind, level - 1) >= cell(level + 1, kind.openRow);
+bool UI_Job::levelOpen(const JobKind& kind, int level) const {
+  return level == 0 || count(kind, level - 1) >= cell(app(), level + 1, kind.openRow);
 }
 
 std::string UI_Job::progressText(const JobKind& kind, int level) const {
   return "（需" + str_level[static_cast<std::size_t>(level - 1)] + num(count(kind, level - 1)) + "/" +
-         num(cell(level + 1, kind.openRow)) + "次开启）";
+         num(cell(app(), level + 1, kind.openRow)) + "次开启）";
 }
 
 ListItem UI_Job::levelItem(const JobKind& kind, int level) const {
@@ -163,7 +158,7 @@ void UI_Job::doJob(const JobKind& kind, int index) {
   if (ui_step != 0 || index < 0 || index >= kLevels) return;
   select_index0 = index;
   const int column = index + 1;
-  const std::int32_t cost = cell(column, kind.powerRow);
+  const std::int32_t cost = cell(app(), column, kind.powerRow);
   if (!levelOpen(kind, index)) {
     showLevelTooLow(kind, index);
     return;
@@ -171,7 +166,7 @@ void UI_Job::doJob(const JobKind& kind, int index) {
   if (!tryUsePower(cost)) return;
   a.services().log->info("select_index0 = " + num(index));
   const std::string action = &kind == &kDelivery ? "delivery" : "bricks";
-  if (a.services().random->range(0, 99) < cell(column, kind.failRow)) {
+  if (a.services().random->range(0, 99) < cell(app(), column, kind.failRow)) {
     showFailure(kind, column);
     presentResult(action);
     return;
@@ -193,7 +188,7 @@ void UI_Job::showLevelTooLow(const JobKind& kind, int index) {
 
 // A failed job costs its power and the penalty, and does not count toward the next level.
 void UI_Job::showFailure(const JobKind& kind, int column) {
-  const std::int32_t penalty = cell(column, kind.penaltyRow);
+  const std::int32_t penalty = cell(app(), column, kind.penaltyRow);
   ui_info1.setActive(true);
   info1_txt.setText(kind.failTitle);
   info1_txt_info0.setText(kind.failStory);
@@ -210,16 +205,16 @@ void UI_Job::countSuccess(const JobKind& kind, int index) {
 }
 
 void UI_Job::earnDelivery(int column) {
-  job_money0 = cell(column, 2);
-  job_money1 = app().services().random->range(cell(column, 3), cell(column, 4));
+  job_money0 = cell(app(), column, 2);
+  job_money1 = app().services().random->range(cell(app(), column, 3), cell(app(), column, 4));
   ui_info0.setActive(true);
   info0_txt.setText("你准时送到顾客手中");
   info0_txt_info.setText("获得" + num(job_money0) + "元收入和" + num(job_money1) + "元提成");
 }
 
 void UI_Job::earnBricks(int column) {
-  const std::int32_t wage = cell(column, 10);
-  const std::int32_t bricks = app().services().random->range(cell(column, 11), cell(column, 12));
+  const std::int32_t wage = cell(app(), column, 10);
+  const std::int32_t bricks = app().services().random->range(cell(app(), column, 11), cell(app(), column, 12));
   job_money0 = satMul(wage, bricks);
   job_money1 = bricks;
   ui_info0.setActive(true);

@@ -11,7 +11,7 @@ namespace dl {
 
 class UI_Job : public ActivityPanel {
  public:
-  explicit UI_Job(Node& node);
+  UI_Job(App& app, Node& node);
 
   // What tells the two jobs apart: their rows of job_data, their counts and their texts.
   struct JobKind;
@@ -32,9 +32,9 @@ class UI_Job : public ActivityPanel {
   void watchVideo();
   static const JobKind kDelivery;
   static const JobKind kBricks;
-  static const JobKind* currentKind();
-  static std::int32_t count(const JobKind& kind, int level);
-  static bool levelOpen(const JobKind& kind, int level);
+  const JobKind* currentKind();
+  std::int32_t count(const JobKind& kind, int level) const;
+  bool levelOpen(const JobKind& kind, int level) const;
   std::string progressText(const JobKind& kind, int level) const;
   ListItem levelItem(const JobKind& kind, int level) const;
   void doJob(const JobKind& kind, int index);

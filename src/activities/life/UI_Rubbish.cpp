@@ -34,29 +34,26 @@ constexpr Color kPlain{0, 0, 0, 255};
 
 const char* const kHeapStory = "你发现了一堆臭气熏天的垃圾，汗流浃背的翻了半天...";
 
-App& app() {
-  return App::share();
+std::int32_t cell(App& app, int column, int row) {
+  return app.rubbish_data().cellInt(column, row);
 }
-std::int32_t cell(int column, int row) {
-  return app().rubbish_data().cellInt(column, row);
-}
-const std::string& kindName(int kind) {
-  return app().rubbish_data().cell(kName, kind);
+const std::string& kindName(App& app, int kind) {
+  return app.rubbish_data().cell(kName, kind);
 }
 std::string num(std::int32_t n) {
   return std::to_string(n);
 }
-std::int32_t& held(int kind) {
-  return app().state.rubbish_num[static_cast<std::size_t>(kind)];
+std::int32_t& held(App& app, int kind) {
+  return app.state.rubbish_num[static_cast<std::size_t>(kind)];
 }
-void saveHeld(int kind) {
-  app().save("rubbish_num" + num(kind), held(kind));
+void saveHeld(App& app, int kind) {
+  app.save("rubbish_num" + num(kind), held(app, kind));
 }
 
 }  // namespace
 
-UI_Rubbish::UI_Rubbish(Node& node)
-    : ActivityPanel(node, "UI_Rubbish"),
+UI_Rubbish::UI_Rubbish(App& app, Node& node)
+    : ActivityPanel(app, node, "UI_Rubbish"),
       ui_info0(node.find("ui_info0")),
       ui_info1(node.find("ui_info1")),
       ui_info2(node.find("ui_info2")),
@@ -110,9 +107,9 @@ void UI_Rubbish::pick() {
   if (k == kNone) {
     foundNothing();
   } else if (k == kChased) {
-    chasedAway(cell(kChasePower, kChased));
+    chasedAway(cell(app(), kChasePower, kChased));
   } else {
-    const std::int32_t n = app().services().random->range(cell(kLeast, k), cell(kMost, k));
+    const std::int32_t n = app().services().random->range(cell(app(), kLeast, k), cell(app(), kMost, k));
     if (k == kMoney) {
       keepMoney(n);
     } else {
@@ -124,7 +121,7 @@ void UI_Rubbish::pick() {
 
 int UI_Rubbish::drawOutcome() {
   std::vector<int> weights;
-  for (int k = 0; k < kOutcomes; ++k) weights.push_back(cell(kWeight, k));
+  for (int k = 0; k < kOutcomes; ++k) weights.push_back(cell(app(), kWeight, k));
   return app().getRand_index(weights);
 }
 
@@ -137,9 +134,9 @@ void UI_Rubbish::showHeap(const std::string& found, Color colour) {
 
 // A count never falls below nothing, whatever range the table gives.
 void UI_Rubbish::keepGarbage(int kind, std::int32_t pieces) {
-  showHeap("你捡到了" + num(pieces) + "个" + kindName(kind), kGain);
-  held(kind) = std::max(0, satAdd(held(kind), pieces));
-  saveHeld(kind);
+  showHeap("你捡到了" + num(pieces) + "个" + kindName(app(), kind), kGain);
+  held(app(), kind) = std::max(0, satAdd(held(app(), kind), pieces));
+  saveHeld(app(), kind);
   app().playSound_value(1);
 }
 
@@ -169,10 +166,10 @@ void UI_Rubbish::foundNothing() {
 namespace {
 
 // What selling everything held brings, at each kind's unit price.
-std::int32_t saleIncome() {
+std::int32_t saleIncome(App& app) {
   std::int32_t income = 0;
   for (int k = 0; k < kKinds; ++k) {
-    if (held(k) > 0) income = satAdd(income, satMul(cell(kPrice, k), held(k)));
+    if (held(app, k) > 0) income = satAdd(income, satMul(cell(app, kPrice, k), held(app, k)));
   }
   return income;
 }
@@ -184,26 +181,27 @@ void UI_Rubbish::offerSale() {
   std::int32_t total = 0;
   std::string lines;
   for (int k = 0; k < kKinds; ++k) {
-    total = satAdd(total, held(k));
-    if (held(k) > 0) lines += kindName(k) + " x" + num(held(k)) + "（每个" + num(cell(kPrice, k)) + "元）\n";
+    total = satAdd(total, held(app(), k));
+    if (held(app(), k) > 0)
+      lines += kindName(app(), k) + " x" + num(held(app(), k)) + "（每个" + num(cell(app(), kPrice, k)) + "元）\n";
   }
   if (total <= 0) {
     app().makeTS("当前没有任何垃圾可卖", 0);
     return;
   }
   ui_info1.setActive(true);
-  txt_rubbish.setText(lines + "<color=#0096E5>一共可卖" + num(saleIncome()) + "元</color>");
+  txt_rubbish.setText(lines + "<color=#0096E5>一共可卖" + num(saleIncome(app())) + "元</color>");
 }
 
 // Everything goes at once, and every count starts over from 0, held or not.
 void UI_Rubbish::sellAll() {
-  const std::int32_t income = saleIncome();
+  const std::int32_t income = saleIncome(app());
   app().makeTS("你已卖掉了所有垃圾\n\n<color=#0096E5>获得收入" + num(income) + "元</color>", 0);
   app().dealMoney(income);
   app().playSound_value(1);
   for (int k = 0; k < kKinds; ++k) {
-    held(k) = 0;
-    saveHeld(k);
+    held(app(), k) = 0;
+    saveHeld(app(), k);
   }
   presentResult("sell");
 }

@@ -9,7 +9,7 @@ namespace dl {
 
 class UI_Rubbish : public ActivityPanel {
  public:
-  explicit UI_Rubbish(Node& node);
+  UI_Rubbish(App& app, Node& node);
 
   void refrushUI() override;
   // A press on list item 0 (pick), 1 (sell) or 2 (buy the station).

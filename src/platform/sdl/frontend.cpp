@@ -147,7 +147,6 @@ std::unique_ptr<DrivenGame> takeGame(GameStart& start, const WindowOptions& o, c
     fail(e.what(), !shot);
     return nullptr;
   }
-  game->adoptThread();
   return game;
 }
 

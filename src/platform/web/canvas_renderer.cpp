@@ -2,6 +2,7 @@
 #include "platform/web/canvas_renderer.hpp"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +17,11 @@ constexpr int kDark = 176;       // colour factor of a held button
 constexpr int kGreyAlpha = 150;  // text on a button that cannot be pressed
 constexpr std::size_t kLayoutBudget = 3000;
 
-EM_JS(void, js_begin, (int w, int h, int r, int g, int b), { DalangWeb.begin(w, h, r, g, b); });
-EM_JS(void, js_clip, (float x, float y, float w, float h), { DalangWeb.clip(x, y, w, h); });
-EM_JS(void, js_unclip, (), { DalangWeb.unclip(); });
-EM_JS(void, js_fill, (float x, float y, float w, float h, int r, int g, int b, int a),
-      { DalangWeb.fill(x, y, w, h, r, g, b, a); });
-// Returns 0 when there is no such picture.
-EM_JS(int, js_sprite, (const char* name, float x, float y, float w, float h, float part, int dark, int grey),
-      { return DalangWeb.sprite(UTF8ToString(name), x, y, w, h, part, dark != 0, grey != 0) ? 1 : 0; });
-EM_JS(void, js_text, (const char* text, float x, float y, int r, int g, int b, int a),
-      { DalangWeb.text(UTF8ToString(text), x, y, r, g, b, a); });
+// A tree's drawing in one call: the numbers of every command, and the words they name (sprite
+// names and texts as UTF-8, each given by its offset and length among the numbers).
+EM_JS(void, js_draw, (const float* ops, int count, const char* words, int bytes),
+      { DalangWeb.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count), HEAPU8.subarray(words, words + bytes)); });
 EM_JS(void, js_font, (int px), { DalangWeb.font(px); });
-// A polyline of n points (x0, y0, x1, y1 ...) in device pixels, of a width and colour.
-EM_JS(void, js_line, (const float* xy, int n, float width, int r, int g, int b, int a),
-      { DalangWeb.line(HEAPF32.subarray(xy >> 2, (xy >> 2) + 2 * n), width, r, g, b, a); });
 EM_JS(int, js_measure, (const char* text), { return DalangWeb.measure(UTF8ToString(text)); });
 EM_JS(int, js_line_skip, (), { return DalangWeb.lineSkip(); });
 EM_JS(int, js_line_height, (), { return DalangWeb.lineHeight(); });
@@ -96,16 +88,42 @@ PixelRect CanvasRenderer::rectOf(const Node& node) const {
 
 void CanvasRenderer::begin(const CanvasBox& box, Color letterbox) {
   box_ = box;
-  js_begin(box.pageW, box.pageH, letterbox.r, letterbox.g, letterbox.b);
+  put(DrawOp::Begin, {float(box.pageW), float(box.pageH), float(letterbox.r), float(letterbox.g), float(letterbox.b)});
 }
 
 void CanvasRenderer::draw(const Node& root, const Node* pressed) {
   pressed_ = pressed;
   const PixelRect all{box_.x, box_.y, kCanvasW * box_.scale, kCanvasH * box_.scale};
-  js_clip(all.x, all.y, all.w, all.h);
+  put(DrawOp::Clip, {all.x, all.y, all.w, all.h});
   drawNode(root, {}, all);
-  js_unclip();
+  put(DrawOp::Unclip, {});
+  flush();
   if (layouts_.size() > kLayoutBudget) layouts_.clear();
+}
+
+void CanvasRenderer::put(DrawOp op, std::initializer_list<float> args) {
+  ops_.push_back(static_cast<float>(op));
+  ops_.insert(ops_.end(), args);
+}
+
+void CanvasRenderer::putWord(const std::string& word) {
+  ops_.push_back(static_cast<float>(words_.size()));
+  ops_.push_back(static_cast<float>(word.size()));
+  words_ += word;
+}
+
+void CanvasRenderer::flush() {
+  js_draw(ops_.data(), static_cast<int>(ops_.size()), words_.data(), static_cast<int>(words_.size()));
+  ops_.clear();
+  words_.clear();
+}
+
+bool CanvasRenderer::hasPicture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second;
+  struct stat st {};
+  const bool there = stat(("/data/sprites/" + name + ".svg").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return pictures_[name] = there;
 }
 
 void CanvasRenderer::drawNode(const Node& node, Look look, const PixelRect& clip) {
@@ -119,7 +137,7 @@ void CanvasRenderer::drawNode(const Node& node, Look look, const PixelRect& clip
   if (node.clip()) {
     // Nothing below a clipping node shows outside it.
     if (!intersect(clip, r, inner)) return;
-    js_clip(inner.x, inner.y, inner.w, inner.h);
+    put(DrawOp::Clip, {inner.x, inner.y, inner.w, inner.h});
   }
   if (intersect(inner, r, seen) || (node.hasText() && r.w == 0 && r.h == 0)) {
     if (node.hasFill()) drawFill(node, r, look);
@@ -128,7 +146,7 @@ void CanvasRenderer::drawNode(const Node& node, Look look, const PixelRect& clip
     if (node.hasText()) drawText(node, r, look);
   }
   for (const auto& child : node.children()) drawNode(*child, look, inner);
-  if (node.clip()) js_unclip();
+  if (node.clip()) put(DrawOp::Unclip, {});
 }
 
 void CanvasRenderer::drawFill(const Node& node, const PixelRect& r, Look look) {
@@ -136,26 +154,28 @@ void CanvasRenderer::drawFill(const Node& node, const PixelRect& r, Look look) {
   if (look.dark) c = darkened(c);
   if (c.a == 0) return;
   const float w = node.filled() ? std::round(r.w * node.fillAmount()) : r.w;
-  js_fill(r.x, r.y, w, r.h, c.r, c.g, c.b, c.a);
+  put(DrawOp::Fill, {r.x, r.y, w, r.h, float(c.r), float(c.g), float(c.b), float(c.a)});
 }
 
 void CanvasRenderer::drawLine(const Node& node, const PixelRect& r, Look look) {
   const Color c = look.grey ? greyed(node.lineColor()) : node.lineColor();
-  std::vector<float> xy;
-  xy.reserve(node.points().size() * 2);
+  put(DrawOp::Line, {float(node.points().size()), std::max(1.0f, node.lineWidth() * box_.scale), float(c.r), float(c.g),
+                     float(c.b), float(c.a)});
   for (Vec2 p : node.points()) {
-    xy.push_back(r.x + p.x * box_.scale);
-    xy.push_back(r.y + r.h - p.y * box_.scale);
+    ops_.push_back(r.x + p.x * box_.scale);
+    ops_.push_back(r.y + r.h - p.y * box_.scale);
   }
-  js_line(xy.data(), static_cast<int>(node.points().size()), std::max(1.0f, node.lineWidth() * box_.scale), c.r, c.g,
-          c.b, c.a);
 }
 
 void CanvasRenderer::drawSprite(const Node& node, const PixelRect& r, Look look) {
   // A filled bar shows the left part of its picture.
   const float part = node.filled() ? std::clamp(node.fillAmount(), 0.0f, 1.0f) : 1.0f;
   if (part <= 0) return;
-  if (js_sprite(node.sprite().c_str(), r.x, r.y, r.w, r.h, part, look.dark, look.grey)) return;
+  // The page draws a missing picture as a plain box.
+  put(DrawOp::Sprite, {});
+  putWord(node.sprite());
+  ops_.insert(ops_.end(), {r.x, r.y, r.w, r.h, part, float(look.dark), float(look.grey)});
+  if (hasPicture(node.sprite())) return;
   if (missing_.insert(node.sprite()).second && log_) {
     log_->error("sprite " + node.sprite() + " (" + node.path() + "): data/sprites/" + node.sprite() +
                 ".svg is missing; a plain box is shown");
@@ -184,7 +204,7 @@ void CanvasRenderer::drawText(const Node& node, const PixelRect& r, Look look) {
   const int px = std::max(1, static_cast<int>(std::lround(node.fontSize() * node.textScale() * box_.scale)));
   const TextLayout& layout = layoutOf(node, px, ownPx, static_cast<int>(r.w), static_cast<int>(r.h));
   if (layout.lines.empty()) return;
-  js_font(layout.px);
+  put(DrawOp::Font, {float(layout.px)});
   const float top = r.y + std::round((r.h - layout.height) / 2);
   float y = top;
   for (const TextLine& line : layout.lines) {
@@ -195,7 +215,9 @@ void CanvasRenderer::drawText(const Node& node, const PixelRect& r, Look look) {
     for (const TextSegment& seg : line.segments) {
       Color c = look.dark ? darkened(seg.color) : seg.color;
       if (look.grey) c.a = static_cast<std::uint8_t>(c.a * kGreyAlpha / 255);
-      js_text(seg.text.c_str(), x, y, c.r, c.g, c.b, c.a);
+      put(DrawOp::Text, {});
+      putWord(seg.text);
+      ops_.insert(ops_.end(), {x, y, float(c.r), float(c.g), float(c.b), float(c.a)});
       x += seg.width;
     }
     y += layout.lineSkip;

@@ -1,7 +1,7 @@
 # Writes site/version.js (the build's version and the sizes of the files the loader fetches)
 # and the version into site/sw.js: the version is a hash of every file the site ships.
-set(files game.js game.wasm game.data app.js a11y.js loader.js index.html manifest.webmanifest
-    icon.svg icon-192.png icon-512.png icon-maskable-512.png load_bg.svg screenshot-main.png screenshot-night.png)
+set(files game.js game.wasm game-compat.js game-compat.wasm game.data game_files.js app.js a11y.js loader.js
+    index.html manifest.webmanifest icon.svg icon-192.png icon-512.png icon-maskable-512.png load_bg.svg screenshot-main.png screenshot-night.png)
 set(all "")
 foreach(f ${files})
   file(SHA1 ${SITE}/${f} h)
@@ -15,7 +15,7 @@ string(SUBSTRING ${version} 0 16 version)
 string(REGEX REPLACE "const VERSION = \"[^\"]*\";" "const VERSION = \"${version}\";" worker "${worker}")
 file(WRITE ${SITE}/sw.js "${worker}")
 set(sizes "")
-foreach(f game.js game.wasm game.data)
+foreach(f game.js game.wasm game-compat.js game-compat.wasm game.data)
   file(SIZE ${SITE}/${f} n)
   string(APPEND sizes "\"${f}\": ${n}, ")
 endforeach()

@@ -5,8 +5,9 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "DALANG_WEB needs emscripten: configure with emcmake cmake -S . -B build-web -DDALANG_WEB=ON")
 endif()
 
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Two builds of the same code: game.* throws with WebAssembly's own exception instructions
+# (smaller and faster, where the browser has them), game-compat.* with emscripten's JavaScript
+# exceptions for the browsers that lack them. loader.js picks one; both share game.data.
 
 # nlohmann-json is header-only; its folder is put on the path alone, not the host's /usr/include.
 find_path(DALANG_JSON_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
@@ -21,46 +22,53 @@ target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
 
 file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_file|save_lock|save_move)[.]cpp$")
-add_library(dalang_platform STATIC ${DALANG_PLATFORM})
-target_include_directories(dalang_platform PUBLIC src)
-target_link_libraries(dalang_platform PUBLIC dalang_json)
-
 file(GLOB DALANG_HEADLESS CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-add_library(dalang_headless STATIC ${DALANG_HEADLESS})
-target_link_libraries(dalang_headless PUBLIC dalang_platform)
-
 file(GLOB DALANG_RULES CONFIGURE_DEPENDS
   src/core/*.cpp src/story/*.cpp src/activities/computer/*.cpp src/activities/life/*.cpp)
-add_library(dalang_rules STATIC ${DALANG_RULES})
-target_link_libraries(dalang_rules PUBLIC dalang_platform)
-
-add_library(dalang_panels STATIC src/panels.cpp)
-target_link_libraries(dalang_panels PUBLIC dalang_rules)
-
 file(GLOB DALANG_GAME CONFIGURE_DEPENDS src/game/*.cpp)
-add_library(dalang_game STATIC ${DALANG_GAME})
-target_link_libraries(dalang_game PUBLIC dalang_panels dalang_headless)
-target_compile_definitions(dalang_game PRIVATE DALANG_NO_SQLITE)
-
 file(GLOB DALANG_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(dalang_web STATIC ${DALANG_WEB_SOURCES})
-target_link_libraries(dalang_web PUBLIC dalang_platform)
 
 set(DALANG_SITE ${CMAKE_BINARY_DIR}/site)
 set(DALANG_PAGE ${CMAKE_SOURCE_DIR}/src/platform/web/page)
-add_executable(game src/web_main.cpp)
-target_link_libraries(game PRIVATE dalang_game dalang_web)
-set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DALANG_SITE})
-target_link_options(game PRIVATE
-  -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS,addRunDependency,removeRunDependency
-  --preload-file ${CMAKE_SOURCE_DIR}/data@/data
-  --exclude-file "*README*")
-# The data folder is packed at link time: a changed file links again.
+
+# The layers and the program, built with one way of throwing; SUFFIX names the targets, NAME the
+# program's files, DIR where they are written.
+function(dalang_web_build SUFFIX EXCEPTIONS NAME DIR)
+  add_library(dalang_platform${SUFFIX} STATIC ${DALANG_PLATFORM})
+  target_include_directories(dalang_platform${SUFFIX} PUBLIC src)
+  target_compile_options(dalang_platform${SUFFIX} PUBLIC ${EXCEPTIONS})
+  target_link_options(dalang_platform${SUFFIX} PUBLIC ${EXCEPTIONS})
+  target_link_libraries(dalang_platform${SUFFIX} PUBLIC dalang_json)
+  add_library(dalang_headless${SUFFIX} STATIC ${DALANG_HEADLESS})
+  target_link_libraries(dalang_headless${SUFFIX} PUBLIC dalang_platform${SUFFIX})
+  add_library(dalang_rules${SUFFIX} STATIC ${DALANG_RULES})
+  target_link_libraries(dalang_rules${SUFFIX} PUBLIC dalang_platform${SUFFIX})
+  add_library(dalang_panels${SUFFIX} STATIC src/panels.cpp)
+  target_link_libraries(dalang_panels${SUFFIX} PUBLIC dalang_rules${SUFFIX})
+  add_library(dalang_game${SUFFIX} STATIC ${DALANG_GAME})
+  target_link_libraries(dalang_game${SUFFIX} PUBLIC dalang_panels${SUFFIX} dalang_headless${SUFFIX})
+  target_compile_definitions(dalang_game${SUFFIX} PRIVATE DALANG_NO_SQLITE)
+  add_library(dalang_web${SUFFIX} STATIC ${DALANG_WEB_SOURCES})
+  target_link_libraries(dalang_web${SUFFIX} PUBLIC dalang_platform${SUFFIX})
+  add_executable(game${SUFFIX} src/web_main.cpp)
+  target_link_libraries(game${SUFFIX} PRIVATE dalang_game${SUFFIX} dalang_web${SUFFIX})
+  set_target_properties(game${SUFFIX} PROPERTIES OUTPUT_NAME ${NAME} SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DIR})
+  target_link_options(game${SUFFIX} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=33554432
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS,addRunDependency,removeRunDependency
+    --preload-file ${CMAKE_SOURCE_DIR}/data@/data
+    --exclude-file "*README*")
+  # The data folder is packed at link time: a changed file links again.
+  set_property(TARGET game${SUFFIX} APPEND PROPERTY LINK_DEPENDS ${DALANG_DATA_FILES})
+endfunction()
+
 file(GLOB_RECURSE DALANG_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${DALANG_DATA_FILES})
+dalang_web_build("" -fwasm-exceptions game ${DALANG_SITE})
+# The fallback is written beside the site; its code is copied in, its data is the same as game.data.
+dalang_web_build(_compat -fexceptions game-compat ${CMAKE_BINARY_DIR}/compat)
+
 
 # The page around it: HTML, scripts, manifest, service worker, the loading screen's picture, and
 # the icon at the sizes a phone asks for (and a maskable one), made from the game's SVG icon.
@@ -90,11 +98,24 @@ add_custom_command(OUTPUT ${DALANG_SITE}/.page
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/sprites/load_bg.svg ${DALANG_SITE}/load_bg.svg
   COMMAND ${CMAKE_COMMAND} -E touch ${DALANG_SITE}/.page
   DEPENDS ${DALANG_PAGE_FILES} ${DALANG_ICON} ${CMAKE_SOURCE_DIR}/data/sprites/load_bg.svg)
-# The version names the service worker's cache, so a new site replaces the old one; then every
-# file a browser takes compressed gets its .br and .gz copies.
+# The fallback's code joins the site (its packed data must be game.data to the byte); the version
+# names the service worker's cache, so a new site replaces the old one; then every file a browser
+# takes compressed gets its .br and .gz copies.
 add_custom_command(OUTPUT ${DALANG_SITE}/version.js
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_BINARY_DIR}/compat/game-compat.data ${DALANG_SITE}/game.data
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/compat/game-compat.js ${CMAKE_BINARY_DIR}/compat/game-compat.wasm ${DALANG_SITE}
   COMMAND ${CMAKE_COMMAND} -DSITE=${DALANG_SITE} -P ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
   COMMAND ${DALANG_NODE} ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js ${DALANG_SITE}
-  DEPENDS game ${DALANG_SITE}/.page ${DALANG_ICONS} ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
+  DEPENDS game game_compat ${DALANG_SITE}/.page ${DALANG_ICONS} ${CMAKE_SOURCE_DIR}/src/platform/web/version.cmake
           ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js)
 add_custom_target(site ALL DEPENDS ${DALANG_SITE}/.page ${DALANG_SITE}/version.js ${DALANG_ICONS})
+
+# The smallest emscripten page, the reference of bench/web_first_load.js, in build-web/bench-minimal.
+set(DALANG_MINIMAL ${CMAKE_BINARY_DIR}/bench-minimal)
+add_executable(web_minimal bench/web_minimal.c)
+set_target_properties(web_minimal PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DALANG_MINIMAL})
+add_custom_command(OUTPUT ${DALANG_MINIMAL}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web_minimal.html ${DALANG_MINIMAL}/index.html
+  COMMAND ${DALANG_NODE} ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js ${DALANG_MINIMAL}
+  DEPENDS web_minimal ${CMAKE_SOURCE_DIR}/bench/web_minimal.html ${CMAKE_SOURCE_DIR}/src/platform/web/precompress.js)
+add_custom_target(bench_minimal ALL DEPENDS ${DALANG_MINIMAL}/index.html)

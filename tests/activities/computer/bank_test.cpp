@@ -60,7 +60,7 @@ struct Bank : GameFixture {
     game->press("ui_computer/btn_press10");
     game->press("btn_main0");
     game->press("ui_sleep/btn_sleep1");
-    UI_Result& night = game->app().panel<UI_Result>("ui_result");
+    UI_Result& night = game->app().panel<UI_Result>();
     std::vector<std::string> loanTexts;
     for (int guard = 0; guard < 30 && game->shown("ui_result"); ++guard) {
       if (night.result_state == 5) {

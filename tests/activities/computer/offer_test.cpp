@@ -197,7 +197,7 @@ TEST_F(Offers, ZeroChancesAreNeverDrawnAndGapsBringNoOffer) {
       EXPECT_EQ(g.text("ui_offer/ui_info1/txt_info"), offerText(c.offer, "800"));
       continue;
     }
-    EXPECT_EQ(g.app().panel<UI_Offer>("ui_offer").offer_index, UI_Offer::kNoOffer);
+    EXPECT_EQ(g.app().panel<UI_Offer>().offer_index, UI_Offer::kNoOffer);
     EXPECT_EQ(g.text("ui_ts_info/txt_info"), kNoOffer);
     EXPECT_EQ(money(g), 1000);
   }

@@ -201,7 +201,7 @@ TEST_F(Shop, TheSellingListRunsGoodsFishInsectsMinedThingsEachByIndex) {
   EXPECT_EQ(items(game), want);
   EXPECT_EQ(indices(game, WORK_SELL), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(content(game).size().y, 700);
-  UI_Shop& shop = game.app().panel<UI_Shop>("ui_shop");
+  UI_Shop& shop = game.app().panel<UI_Shop>();
   EXPECT_EQ(shop.sell_list, (std::vector<std::int32_t>{0, 3, 100, 106, 203, 300, 302}));
   EXPECT_EQ(shop.getSell_name(7), "");
   EXPECT_EQ(shop.getSell_num(-1), 0);
@@ -344,7 +344,7 @@ TEST_F(Shop, TheStallsShortageLeadsToTheShopAndTheClosingNoteUpdatesItsCount) {
   // The selling mode does not reach the stall.
   game.app().state.good_buy_num[1] = 40;
   game.app().state.game_work_type = WORK_SELL;
-  game.app().panel<UI_Shop>("ui_shop").btnInfo(10);
+  game.app().panel<UI_Shop>().btnInfo(10);
   EXPECT_EQ(game.text("ui_baitan/txt_food1"), "炒饭材料 x13");
   game.app().state.good_buy_num[1] = 13;
   game.press("ui_shop/bn_close");

@@ -267,7 +267,7 @@ TEST_F(Videos, ChancesShortOfAHundredLeaveDrawsBeyondThemWithNoOutcome) {
     EXPECT_EQ(power(g), before - 10) << draw;
     EXPECT_FALSE(g.shown("ui_video/ui_info0")) << draw;
     EXPECT_FALSE(g.shown("ui_ts_info")) << draw;
-    EXPECT_EQ(g.app().panel<UI_Video>("ui_video").video_index, UI_Video::kNone) << draw;
+    EXPECT_EQ(g.app().panel<UI_Video>().video_index, UI_Video::kNone) << draw;
     EXPECT_EQ(g.sound.take(), (std::vector<std::string>{"as_btn", "as_btn"})) << draw;
     expectLevels(g, 500, 0, 30, "draw " + std::to_string(draw));
   }

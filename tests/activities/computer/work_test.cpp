@@ -158,7 +158,7 @@ TEST_F(Stocks, AShortageOpensItsPromptAndEqualIsEnough) {
     }
     EXPECT_EQ(money(g), c.money) << at;
     EXPECT_EQ(power(g), c.power) << at;
-    EXPECT_EQ(g.app().panel<UI_Work>("ui_work").work_step, c.prompt ? 0 : 1) << at;
+    EXPECT_EQ(g.app().panel<UI_Work>().work_step, c.prompt ? 0 : 1) << at;
   }
 }
 
@@ -357,7 +357,7 @@ TEST_F(Stocks, OddTablesStillDrawFromTheirRangesAndKeepTheCountsSound) {
       g.press(item(0));
       g.press(item(i % 5));
       g.press("ui_work/ui_info_gupiao/btn_sell");
-      const std::int32_t v = g.app().panel<UI_Work>("ui_work").work_value;
+      const std::int32_t v = g.app().panel<UI_Work>().work_value;
       const bool in1 = v >= c.lo1 && v <= c.hi1, in2 = v >= c.lo2 && v <= c.hi2;
       ASSERT_TRUE((in1 && c.first) || (in2 && c.second)) << c.what << " drew " << v;
       hit1 = hit1 || in1;
@@ -450,7 +450,7 @@ TEST_F(Stocks, AReopenedPositionClosesByForceAtTheStoredTier) {
   EXPECT_EQ(g.text("ui_work/ui_ts_work/txt_info"), forced(-4000));
   EXPECT_EQ(g.pref("total_money"), 500000 - 4000);
   EXPECT_EQ(g.pref("power_num"), 100 - 25);
-  g.app().panel<UI_Work>("ui_work").init(WORK_SHOP);
+  g.app().panel<UI_Work>().init(WORK_SHOP);
   EXPECT_TRUE(g.node("ui_work/ui_content").children().empty());
 }
 

@@ -78,7 +78,7 @@ TEST_F(Stall, TheActivityListThenTheFoodListsWithTheirStockAndTheWayBack) {
   };
   for (const Step& s : steps) {
     choose(s.activity);
-    EXPECT_EQ(game.app().panel<UI_BaiTan>("ui_baitan").ui_step, 1);
+    EXPECT_EQ(game.app().panel<UI_BaiTan>().ui_step, 1);
     EXPECT_EQ(text("txt_name"), s.title);
     EXPECT_FALSE(shown("ui_step0"));
     EXPECT_TRUE(shown("ui_step1"));
@@ -308,7 +308,7 @@ TEST_F(Stall, RefusalsAtTheStallChangeNothing) {
     if (c.money < 20) {  // the dialog stays at the fee question
       EXPECT_TRUE(shown("ui_info1/btn_close"));
       EXPECT_FALSE(shown("ui_info1/txt_info1"));
-      EXPECT_EQ(game.app().panel<UI_BaiTan>("ui_baitan").baitan_step_index, 0);
+      EXPECT_EQ(game.app().panel<UI_BaiTan>().baitan_step_index, 0);
     } else {
       EXPECT_FALSE(shown("ui_info1"));
     }

@@ -484,7 +484,7 @@ struct RentNight : Vehicle {
     game->press("btn_main0");
     game->press("ui_sleep/btn_sleep1");
     std::vector<std::string> seen;
-    UI_Result& night = game->app().panel<UI_Result>("ui_result");
+    UI_Result& night = game->app().panel<UI_Result>();
     while (game->shown("ui_result") && seen.size() < 30) {
       if (night.in_sleeping != 0) {
         game->fixedSteps(101);
@@ -517,7 +517,7 @@ TEST_P(RentNight, RentingOutDuringTheDayPaysThatNight) {
   const auto seen = sleepThroughTheNight();
   const std::string rentText = twin().nightText + std::to_string(rent) + "元";
   EXPECT_EQ(std::count(seen.begin(), seen.end(), rentText), 1);
-  EXPECT_EQ(game.app().panel<UI_Result>("ui_result").result_value, rent);
+  EXPECT_EQ(game.app().panel<UI_Result>().result_value, rent);
   EXPECT_EQ(money(), 10000 - 100 + rent);
   EXPECT_EQ(seen.back(), "你现在的存款为" + App::getMoneyStr(10000 - 100 + rent) + "元");
   EXPECT_EQ(std::count(seen.begin(), seen.end(), otherRentText()), 0);

@@ -105,7 +105,7 @@ TEST_F(Dig, LeavingEitherDialogClosesThePanelAndSpendsNothing) {
 // The permit is bought once; its handler does nothing once it is held (no dialog offers it then).
 TEST_F(Dig, ThePermitCannotBeBoughtTwice) {
   Playthrough& g = open({{"total_money", 900000}});
-  g.app().panel<UI_Dig>("ui_dig").btnInfo(1);
+  g.app().panel<UI_Dig>().btnInfo(1);
   EXPECT_EQ(g.app().state.total_money, 900000);
   EXPECT_FALSE(g.shown("ui_dig/ui_info1"));
   EXPECT_TRUE(g.shown("ui_dig/ui_info2"));
@@ -239,7 +239,7 @@ TEST_F(Dig, AVideoReportAfterANewOpeningPaysNothing) {
   reopen(g);
   g.random.push({0, 1, 99});
   g.press("ui_dig/btn_info21");
-  g.app().video_index = 8;
+  g.app().rewardedVideo().video_index = 8;
   g.app().seeVideoSuccess();
   EXPECT_EQ(g.pref("dig_num0"), 4);
   EXPECT_EQ(g.text("ui_dig/ui_info1/txt_info0"), "哇！你挖到了<color=#0096E5>1块煤块</color>!");

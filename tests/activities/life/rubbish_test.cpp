@@ -334,7 +334,7 @@ TEST_F(Rubbish, TheStationsNightlyResultReachesBothEndsOfBothRanges) {
     game.press("ui_live/btn_press10");
     game.press("btn_main0");
     game.press("ui_sleep/btn_sleep1");
-    UI_Result& night = game.app().panel<UI_Result>("ui_result");
+    UI_Result& night = game.app().panel<UI_Result>();
     ASSERT_EQ(night.result_state, 1);
     game.press("ui_result/btn_result");  // the family costs, then the sleep
     game.fixedSteps(101);

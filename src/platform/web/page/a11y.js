@@ -119,6 +119,7 @@ window.DalangA11y = (() => {
   }
 
   function ring(x, y, w, h, scale) {
+    if (DalangWeb.holding()) return;  // drawn with the frame it belongs to
     const ctx = canvas.getContext("2d");
     const width = Math.max(2, 5 * scale), gap = Math.max(1, 4 * scale);
     ctx.save();

@@ -308,16 +308,27 @@ const DalangWeb = (() => {
     }
     const url = URL.createObjectURL(new Blob([FS.readFile(file)], { type: "image/svg+xml" }));
     s.image = new Image();
+    // Drawn again only when a frame waits for the picture or went out without it; one asked for
+    // ahead (under a cover) waits for the frame that shows it.
     s.image.onload = () => {
       s.loaded = true;
-      redraw();
+      URL.revokeObjectURL(url);
+      arrived(s);
     };
     s.image.onerror = () => {
       s.missing = true;
-      redraw();
+      URL.revokeObjectURL(url);
+      logLine(true, "sprite " + name + ": " + file + " cannot be read as a picture; a plain box is shown");
+      arrived(s);
     };
     s.image.src = url;
     return s;
+  }
+
+  // The held frame is drawn again once the last picture it waits for is in.
+  function arrived(s) {
+    waiting.delete(s);
+    if (s.skipped || (held && waiting.size === 0)) redraw();
   }
 
   // A picture that cannot be had shows as a plain rounded box, as on the desktop.
@@ -332,13 +343,15 @@ const DalangWeb = (() => {
     ctx.stroke();
   }
 
-  function sprite(name, x, y, w, h, part, dark, grey) {
-    const s = picture(name);
+  function sprite(s, x, y, w, h, part, dark, grey) {
     if (s.missing) {
       box(x, y, w * part, h);
-      return false;
+      return;
     }
-    if (!s.loaded) return true;  // drawn again once the browser has it
+    if (!s.loaded) {
+      s.skipped = true;  // only after a frame held too long: drawn once it comes
+      return;
+    }
     const filters = [];
     if (grey) filters.push("grayscale(1)");
     if (dark) filters.push("brightness(0.69)");
@@ -350,7 +363,129 @@ const DalangWeb = (() => {
       ctx.drawImage(img, 0, 0, img.naturalWidth * part, img.naturalHeight, x, y, Math.round(w * part), h);
     }
     ctx.filter = "none";
-    return true;
+  }
+
+  // One tree's drawing as the game sends it: command numbers with their arguments, and the words
+  // they name (platform/web/canvas_renderer.hpp, DrawOp). A frame that shows a picture the
+  // browser has not decoded yet is held, the last one staying on the canvas, and drawn whole
+  // once the pictures are in; so no frame is shown with a picture missing.
+  const OP = { BEGIN: 1, CLIP: 2, UNCLIP: 3, FILL: 4, SPRITE: 5, TEXT: 6, FONT: 7, LINE: 8 };
+  const ARGS = { [OP.BEGIN]: 5, [OP.CLIP]: 4, [OP.UNCLIP]: 0, [OP.FILL]: 8, [OP.SPRITE]: 9, [OP.TEXT]: 8, [OP.FONT]: 1 };
+  const HOLD_MS = 1000;  // a picture that takes longer does not stop the game being shown
+  const decoder = new TextDecoder();
+  let held = false, heldSince = 0, batches = 0, heldFrames = 0;
+  const waiting = new Set();  // the pictures a held frame waits for
+  let gameFrameAsked = false;
+
+  const size = (ops, i) => (ops[i] === OP.LINE ? 7 + 2 * ops[i + 1] : 1 + ARGS[ops[i]]);
+
+  const nameAt = (ops, words, i) => decoder.decode(words.subarray(ops[i + 1], ops[i + 1] + ops[i + 2]));
+
+  // Whether a decoded picture has no see-through pixel, judged from a small copy.
+  const probe = document.createElement("canvas");
+  probe.width = probe.height = 32;
+  function opaque(s) {
+    if (s.opaque === undefined) {
+      const g = probe.getContext("2d", { willReadFrequently: true });
+      g.clearRect(0, 0, 32, 32);
+      g.drawImage(s.image, 0, 0, 32, 32);
+      const d = g.getImageData(0, 0, 32, 32).data;
+      s.opaque = true;
+      for (let i = 3; i < d.length; i += 4) if (d[i] < 255) s.opaque = false;
+    }
+    return s.opaque;
+  }
+
+  // The command of the last opaque colour or picture over the whole screen: nothing drawn before
+  // it can be seen, so those pictures are neither waited for nor drawn. 0 when there is none,
+  // -1 while a picture that may be it is still being decoded.
+  function coverOf(ops, words) {
+    let all = null, depth = 0;
+    const whole = [];
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      const op = ops[i];
+      if (op === OP.CLIP) {
+        if (!all) all = ops.subarray(i + 1, i + 5);
+        ++depth;
+      } else if (op === OP.UNCLIP) {
+        --depth;
+      } else if (depth === 1 && (op === OP.FILL || op === OP.SPRITE)) {
+        const r = op === OP.FILL ? i + 1 : i + 3;
+        const full = ops[r] <= all[0] + 0.5 && ops[r + 1] <= all[1] + 0.5 && ops[r] + ops[r + 2] >= all[0] + all[2] - 0.5 &&
+                     ops[r + 1] + ops[r + 3] >= all[1] + all[3] - 0.5;
+        if (full && (op === OP.FILL ? ops[i + 8] === 255 : ops[i + 7] >= 1)) whole.push(i);
+      }
+    }
+    for (let k = whole.length - 1; k >= 0; --k) {
+      const i = whole[k];
+      if (ops[i] === OP.FILL) return i;
+      const s = picture(nameAt(ops, words, i));
+      if (s.missing) continue;
+      if (!s.loaded) {
+        waiting.add(s);
+        return -1;
+      }
+      if (opaque(s)) return i;
+    }
+    return 0;
+  }
+
+  // Whether every picture drawn from the command at from on is decoded; asks for all of them.
+  function picturesReady(ops, words, from) {
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      if (ops[i] !== OP.SPRITE || i < from) continue;
+      const s = picture(nameAt(ops, words, i));
+      if (!s.loaded && !s.missing) waiting.add(s);
+    }
+    return waiting.size === 0;
+  }
+
+  function draw(ops, words) {
+    ++batches;
+    if (ops[0] !== OP.BEGIN && held) return;  // a layer over a held frame waits with it
+    if (ops[0] === OP.BEGIN) waiting.clear();
+    const cover = coverOf(ops, words);
+    if (ops[0] === OP.BEGIN) {
+      const now = performance.now();
+      const ready = cover >= 0 && picturesReady(ops, words, cover);
+      if (!ready && (!held || now - heldSince < HOLD_MS)) {
+        if (!held) heldSince = now;
+        held = true;
+        ++heldFrames;
+        return;
+      }
+      held = false;
+    }
+    const word = (i) => decoder.decode(words.subarray(ops[i], ops[i] + ops[i + 1]));
+    const hidden = (op) => op === OP.FILL || op === OP.SPRITE || op === OP.TEXT || op === OP.LINE;
+    for (let i = 0; i < ops.length; i += size(ops, i)) {
+      const a = i + 1;
+      if (i < cover && hidden(ops[i])) continue;  // under the cover
+      switch (ops[i]) {
+        case OP.BEGIN: begin(ops[a], ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4]); break;
+        case OP.CLIP: clip(ops[a], ops[a + 1], ops[a + 2], ops[a + 3]); break;
+        case OP.UNCLIP: unclip(); break;
+        case OP.FILL: fill(ops[a], ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7]); break;
+        case OP.SPRITE:
+          sprite(picture(word(a)), ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7], ops[a + 8]);
+          break;
+        case OP.TEXT: text(word(a), ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5], ops[a + 6], ops[a + 7]); break;
+        case OP.FONT: font(ops[a]); break;
+        case OP.LINE: line(ops.subarray(a + 6, a + 6 + 2 * ops[a]), ops[a + 1], ops[a + 2], ops[a + 3], ops[a + 4], ops[a + 5]); break;
+        default: throw new Error("unknown drawing command " + ops[i]);
+      }
+    }
+    if (cover > 0) soonAsk(ops, words, cover);
+    if (gameFrameAsked) firstGameFrameShown();
+  }
+
+  // The pictures a cover hides are likely shown next (the main screen under the opening story):
+  // they are asked for once the frame is out, so that screen need not wait for them.
+  function soonAsk(ops, words, cover) {
+    const names = [];
+    for (let i = 0; i < cover; i += size(ops, i)) if (ops[i] === OP.SPRITE) names.push(nameAt(ops, words, i));
+    const later = window.requestIdleCallback || ((f) => setTimeout(f, 50));
+    later(() => names.forEach(picture));
   }
 
   function font(px) {
@@ -385,14 +520,23 @@ const DalangWeb = (() => {
 
   // --- sound: the game's own samples, played by WebAudio once the player has touched the page
 
+  // The audio context is made at the first sound or touch, not before the first frame: the
+  // browser's first one takes tens of milliseconds to open its output.
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
-  const audio = AudioCtx ? new AudioCtx() : null;
+  let audio = null;
   const buffers = new Map();
   const voices = new Map();  // name -> playing sources
 
+  function audioOut() {
+    if (!audio && AudioCtx) audio = new AudioCtx();
+    return audio;
+  }
+
   function soundLoad(name, samples, rate) {
-    if (!audio) return;
-    const buffer = audio.createBuffer(1, samples.length, rate);
+    if (!AudioCtx) return;
+    const buffer = typeof AudioBuffer === "function"
+      ? new AudioBuffer({ numberOfChannels: 1, length: samples.length, sampleRate: rate })
+      : audioOut().createBuffer(1, samples.length, rate);
     const data = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
     buffers.set(name, buffer);
@@ -400,7 +544,7 @@ const DalangWeb = (() => {
 
   function soundPlay(name, loop) {
     const buffer = buffers.get(name);
-    if (!audio || !buffer) return;
+    if (!buffer || !audioOut()) return;
     const playing = voices.get(name) || [];
     if (loop && playing.length) return;  // music goes on
     const src = audio.createBufferSource();
@@ -424,6 +568,7 @@ const DalangWeb = (() => {
   }
 
   function wakeSound() {
+    audioOut();
     if (audio && audio.state === "suspended" && document.visibilityState !== "hidden") audio.resume();
   }
 
@@ -537,8 +682,17 @@ const DalangWeb = (() => {
     wake();
   }
 
+  // The game's first frame past loading was drawn: it counts once it is on the canvas whole.
   function firstGameFrame() {
-    if (firstFrameMs < 0) firstFrameMs = performance.now();
+    gameFrameAsked = true;
+    if (!held) firstGameFrameShown();
+  }
+
+  function firstGameFrameShown() {
+    if (firstFrameMs >= 0) return;
+    firstFrameMs = performance.now();
+    window.dispatchEvent(new Event("dalang-first-frame"));
+    setTimeout(registerWorker, 0);
   }
 
   // The game cannot go on: a message in Chinese for the player, with 重试 (a fresh load).
@@ -674,30 +828,30 @@ const DalangWeb = (() => {
     };
   }
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
-        offerUpdate(registration);
-        registration.addEventListener("updatefound", () => {
-          const worker = registration.installing;
-          worker.addEventListener("statechange", () => {
-            if (worker.state === "installed") offerUpdate(registration);
-          });
+  // Registered once the game shows, so the worker's downloads do not delay the first frame.
+  function registerWorker() {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then((registration) => {
+      offerUpdate(registration);
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        worker.addEventListener("statechange", () => {
+          if (worker.state === "installed") offerUpdate(registration);
         });
-        // A page left open for long looks for a new version now and then.
-        setInterval(() => registration.update().catch(() => {}), 60 * 60 * 1000);
-      }).catch((e) => logLine(false, "no service worker: " + e.message));
-    });
+      });
+      // A page left open for long looks for a new version now and then.
+      setInterval(() => registration.update().catch(() => {}), 60 * 60 * 1000);
+    }).catch((e) => logLine(false, "no service worker: " + e.message));
   }
 
   return {
     ready, started, fatal, broke, offerRetry, wake, deliverSave, pickSave, replaceSave, firstGameFrame, log: logLine, saveText, saveWrite, settled,
-    begin, clip, unclip, fill, line, sprite, font, measure, text,
+    draw, font, measure, holding: () => held,
     lineSkip: () => metricsOf(fontPx).height, lineHeight: () => metricsOf(fontPx).height,
     soundLoad, soundPlay, soundStop,
     state: () => ({ firstFrameMs, errors: log.errors.slice(), audio: audio ? audio.state : "none",
-                    sounds: [...buffers.keys()], framesAsked, turns, reopened, persistAsked, updateShown,
-                    version: self.DALANG_VERSION }),
+                    sounds: [...buffers.keys()], framesAsked, turns, batches, heldFrames, reopened, persistAsked, updateShown,
+                    version: self.DALANG_VERSION, exceptions: self.DALANG_GAME.exceptions }),
   };
 })();
 
@@ -739,5 +893,9 @@ window.dalangTest = {
     const b = this.query("press", `${x * dpr},${y * dpr}`);
     return b.path ? { ...b, x: b.x / dpr, y: b.y / dpr, w: b.w / dpr, h: b.h / dpr } : b;
   },
-  state() { return { ...DalangWeb.state(), ...this.query("state") }; },
+  // The game's frame counts once the page shows it: a frame waits there for its pictures.
+  state() {
+    const page = DalangWeb.state(), game = this.query("state");
+    return { ...page, ...game, gameFrame: game.gameFrame === true && page.firstFrameMs >= 0 };
+  },
 };

@@ -1,10 +1,11 @@
-// Downloads the game's three files with a progress bar from the bytes received, retries a failed
+// Downloads the game's three files (the build this browser runs, game_files.js) with a progress bar from the bytes received, retries a failed
 // or stalled download once by itself, then offers 重试; the game starts from the bytes in hand.
 "use strict";
 
 const DalangLoader = (() => {
   const SIZES = self.DALANG_FILES || {};  // name -> bytes, written by the build
-  const NAMES = ["game.js", "game.wasm", "game.data"];
+  const GAME = self.DALANG_GAME;           // this browser's build (game_files.js)
+  const NAMES = [GAME.code, GAME.wasm, GAME.data];
   const STALL_MS = 15000;                 // no byte for this long: the download has stalled
   const bar = document.querySelector("#bar div");
   const progress = document.getElementById("progress");
@@ -36,7 +37,7 @@ const DalangLoader = (() => {
       const response = await fetch(name, { signal: abort.signal });
       if (!response.ok) throw new Error(name + ": HTTP " + response.status);
       let body = response.body;
-      if (name === "game.wasm" && WebAssembly.compileStreaming && body.tee) {
+      if (name === GAME.wasm && WebAssembly.compileStreaming && body.tee) {
         // The browser compiles the code while it arrives, as it would from a plain fetch.
         const [counted, compiled] = body.tee();
         body = counted;
@@ -74,7 +75,7 @@ const DalangLoader = (() => {
 
   // Instantiates the module compiled while it streamed in, else compiles the bytes now.
   function instantiate(imports, done) {
-    const bytes = got.get("game.wasm");
+    const bytes = got.get(GAME.wasm);
     const fromBytes = () => WebAssembly.instantiate(bytes, imports).then((r) => done(r.instance, r.module));
     (compiling || Promise.reject(new Error("not streamed")))
       .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
@@ -84,11 +85,11 @@ const DalangLoader = (() => {
   }
 
   function run() {
-    const data = got.get("game.data").buffer;
+    const data = got.get(GAME.data).buffer;
     Module.instantiateWasm = instantiate;
     Module.getPreloadedPackage = () => data;
     const script = document.createElement("script");
-    script.src = URL.createObjectURL(new Blob([got.get("game.js")], { type: "text/javascript" }));
+    script.src = URL.createObjectURL(new Blob([got.get(GAME.code)], { type: "text/javascript" }));
     document.body.appendChild(script);
   }
 

@@ -3,7 +3,9 @@
 // browser's update check even where the server lets the old files be cached.
 const VERSION = "dev";
 const CACHE = "dalang-" + VERSION;
-const FILES = ["./", "index.html", "app.js", "a11y.js", "loader.js", "game.js", "game.wasm", "game.data", "version.js",
+importScripts("game_files.js");  // the build of the game this browser runs, as the page picks it
+const FILES = ["./", "index.html", "app.js", "a11y.js", "loader.js", "game_files.js", self.DALANG_GAME.code,
+               self.DALANG_GAME.wasm, self.DALANG_GAME.data, "version.js",
                "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
                "load_bg.svg"];
 
