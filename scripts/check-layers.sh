@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Refuses an include that reaches a layer above or beside the file's own: each folder of src/
 # may include only the layers listed for it. Run by the tests; prints every offending line.
+# Usage: check-layers.sh [SOURCE-FOLDER] (default: this checkout's src/).
 set -uo pipefail
-cd "$(dirname "$0")/../src"
+cd "${1:-$(dirname "$0")/../src}" || exit 2
 status=0
 
 # check FILES... -- ALLOWED-PREFIXES... -- FORBIDDEN-SYSTEM-HEADERS...
@@ -15,7 +16,8 @@ check() {
   for f in "${files[@]}"; do
     [ -f "$f" ] || continue
     while IFS= read -r line; do
-      inc=$(sed -E 's/^[[:space:]]*#include[[:space:]]*["<]([^">]+)[">].*/\1/' <<<"$line")
+      [[ $line =~ ^[[:space:]]*#include[[:space:]]*[\"\<]([^\">]+) ]] || continue
+      inc=${BASH_REMATCH[1]}
       if [[ $line == *'"'* ]]; then
         ok=0
         for p in "${allowed[@]}"; do [[ $inc == "$p"* ]] && ok=1; done
@@ -39,11 +41,15 @@ check platform/sdl/* -- platform/ platform/sdl/ --
 check platform/web/*.cpp platform/web/*.hpp -- platform/ platform/web/ -- SDL sqlite3
 check core/* -- platform/ core/ -- "${rules_sys[@]}"
 check story/* -- platform/ core/ story/ -- "${rules_sys[@]}"
-check activities/*/* -- platform/ core/ activities/ -- "${rules_sys[@]}"
+# The two menus' activities know nothing of each other: what both need lives in core/.
+check activities/life/* -- platform/ core/ activities/life/ -- "${rules_sys[@]}"
+check activities/computer/* -- platform/ core/ activities/computer/ -- "${rules_sys[@]}"
 check panels.cpp panels.hpp -- platform/ core/ story/ activities/ panels.hpp -- "${rules_sys[@]}"
-check game/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ -- SDL
+# The engine, the script language and the simulator play the game through core/ and the
+# registration, never through a story or activity panel's own header.
+check game/* -- platform/ platform/headless/ core/ panels.hpp game/ -- SDL
 check scenario/* -- platform/ platform/headless/ core/ game/ scenario/ -- SDL
-check sim/* -- platform/ platform/headless/ core/ story/ activities/ panels.hpp game/ scenario/ sim/ -- SDL
+check sim/* -- platform/ platform/headless/ core/ panels.hpp game/ scenario/ sim/ -- SDL
 
 # The rules name no panel, popup or part of one: a "ui_..." text in core/ is refused, as the
 # registration (src/panels.cpp) names every widget and core/ reaches them by type or by id.

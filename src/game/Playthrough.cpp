@@ -1,4 +1,4 @@
-// The play engine: boot, restart, presses by path, time, and what a test reads back.
+// One game being played: boot, restart, presses by path, time, and what a test reads back.
 #include "game/Playthrough.hpp"
 
 #include <unistd.h>
@@ -138,6 +138,7 @@ void Playthrough::boot() {
   animator.loadFile(dataDir_ + "/scene/animations.json");
   feedback.loadFile(dataDir_ + "/scene/feedback.json");
   auto scene = loadScene(*layouts_);
+  ++scenesMade_;
   app_ = std::make_unique<App>(services(), std::move(scene), *layouts_, readSettings(dataDir_),
                                options_.panels ? *options_.panels : gamePanels(), gameScreens());
   app_->start();

@@ -1,4 +1,5 @@
-// The play engine: boots the real game on headless services and plays it as a person would.
+// One game being played: the real game over headless services or a frontend's own, booted,
+// restarted and played by presses, touches and time as a person would, one stored step each.
 #pragma once
 
 #include <functional>
@@ -125,6 +126,7 @@ class Playthrough : public DrivenGame {
   void frames(int n) override;
   void fixedSteps(int n) override;
   Node& root() override { return app().root(); }
+  std::uint64_t scenesMade() const override { return scenesMade_; }
   bool loaded() override { return app().loaded(); }
   std::string loadError() override { return app().loadError(); }
   bool animating() override { return tween.running() || files.busy() || feedback.running(); }
@@ -190,6 +192,7 @@ class Playthrough : public DrivenGame {
   bool ownsSaveDir_ = false;
   std::unique_ptr<Layouts> layouts_;
   std::unique_ptr<App> app_;
+  std::uint64_t scenesMade_ = 0;
 };
 
 // The data folder: $DALANG_DATA, beside the program, under the install prefix or the sources.

@@ -1,6 +1,7 @@
 // What a frontend's loop drives, without knowing the game's rules: frames, steps, the scene.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/keyboard.hpp"
@@ -13,6 +14,9 @@ class DrivenGame {
   virtual ~DrivenGame() = default;
   virtual bool booted() const = 0;
   virtual Node& root() = 0;
+  // Rises each time the game makes its scene anew (a new game, a restart): the new root may
+  // stand where the old one stood in memory, so a loop tells the two apart by this.
+  virtual std::uint64_t scenesMade() const = 0;
   virtual bool loaded() = 0;
   virtual std::string loadError() = 0;
   // A tween moves, a feedback plays or a file reply is awaited: the loop keeps drawing at

@@ -166,7 +166,7 @@ class Platform {
 
 class PrefStore;
 
-// One set of services, chosen by the program, the play engine or a test.
+// One set of services, chosen by the program, a Playthrough or a test.
 // Moving a game between the page and the window: the platform hands the exported file to the
 // player (a download, the share sheet, a file), and brings one back that the player picked,
 // later, through the controller's offerImport.

@@ -312,6 +312,12 @@ const std::vector<std::string>& soundSources() {
   return names;
 }
 
+bool isMusic(const std::string& source) {
+  constexpr std::size_t kMusicTracks = 2;  // the last of the sources
+  const std::vector<std::string>& all = soundSources();
+  return std::find(all.end() - kMusicTracks, all.end(), source) != all.end();
+}
+
 namespace {
 
 std::optional<Sound> score(const std::string& source, int rate) {

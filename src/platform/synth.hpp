@@ -17,6 +17,9 @@ std::vector<float> synthesize(const std::string& source, int rate);
 std::vector<std::int16_t> synthesize16(const std::string& source, int rate);
 // The ten sources: eight effects, then the two music tracks, which loop.
 const std::vector<std::string>& soundSources();
+// Whether a source is one of the music tracks: it loops until stopped, has voices of its own
+// and is remembered until the sound can play. Every frontend asks this, none keeps a list.
+bool isMusic(const std::string& source);
 
 // Adds the playing voices into a buffer of 16-bit mono samples, clipping the sum. Music voices
 // wrap around to their start; an effect that reaches its end stops. Used by the device's thread.

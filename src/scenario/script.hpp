@@ -1,4 +1,4 @@
-// Scenario files: one command a line, played on the engine; the first failure stops the play.
+// Scenario files: one command a line, played on a Playthrough; the first failure stops the play.
 #pragma once
 
 #include <iosfwd>

@@ -74,16 +74,15 @@ class VehiclePanel : public ActivityPanel {
   VideoBonus bonus_;
 };
 
+// The list items press btnCar and btnTruck, bound by name to btnVehicle.
 class UI_Car : public VehiclePanel {
  public:
   UI_Car(App& app, Node& node);
-  void btnCar(int index) { btnVehicle(index); }
 };
 
 class UI_Truck : public VehiclePanel {
  public:
   UI_Truck(App& app, Node& node);
-  void btnTruck(int index) { btnVehicle(index); }
 };
 
 }  // namespace dl

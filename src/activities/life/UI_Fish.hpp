@@ -42,11 +42,9 @@ class GatherPanel : public ActivityPanel {
 
   std::int32_t select_index0 = 0;
 
- protected:
+ private:
   std::int32_t drawn_index_ = 0;  // 0 to 6 a kind, 7 nothing
   std::int32_t drawn_count_ = 0;
-
- private:
   DataTable& table();
   bool placeOpen(int place);
   ListItem placeItem(int place);
@@ -66,22 +64,15 @@ class GatherPanel : public ActivityPanel {
   Node& txt_info1;
 };
 
+// The list items press btnFish and btnCatch, bound by name to btnPlace.
 class UI_Fish : public GatherPanel {
  public:
   UI_Fish(App& app, Node& node);
-  void btnFish(int index) { btnPlace(index); }
-  void dealFish() { dealPlace(); }
-  std::int32_t fish_index() const { return drawn_index_; }
-  std::int32_t fish_count() const { return drawn_count_; }
 };
 
 class UI_Catch : public GatherPanel {
  public:
   UI_Catch(App& app, Node& node);
-  void btnCatch(int index) { btnPlace(index); }
-  void dealCatch() { dealPlace(); }
-  std::int32_t catch_index() const { return drawn_index_; }
-  std::int32_t catch_count() const { return drawn_count_; }
 };
 
 }  // namespace dl

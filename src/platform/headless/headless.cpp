@@ -5,6 +5,8 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/synth.hpp"
+
 namespace dl {
 
 void RecordingSound::play(const std::string& source) {

@@ -18,8 +18,6 @@ class RecordingSound : public Sound {
   void play(const std::string& source) override;
   void stop(const std::string& source) override;
   bool isPlaying(const std::string& source) const override { return playing_.count(source) > 0; }
-
-  static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
   // The plays since the last take(), in order. A game nobody takes from (the simulator's)
   // keeps only its latest kKeptPlays or more: the older ones are counted in dropped.
   std::vector<std::string> played;

@@ -57,7 +57,6 @@ class SynthSound : public Sound {
   static constexpr std::size_t kVoices = 10;  // two music tracks and eight effects at once
   static void callback(void* self, Uint8* stream, int len);
   bool openDevice();
-  static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
   // The opening's music, the longest source, heard only at a game's start: made when asked for.
   static bool late(const std::string& source) { return source == "as_opening"; }
   void makeLate(const std::string& source);

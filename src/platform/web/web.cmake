@@ -20,12 +20,11 @@ file(CREATE_LINK ${DALANG_JSON_DIR}/nlohmann ${DALANG_JSON_LINK}/nlohmann SYMBOL
 add_library(dalang_json INTERFACE)
 target_include_directories(dalang_json SYSTEM INTERFACE ${DALANG_JSON_LINK})
 
-file(GLOB DALANG_PLATFORM CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER DALANG_PLATFORM EXCLUDE REGEX "src/platform/(prefs_sqlite|save_file|save_lock|save_move)[.]cpp$")
-file(GLOB DALANG_HEADLESS CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-file(GLOB DALANG_RULES CONFIGURE_DEPENDS
-  src/core/*.cpp src/story/*.cpp src/activities/computer/*.cpp src/activities/life/*.cpp)
-file(GLOB DALANG_GAME CONFIGURE_DEPENDS src/game/*.cpp)
+# The layers as the desktop's build makes them (src/layers.cmake), without SQLite.
+set(DALANG_JSON dalang_json)
+set(DALANG_NO_SQLITE ON)
+include(${CMAKE_SOURCE_DIR}/src/layers.cmake)
+
 file(GLOB DALANG_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 
 set(DALANG_SITE ${CMAKE_BINARY_DIR}/site)
@@ -34,20 +33,9 @@ set(DALANG_PAGE ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 # The layers and the program, built with one way of throwing; SUFFIX names the targets, NAME the
 # program's files, DIR where they are written.
 function(dalang_web_build SUFFIX EXCEPTIONS NAME DIR)
-  add_library(dalang_platform${SUFFIX} STATIC ${DALANG_PLATFORM})
-  target_include_directories(dalang_platform${SUFFIX} PUBLIC src)
+  dalang_layers("${SUFFIX}")
   target_compile_options(dalang_platform${SUFFIX} PUBLIC ${EXCEPTIONS})
   target_link_options(dalang_platform${SUFFIX} PUBLIC ${EXCEPTIONS})
-  target_link_libraries(dalang_platform${SUFFIX} PUBLIC dalang_json)
-  add_library(dalang_headless${SUFFIX} STATIC ${DALANG_HEADLESS})
-  target_link_libraries(dalang_headless${SUFFIX} PUBLIC dalang_platform${SUFFIX})
-  add_library(dalang_rules${SUFFIX} STATIC ${DALANG_RULES})
-  target_link_libraries(dalang_rules${SUFFIX} PUBLIC dalang_platform${SUFFIX})
-  add_library(dalang_panels${SUFFIX} STATIC src/panels.cpp)
-  target_link_libraries(dalang_panels${SUFFIX} PUBLIC dalang_rules${SUFFIX})
-  add_library(dalang_game${SUFFIX} STATIC ${DALANG_GAME})
-  target_link_libraries(dalang_game${SUFFIX} PUBLIC dalang_panels${SUFFIX} dalang_headless${SUFFIX})
-  target_compile_definitions(dalang_game${SUFFIX} PRIVATE DALANG_NO_SQLITE)
   add_library(dalang_web${SUFFIX} STATIC ${DALANG_WEB_SOURCES})
   target_link_libraries(dalang_web${SUFFIX} PUBLIC dalang_platform${SUFFIX})
   add_executable(game${SUFFIX} src/web_main.cpp)

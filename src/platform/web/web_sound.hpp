@@ -20,7 +20,6 @@ class WebSound : public Sound {
   bool makeOne();
 
  private:
-  static bool isMusic(const std::string& source) { return source == "as_game" || source == "as_opening"; }
   bool make(const std::string& source);
 
   std::set<std::string> made_;
