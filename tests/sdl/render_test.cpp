@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -136,6 +137,47 @@ std::vector<Uint32> pixels(SDL_Surface* s) {
   return out;
 }
 
+// The dim a popup lays over a kept frame is SDL's own blended fill, bit for bit: every value of
+// every channel under the colours and strengths the layouts use and the edges of the range, into
+// a picture with alpha (a canvas, the backdrop) and into one without (the window).
+TEST_F(SdlTest, TheDimLaidOverAKeptFrameIsTheBlendedFillBitForBit) {
+  std::vector<Uint32> start;
+  for (Uint32 v = 0; v < 256; ++v) {
+    for (Uint32 alpha : {255u, 128u, 0u}) start.push_back((alpha << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 % 256));
+  }
+  std::vector<Color> colours{{20, 12, 8, 170}, {255, 255, 255, 100}, {43, 33, 26, 200}, {255, 0, 128, 3}};
+  for (int a = 1; a < 255; ++a) colours.push_back({0, 0, 0, static_cast<std::uint8_t>(a)});
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    for (const Color& c : colours) {
+      const int n = static_cast<int>(start.size()) - 1;  // also a last pixel that is not one of four
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, format);
+      ASSERT_NE(s, nullptr);
+      std::memcpy(s->pixels, start.data(), static_cast<std::size_t>(n) * 4);
+      SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+      ASSERT_NE(r, nullptr);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(r, nullptr);
+      SDL_RenderPresent(r);
+      std::vector<Uint32> ours(start.begin(), start.begin() + n);
+      dimPixels(ours.data(), ours.size(), c);
+      const Uint32 mask = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+      int wrong = 0;
+      for (int i = 0; i < n && wrong < 3; ++i) {
+        const Uint32 sdl = static_cast<const Uint32*>(s->pixels)[i] & mask;
+        if (sdl != (ours[static_cast<std::size_t>(i)] & mask)) {
+          ++wrong;
+          ADD_FAILURE() << std::hex << "pixel " << start[static_cast<std::size_t>(i)] << " under " << int(c.r) << ","
+                        << int(c.g) << "," << int(c.b) << "," << int(c.a) << ": SDL " << sdl << ", ours "
+                        << ours[static_cast<std::size_t>(i)];
+        }
+      }
+      SDL_DestroyRenderer(r);
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
 TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   auto root = canvasRoot();
   Node* under = root->addChild(box("under", {0, 0}, {200, 200}, {255, 0, 0, 255}));
@@ -178,6 +220,66 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 640), 0x0000FFu);
   EXPECT_TRUE(sameAsFresh());
+}
+
+// A popup dimming the screen over a panel that dims it too: the panel's backdrop is found again
+// when the popup closes, brought up to date with what changed under both meanwhile, and every
+// frame is the one a renderer that keeps nothing draws.
+TEST_F(SdlTest, ClosingAPopupOverADimmingPanelFindsThePanelsBackdropAgain) {
+  auto root = canvasRoot();
+  Node* under = root->addChild(box("under", {0, 0}, {200, 200}, {255, 0, 0, 255}));
+  Node* panel = root->addChild(box("ui_panel", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 100}));
+  Node* inPanel = panel->addChild(box("in_panel", {0, 300}, {300, 300}, {0, 255, 0, 255}));
+  Node* popup = root->addChild(box("ui_popup", {0, 0}, {kCanvasW, kCanvasH}, {20, 10, 0, 150}));
+  popup->addChild(box("in_popup", {0, -300}, {200, 100}, {0, 0, 255, 255}));
+  popup->setActive(false);
+  SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+  auto fresh = [&] {
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
+    r.draw(*root, 1.0f);
+    return pixels(surface);
+  };
+  auto sameAsFresh = [&] {
+    const std::vector<Uint32> seen = pixels(surface);
+    return seen == fresh();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool backdropReused;  // the closing frame copies the kept backdrop, drawing none of it
+  } steps[] = {
+      {"the popup opens", [&] { popup->setActive(true); }, false},
+      {"it closes with nothing changed", [&] { popup->setActive(false); }, true},
+      {"it opens again", [&] { popup->setActive(true); }, false},
+      {"under both changes",
+       [&] {
+         under->setFillColor({0, 0, 255, 255});
+       },
+       false},
+      {"in the panel changes",
+       [&] {
+         inPanel->setFillColor({255, 255, 0, 255});
+       },
+       false},
+      {"the popup closes over the changes", [&] { popup->setActive(false); }, false},
+      {"it opens and closes at once", [&] {}, true},
+      {"the panel closes", [&] { panel->setActive(false); }, false},
+  };
+  kept.draw(*root, 1.0f);
+  ASSERT_TRUE(sameAsFresh());
+  for (const Step& step : steps) {
+    if (std::string(step.what) == "it opens and closes at once") {
+      popup->setActive(true);
+      kept.draw(*root, 1.0f);
+      popup->setActive(false);
+    }
+    step.change();
+    kept.draw(*root, 1.0f);
+    EXPECT_TRUE(sameAsFresh()) << step.what;
+    if (step.backdropReused) {
+      EXPECT_EQ(kept.backdropDrawn(), 0u) << step.what;
+    }
+  }
 }
 
 // Under a popup, a change of a few nodes (a counting number, a moved or hidden picture, a line)

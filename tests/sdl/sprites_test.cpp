@@ -123,6 +123,49 @@ TEST_F(SdlTest, RasterisedPicturesAreKeptOnDiskByContentsAndSizeAndADamagedFileI
   fs::remove_all(dir);
 }
 
+// The file a picture prepared while the screen is still leaves is the very file drawing it would
+// leave, byte for byte, greyed or not: a later start reads the same pixels whichever made it.
+TEST_F(SdlTest, APreparedPictureIsTheFileADrawnOneLeaves) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("dalang-sprite-prepared-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "svg");
+  // Every channel differs, and the edges of the circle are see-through in part.
+  std::ofstream(dir / "svg" / "pic.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+      << "<rect width=\"10\" height=\"10\" fill=\"#FF8010\"/><rect x=\"10\" width=\"10\" height=\"10\" "
+      << "fill=\"#2060C0\" fill-opacity=\"0.5\"/><circle cx=\"10\" cy=\"5\" r=\"4\" fill=\"#40E080\"/></svg>";
+  auto only = [](const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
+    return out;
+  };
+  auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (bool grey : {false, true}) {
+    fs::remove_all(dir / "drawn");
+    fs::remove_all(dir / "prepared");
+    {
+      SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+      cache.setDiskCache((dir / "drawn").string());
+      ASSERT_NE(cache.get("pic", 57, 31, grey), nullptr);
+    }
+    {
+      SpriteCache cache(renderer, (dir / "svg").string(), nullptr);
+      cache.setDiskCache((dir / "prepared").string());
+      ASSERT_TRUE(cache.prepare({"pic", 57, 31, grey}));
+    }
+    const auto drawn = only(dir / "drawn"), prepared = only(dir / "prepared");
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(drawn[0].filename(), prepared[0].filename());
+    EXPECT_TRUE(bytes(drawn[0]) == bytes(prepared[0])) << "grey " << grey;
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(SdlTest, PruningTheDiskCacheRemovesPicturesOfOtherVersionsAndKeepsEverySizeOfTheCurrentOnes) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("dalang-sprite-prune-" + std::to_string(::getpid()));

@@ -28,6 +28,40 @@
 namespace dl::sdl {
 namespace {
 
+// A program the game starts later (the browser) gets the player's compose file back, set or not.
+TEST(NoComposeTable, HidesTheComposeFileWhileTheDisplayOpensAndGivesItBack) {
+  const char* outer = std::getenv("XCOMPOSEFILE");
+  const std::string kept = outer ? outer : "";
+  for (const char* before : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
+    if (before) {
+      ::setenv("XCOMPOSEFILE", before, 1);
+    } else {
+      ::unsetenv("XCOMPOSEFILE");
+    }
+    {
+      NoComposeTable skip;
+      ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+      EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+      skip.restore();
+      const char* after = std::getenv("XCOMPOSEFILE");
+      if (before) {
+        ASSERT_NE(after, nullptr);
+        EXPECT_STREQ(after, before);
+      } else {
+        EXPECT_EQ(after, nullptr);
+      }
+      ::setenv("XCOMPOSEFILE", "/set/after/restore", 1);
+    }
+    // Restored once only: what was set after restore() stays.
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/set/after/restore");
+  }
+  if (outer) {
+    ::setenv("XCOMPOSEFILE", kept.c_str(), 1);
+  } else {
+    ::unsetenv("XCOMPOSEFILE");
+  }
+}
+
 TEST(WindowFit, KeepsTheShapeAndMeetsTheLimitingSide) {
   struct Case {
     int w, h, maxW, maxH, wantW, wantH;

@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <locale.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <exception>
 #include <fstream>
@@ -171,6 +174,12 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   sdl::DesktopPlatform platform(o.dataDir);
   sdl::SynthSound sound(&log);
   const WindowServices services{&sound, &calendar, &browser, &log, &platform, nullptr};
+  sdl::NoComposeTable noCompose;  // before the loader thread: the environment is changed while alone
+#if defined(__GLIBC__)
+  // One heap for every thread: what the loader and the picture workers free is used again by the
+  // next pictures instead of staying in a heap of their own (MiBs of a cold start's peak).
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // A screenshot without a script is of the very first frame: the loading screen.
   GameStart start(o, hooks, services, !(shot && o.script.empty()));
   if (!startSdl()) return 1;
@@ -188,6 +197,7 @@ int play(const WindowOptions& o, const GameHooks& hooks, int w, int h, const std
   if (!cache.empty()) renderer.sprites().setDiskCache(cache + "/sprites");
 
   std::unique_ptr<DrivenGame> game = takeGame(start, o, hooks, services, shot);
+  noCompose.restore();  // the loader thread has ended; the display is open
   if (!game) return 1;
   std::unique_ptr<StandInAds>& ads = start.ads();
   sdl::Loop loop(window, renderer, *game, platform, log);

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dl::sdl {
 
@@ -23,6 +27,12 @@ Color greyed(Color c) {
 
 bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
   return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
+// A child's place is its parent's and its index among all the children, shown or not: whatever
+// changes the drawing order changes the place of a moved node or of one above it.
+std::uint64_t childPlace(std::uint64_t place, std::size_t i) {
+  return (place ^ (i + 1)) * 1099511628211ull + 0x9e3779b97f4a7c15ull;
 }
 
 }  // namespace
@@ -52,6 +62,15 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDi
 
 SceneRenderer::~SceneRenderer() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
+  dropLower();
+}
+
+void SceneRenderer::dropLower() {
+  if (lower_) SDL_DestroyTexture(lower_);
+  lower_ = nullptr;
+  lowerOf_.clear();
+  lowerNodes_.clear();
+  lowerPanel_ = nullptr;
 }
 
 void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
@@ -74,6 +93,11 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
                    std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
   const bool whole = frameRoot_ != &root || of != frameOf_ || (!target && !windowKeeps_);
+  const int dim = dimmingPanel(root, all);
+  // A popup that dims the screen over the last frame unchanged finds what it dims in the target.
+  SeenMap under;
+  if (dim >= 0) recordUnder(root, dim, all, under);
+  const bool holdsUnder = dim >= 0 && !whole && SDL_RectEmpty(&drawnOver_) && lastFrameIs(root, now, under);
   SDL_Rect damage = changed(frameNodes_, now, whole);
   if (!SDL_RectEmpty(&drawnOver_)) SDL_UnionRect(&damage, &drawnOver_, &damage);
   drawnOver_ = {0, 0, 0, 0};
@@ -88,17 +112,18 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
     if (static_cast<long>(part.w) * part.h * 2 <= static_cast<long>(all.w) * all.h) clip = part;
   }
   SDL_RenderSetClipRect(renderer_, &clip);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer_, &clip);
+  if (!holdsUnder) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+  }
   std::vector<SpriteCache::Request> wanted;
   const Node* from = cover_;
   collect(root, false, clip, wanted, from);
   sprites_.prefetch(wanted);
   prepareTexts(root, clip);
-  const int dim = dimmingPanel(root, all);
   if (dim >= 0) {
-    drawBackdrop(root, dim, all, clip, target);
+    drawBackdrop(root, dim, all, clip, target, std::move(under), holdsUnder);
     skipFill_ = root.children()[static_cast<std::size_t>(dim)].get();
     for (std::size_t i = static_cast<std::size_t>(dim); i < root.children().size(); ++i)
       drawNode(*root.children()[i], {}, clip);
@@ -108,6 +133,8 @@ void SceneRenderer::draw(const Node& root, float scale, const Node* pressed) {
     backdrop_ = nullptr;
     backdropOf_.clear();
     backdropNodes_.clear();
+    backdropPanel_ = nullptr;
+    dropLower();
     drawNode(root, {}, clip);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -326,10 +353,8 @@ void SceneRenderer::record(const Node& node, Look look, const SDL_Rect& clip, st
   for (Vec2 p : node.points()) d.bytes(&p, sizeof p);
   if (node.hasText()) d.add(node.text());
   out[&node] = {d.h, {0, 0, 0, 0}, false};
-  // A child's place is its parent's and its index among all the children, shown or not: whatever
-  // changes the drawing order changes the place of a moved node or of one above it.
   for (std::size_t i = 0; i < node.children().size(); ++i)
-    record(*node.children()[i], look, inner, (place ^ (i + 1)) * 1099511628211ull + 0x9e3779b97f4a7c15ull, out);
+    record(*node.children()[i], look, inner, childPlace(place, i), out);
 }
 
 SDL_Rect SceneRenderer::changed(const SeenMap& before, SeenMap& now, bool whole) {
@@ -393,8 +418,64 @@ SDL_Rect SceneRenderer::extentOf(const Node& node) {
   return out;
 }
 
+void SceneRenderer::recordUnder(const Node& root, int dim, const SDL_Rect& all, SeenMap& out) const {
+  for (int i = 0; i < dim; ++i) record(*root.children()[static_cast<std::size_t>(i)], {}, all, childPlace(0, i), out);
+}
+
+bool SceneRenderer::lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const {
+  if (root.hasLine() || frameNodes_.size() != under.size() + 1) return false;
+  const auto was = frameNodes_.find(&root), is = now.find(&root);
+  if (was == frameNodes_.end() || is == now.end() || was->second.look != is->second.look) return false;
+  for (const auto& [node, seen] : under) {
+    const auto it = frameNodes_.find(node);
+    if (it == frameNodes_.end() || it->second.look != seen.look) return false;
+  }
+  return true;
+}
+
+void dimPixels(Uint32* pixels, std::size_t n, Color c) {
+  // SDL's blended fill: the colour taken at its alpha, what is there at the rest, each rounded down.
+  const unsigned a = c.a, keep = 255 - a;
+  const unsigned r = c.r * a / 255, g = c.g * a / 255, b = c.b * a / 255;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes; v * keep / 255 rounded down is (v * keep * 0x8081) >> 23.
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const __m128i add =
+      _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), static_cast<short>(a),
+                     static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), static_cast<short>(a));
+  auto lanes = [&](__m128i v) {
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(v, k), magic), 7), add);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    const __m128i lo = lanes(_mm_unpacklo_epi8(p, zero)), hi = lanes(_mm_unpackhi_epi8(p, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const Uint32 p = pixels[i];
+    const unsigned pa = p >> 24, pr = (p >> 16) & 255, pg = (p >> 8) & 255, pb = p & 255;
+    pixels[i] = ((keep * pa / 255 + a) << 24) | ((keep * pr / 255 + r) << 16) | ((keep * pg / 255 + g) << 8) |
+                (keep * pb / 255 + b);
+  }
+}
+
+bool SceneRenderer::dimTargetInto(SDL_Texture* to, const SDL_Rect& all, Color c) {
+  constexpr int kRows = 64;  // a band at a time: no second picture of the screen in memory
+  std::vector<Uint32> band(static_cast<std::size_t>(all.w) * kRows);
+  for (int y = 0; y < all.h; y += kRows) {
+    const SDL_Rect r{0, y, all.w, std::min(kRows, all.h - y)};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, band.data(), all.w * 4) != 0) return false;
+    dimPixels(band.data(), static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h), c);
+    if (SDL_UpdateTexture(to, &r, band.data(), all.w * 4) != 0) return false;
+  }
+  return true;
+}
+
 void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip,
-                                 SDL_Texture* target) {
+                                 SDL_Texture* target, SeenMap now, bool holdsUnder) {
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   std::string of = std::to_string(scale_) + ',' + std::to_string(all.w) + ',' + std::to_string(all.h) + ';';
   // The root as drawNode sees it: its own look, the panel's colour, what covers the screen.
@@ -407,11 +488,26 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   of += root.sprite() + '\x1f' + (root.hasText() ? root.text() : std::string()) + '{';
   const Color c = panel.fillColor();
   of += '}' + std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + ',' + std::to_string(c.a);
-  SeenMap now;
-  for (int i = 0; i < dim; ++i)
-    record(*root.children()[static_cast<std::size_t>(i)], {}, all, static_cast<std::uint64_t>(i) + 1, now);
   of += ';' + std::to_string(reinterpret_cast<std::uintptr_t>(cover_));
   if (cover_ && now.count(cover_)) of += ',' + std::to_string(now[cover_].look);
+  if (lower_ && lowerPanel_ == &panel && backdropPanel_ != &panel) {
+    // The popup above closed: the panel's own backdrop, kept meanwhile, is taken back.
+    std::swap(backdrop_, lower_);
+    std::swap(backdropOf_, lowerOf_);
+    std::swap(backdropNodes_, lowerNodes_);
+    std::swap(backdropPanel_, lowerPanel_);
+  }
+  if (lower_ && !now.count(lowerPanel_)) dropLower();
+  if (backdrop_ && backdropPanel_ && backdropPanel_ != &panel && now.count(backdropPanel_)) {
+    // A popup over a dimming panel: the panel's backdrop is kept for when the popup closes.
+    dropLower();
+    lower_ = std::exchange(backdrop_, nullptr);
+    lowerOf_ = std::move(backdropOf_);
+    lowerNodes_ = std::move(backdropNodes_);
+    lowerPanel_ = backdropPanel_;
+    backdropOf_.clear();
+    backdropNodes_.clear();
+  }
   bool whole = !backdrop_ || of != backdropOf_;
   const SDL_Rect damage = changed(backdropNodes_, now, whole);
   SDL_Rect part{0, 0, 0, 0};
@@ -421,6 +517,29 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   if (!backdrop_)
     backdrop_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, all.w, all.h);
   backdropDrawn_ = 0;
+  // The target shows what the panel dims, or is drawn whole anyway and shows it once drawn: read,
+  // dimmed into the backdrop, and copied back (SDL's blended fill over the screen costs more).
+  if (holdsUnder || (whole && backdrop_ && SDL_RectEquals(&clip, &all))) {
+    SDL_RenderSetClipRect(renderer_, &all);
+    if (!holdsUnder) drawUnderPanel(root, rr, dim, all, false);  // the target is cleared already
+    cover_ = nullptr;
+    if (backdrop_ && dimTargetInto(backdrop_, all, panel.fillColor())) {
+      SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer_, backdrop_, nullptr, &all);
+      backdropDrawn_ = static_cast<std::size_t>(all.w) * static_cast<std::size_t>(all.h);
+      backdropOf_ = std::move(of);
+      backdropNodes_ = std::move(now);
+    } else {
+      drawFill(panel, pixelRect(panel, scale_), {});  // the target is left as it was: dimmed there
+      if (backdrop_) SDL_DestroyTexture(backdrop_);   // drawn whole next time
+      backdrop_ = nullptr;
+      backdropOf_.clear();
+      backdropNodes_.clear();
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    backdropPanel_ = backdrop_ ? &panel : nullptr;
+    return;
+  }
   if (!whole && SDL_RectEmpty(&part)) {
     backdropNodes_ = std::move(now);  // changed off the screen, or not at all
   } else {
@@ -443,6 +562,7 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
     }
   }
   SDL_RenderSetClipRect(renderer_, &clip);
+  backdropPanel_ = backdrop_ ? &panel : nullptr;
   if (backdrop_) {
     cover_ = nullptr;  // whatever covered the screen was under the panel
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -453,8 +573,8 @@ void SceneRenderer::drawBackdrop(const Node& root, int dim, const SDL_Rect& all,
   drawUnderPanel(root, rr, dim, clip);
 }
 
-// The root's own look, the panels below the dimmed one, and the dimming panel's colour.
-void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip) {
+// The root's own look, the panels below the dimmed one, and the dimming panel's colour (withDim).
+void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip, bool withDim) {
   if (cover_ == &root) cover_ = nullptr;
   SDL_Rect seen;
   if (!cover_ && intersect(clip, rr, seen)) {
@@ -463,6 +583,7 @@ void SceneRenderer::drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim
     if (root.hasText()) drawText(root, rr, {});
   }
   for (int i = 0; i < dim; ++i) drawNode(*root.children()[static_cast<std::size_t>(i)], {}, clip);
+  if (!withDim) return;
   const Node& panel = *root.children()[static_cast<std::size_t>(dim)];
   drawFill(panel, pixelRect(panel, scale_), {});
 }

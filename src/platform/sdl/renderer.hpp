@@ -24,6 +24,9 @@ int textPixels(const Node& node, float scale);
 // The same at the text's own size: an enlarged text shrinks back to it first where it would not fit.
 int ownTextPixels(const Node& node, float scale);
 
+// ARGB8888 pixels under a see-through colour, as SDL's blended fill leaves them, bit for bit.
+void dimPixels(Uint32* pixels, std::size_t n, Color c);
+
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, const std::string& spriteDir, FontSet& fonts, Log* log);
@@ -106,9 +109,19 @@ class SceneRenderer {
   // texture: all of it when what covers the screen or the root's own look changed, only the
   // pixels of the nodes that changed otherwise, nothing when nothing did; then copies it into
   // the target within clip.
-  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip, SDL_Texture* target);
-  // The same, drawn within clip only.
-  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip);
+  // When the target holds what the panel dims (holdsUnder), the panel's colour is laid over it there
+  // and the result copied into the backdrop instead. now: the record of what is under the panel.
+  void drawBackdrop(const Node& root, int dim, const SDL_Rect& all, const SDL_Rect& clip, SDL_Texture* target,
+                    SeenMap now, bool holdsUnder);
+  // The record of the panels under the dimming one, as record() makes it from the root.
+  void recordUnder(const Node& root, int dim, const SDL_Rect& all, SeenMap& out) const;
+  // Whether the last frame drawn into the target showed the root as now and exactly the nodes under.
+  bool lastFrameIs(const Node& root, const SeenMap& now, const SeenMap& under) const;
+  // The target's pixels dimmed by the colour into a texture of its size; false when they cannot be.
+  bool dimTargetInto(SDL_Texture* to, const SDL_Rect& all, Color c);
+  // The root's own look and the panels under the dimming one, and its colour unless withDim is false,
+  // drawn within clip.
+  void drawUnderPanel(const Node& root, const SDL_Rect& rr, int dim, const SDL_Rect& clip, bool withDim = true);
 
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
@@ -118,9 +131,17 @@ class SceneRenderer {
   const Node* cover_ = nullptr;  // drawing starts here; null once reached
   // While a dimming panel is shown: what is under it, drawn once, and what it was drawn from.
   SDL_Texture* backdrop_ = nullptr;
-  std::string backdropOf_;  // the root's own look, the scale, the dimming colour, the cover
-  SeenMap backdropNodes_;   // the nodes under the dimming panel as last drawn there
+  std::string backdropOf_;               // the root's own look, the scale, the dimming colour, the cover
+  SeenMap backdropNodes_;                // the nodes under the dimming panel as last drawn there
+  const Node* backdropPanel_ = nullptr;  // the dimming panel it is of (compared, never followed)
   std::size_t backdropDrawn_ = 0;
+  // The backdrop of a dimming panel that a popup dimming the screen again covers now, kept so that
+  // closing the popup finds it: the same three, of the panel lowerPanel_.
+  SDL_Texture* lower_ = nullptr;
+  std::string lowerOf_;
+  SeenMap lowerNodes_;
+  const Node* lowerPanel_ = nullptr;
+  void dropLower();
   // The target as the last frame left it: which root was drawn, at what size and scale, the
   // cover, and every node shown; a frame draws again only the pixels that changed since.
   const Node* frameRoot_ = nullptr;

@@ -109,6 +109,17 @@ bool noTransparency(const void* pixels, int w, int h, int pitch) {
   return true;
 }
 
+// ABGR8888 pixels made ARGB8888 in place: red and blue change places, as a conversion does.
+void swapRedAndBlue(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+  }
+}
+
 // Written beside and renamed over, so that another start never reads half a file.
 void writeCached(const std::string& file, SDL_Surface* s, std::uint64_t svgHash) {
   const std::size_t row = static_cast<std::size_t>(s->w) * 4;
@@ -289,25 +300,6 @@ bool SpriteCache::rasteriseInto(const Request& r, void* pixels, int pitch, bool&
   return true;
 }
 
-SDL_Surface* SpriteCache::rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const {
-  std::string text;
-  if (!readWholeFile(dir_ + "/" + name + ".svg", text)) {
-    why = "is missing";
-    return nullptr;
-  }
-  std::uint64_t hash = 0;
-  const std::string file = diskFile(name, text, w, h, grey, hash);
-  if (!file.empty()) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s && readCachedInto(file, w, h, hash, s->pixels, s->pitch)) {
-      ++readFromDisk_;
-      return s;
-    }
-    if (s) SDL_FreeSurface(s);
-  }
-  return rasterise(w, h, grey, text, file, hash, why);
-}
-
 SDL_Surface* SpriteCache::readSvg(int w, int h, const std::string& text, std::string& why) {
   std::string svg = stretchSvg(text, w, h);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -322,18 +314,26 @@ SDL_Surface* SpriteCache::readSvg(int w, int h, const std::string& text, std::st
   return s;
 }
 
-SDL_Surface* SpriteCache::rasterise(int w, int h, bool grey, const std::string& text, const std::string& file,
-                                    std::uint64_t hash, std::string& why) const {
-  SDL_Surface* s = readSvg(w, h, text, why);
-  if (!s) return nullptr;
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    s = c;
+bool SpriteCache::rasteriseToDisk(const Request& r, const std::string& text, const std::string& file,
+                                  std::uint64_t hash) const {
+  std::string why;
+  SDL_Surface* s = readSvg(r.w, r.h, text, why);
+  if (!s) return false;
+  // The reader's pixels are put in the file's order where they lie: one picture in memory, not two.
+  SDL_Surface* view = nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    view = s;
+  } else if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+    swapRedAndBlue(s);
+    view = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+  } else {
+    view = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   }
-  if (s && grey) greySurface(s);
-  if (s && !file.empty()) writeCached(file, s, hash);
-  return s;
+  if (view && r.grey) greySurface(view);
+  if (view) writeCached(file, view, hash);
+  if (view && view != s) SDL_FreeSurface(view);
+  SDL_FreeSurface(s);
+  return view != nullptr;
 }
 
 namespace {
@@ -398,10 +398,7 @@ bool SpriteCache::prepare(const Request& r) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (!ec && size == sizeof(CacheHeader) + static_cast<std::uintmax_t>(r.w) * r.h * 4) return false;
-  std::string why;
-  SDL_Surface* s = rasterise(r.name, r.w, r.h, r.grey, why);
-  if (s) SDL_FreeSurface(s);
-  return s != nullptr;
+  return rasteriseToDisk(r, text, file, hash);
 }
 
 SDL_Texture* SpriteCache::store(const std::string& k, const std::string& name, int w, int h, SDL_Surface* s,

@@ -64,11 +64,8 @@ class SpriteCache {
   // The cache file of a picture whose SVG text is svg; empty without a cache folder.
   std::string diskFile(const std::string& name, const std::string& svg, int w, int h, bool grey,
                        std::uint64_t& hash) const;
-  // Reads and rasterises a picture; thread-safe. Null with the reason when it cannot.
-  SDL_Surface* rasterise(const std::string& name, int w, int h, bool grey, std::string& why) const;
-  // The same from the SVG text read already, written to the cache file unless it is empty.
-  SDL_Surface* rasterise(int w, int h, bool grey, const std::string& text, const std::string& file, std::uint64_t hash,
-                         std::string& why) const;
+  // Rasterises a picture from its SVG text into its cache file only; false when it cannot be read.
+  bool rasteriseToDisk(const Request& r, const std::string& text, const std::string& file, std::uint64_t hash) const;
   // The SVG text rasterised at w x h, in the reader's own pixel format; null with the reason.
   static SDL_Surface* readSvg(int w, int h, const std::string& text, std::string& why);
   // Reads or rasterises a picture into w x h pixels pitch bytes apart; thread-safe. False with

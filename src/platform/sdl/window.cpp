@@ -24,6 +24,23 @@ bool parseWindowSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+NoComposeTable::NoComposeTable() {
+  const char* was = std::getenv("XCOMPOSEFILE");
+  had_ = was != nullptr;
+  if (had_) was_ = was;
+  active_ = ::setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+}
+
+void NoComposeTable::restore() {
+  if (!active_) return;
+  active_ = false;
+  if (had_) {
+    ::setenv("XCOMPOSEFILE", was_.c_str(), 1);
+  } else {
+    ::unsetenv("XCOMPOSEFILE");
+  }
+}
+
 Window::~Window() {
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -13,6 +13,24 @@ namespace dl::sdl {
 // Reads "450x800"; false when it is not two positive sizes.
 bool parseWindowSize(const std::string& text, int& w, int& h);
 
+// While it lives, the X input method reads no compose table: the window takes no typed text, and
+// reading the table is a good part of connecting to the display (more once a second thread runs).
+// Made before any other thread starts; restore() puts the player's setting back once the display is
+// open, so that a program the game starts (the browser) inherits it.
+class NoComposeTable {
+ public:
+  NoComposeTable();
+  ~NoComposeTable() { restore(); }
+  NoComposeTable(const NoComposeTable&) = delete;
+  NoComposeTable& operator=(const NoComposeTable&) = delete;
+  void restore();
+
+ private:
+  bool active_ = false;
+  bool had_ = false;  // the variable was set before, to was_
+  std::string was_;
+};
+
 // w x h, or when it does not fit in maxW x maxH the largest size of its shape that does.
 SDL_Point fitSize(int w, int h, int maxW, int maxH);
 

@@ -268,6 +268,38 @@ void BM_PanelWarm(benchmark::State& st, std::string name) {
   p->setActive(false);
 }
 
+// A popup that dims the screen opening over a still screen (the main screen, or a panel under it),
+// then closing again, with the renderer keeping its frames as the window's does: the opening frame
+// (opening) or the closing one is timed.
+void BM_PopupFrame(benchmark::State& st, std::string popup, std::string under, bool opening) {
+  dl::Node* p = panel(popup);
+  dl::Node* u = under.empty() ? nullptr : panel(under);
+  dl::Node& root = shared->game->app().root();
+  dl::sdl::SceneRenderer r(shared->window.renderer(), std::string(DALANG_TEST_DATA) + "/sprites", *shared->fonts,
+                           nullptr);
+  r.sprites().setDiskCache(shared->disk);
+  auto frame = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    shared->window.beginCanvas();
+    r.draw(root, shared->window.canvasScale());
+    shared->window.present();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  if (u) u->setActive(true);
+  p->setActive(true);
+  frame();  // every picture read once
+  p->setActive(false);
+  frame();
+  for (auto _ : st) {
+    p->setActive(true);
+    const double open = frame();
+    p->setActive(false);
+    const double close = frame();
+    st.SetIterationTime(opening ? open : close);
+  }
+  if (u) u->setActive(false);
+}
+
 // The per-panel benchmarks' window: 450x800 unless --panel_window=WxH says otherwise.
 void registerPanels(int w, int h) {
   std::string why;
@@ -287,6 +319,20 @@ void registerPanels(int w, int h) {
     if (n->name().rfind("ui_", 0) == 0) names.push_back(n->name());
   }
   const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
+  for (const auto& [popup, under] : std::vector<std::pair<std::string, std::string>>{
+           {"ui_ts_info", ""}, {"ui_ts_info", "ui_shop"}, {"ui_set", ""}, {"ui_sleep", ""}}) {
+    if (!panel(popup) || (!under.empty() && !panel(under))) continue;
+    for (bool opening : {true, false}) {
+      benchmark::RegisterBenchmark(("BM_PopupFrame" + size + "/" + popup + (under.empty() ? "" : "/over_" + under) +
+                                    (opening ? "/opening" : "/closing"))
+                                       .c_str(),
+                                   BM_PopupFrame, popup, under, opening)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
+  }
   for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("BM_PanelFirstOpen" + size + "/" + name + "/disk_cache").c_str(), BM_PanelFirstOpen,
                                  name, true)
