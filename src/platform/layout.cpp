@@ -23,6 +23,7 @@ enum Key {
   kName,
   kPanel,
   kTag,
+  kRole,
   kActive,
   kPos,
   kSize,
@@ -49,9 +50,9 @@ enum Key {
   kKeyCount
 };
 constexpr const char* kKeyNames[kKeyCount] = {
-    "name",  "panel",     "tag",       "active", "pos",          "size",     "anchor",  "pivot",  "stretch",
-    "clip",  "scroll",    "sprite",    "color",  "fill",         "filled",   "text",    "font",   "textColor",
-    "align", "lineColor", "lineWidth", "click",  "interactable", "children", "include", "comment"};
+    "name",      "panel", "tag",       "role",      "active", "pos",          "size",     "anchor",  "pivot",
+    "stretch",   "clip",  "scroll",    "sprite",    "color",  "fill",         "filled",   "text",    "font",
+    "textColor", "align", "lineColor", "lineWidth", "click",  "interactable", "children", "include", "comment"};
 
 Key keyNamed(std::string_view name) {
   for (int k = 0; k < kKeyCount; ++k) {
@@ -198,12 +199,25 @@ std::string join(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "/" + name;
 }
 
+// What a button does, as a player would name it, so that whoever reads the screen finds it by that
+// and not by its words: one of a few known roles, so that a misspelt one stops the start.
+constexpr std::string_view kRoles[] = {"confirm", "cancel", "ok", "video", "close", "buy", "work", "leave", "next"};
+
+std::string readRole(const json& v, const std::string& origin, const std::string& path) {
+  const std::string role = readAs<std::string>(v, kRole, origin, path, "a text");
+  if (std::find(std::begin(kRoles), std::end(kRoles), role) != std::end(kRoles)) return role;
+  std::string known;
+  for (std::string_view r : kRoles) known += (known.empty() ? "" : ", ") + std::string(r);
+  fail(origin, path, "\"role\" \"" + role + "\" is none of " + known);
+}
+
 // Every key of a node but its children: also what an include writes over the included nodes.
 void applyKeys(Node& n, const json& j, const std::string& origin, const std::string& path, bool setAllowed = false) {
   const Keys k = keysOf(j, origin, path, setAllowed);
   if (k[kName]) n.setName(readName(k[kName], origin, path));
   if (k[kPanel]) n.setPanelClass(readAs<std::string>(*k[kPanel], kPanel, origin, path, "a class name"));
   if (k[kTag]) n.setTag(readAs<std::string>(*k[kTag], kTag, origin, path, "a text"));
+  if (k[kRole]) n.setRole(readRole(*k[kRole], origin, path));
   if (k[kActive]) n.setActive(readAs<bool>(*k[kActive], kActive, origin, path, "true or false"));
   applyGeometry(n, k, origin, path);
   applyLooks(n, k, origin, path);

@@ -288,6 +288,7 @@ const std::string& Node::origin() const {
 Node::Node(CopyOf, const Node& from)
     : name_(from.name_),
       tag_(from.tag_),
+      role_(from.role_),
       origin_(from.origin_),
       active_(from.active_),
       pos_(from.pos_),

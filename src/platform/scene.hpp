@@ -73,6 +73,9 @@ class Node {
   void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
+  // What a button does ("confirm", "cancel", "video", ...), as its layout names it; "" for none.
+  const std::string& role() const { return role_; }
+  void setRole(std::string r) { role_ = std::move(r); }
   Node* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
   Node* addChild(std::unique_ptr<Node> child);
@@ -232,6 +235,7 @@ class Node {
 
   std::string name_;
   std::string tag_;
+  std::string role_;
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::shared_ptr<const std::string> origin_;

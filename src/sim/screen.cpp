@@ -10,6 +10,16 @@
 //
 // A box that holds no point can neither stop a hit test nor be pressed, so it is not recorded, and
 // nothing is walked below a clipping node whose cut box is empty: every box there is empty too.
+//
+//   Box, Candidate, Kept, Walk   the walk: the takers, the buttons that ask a press, the branches
+//                                kept from the look before
+//   childText, itemNumber,       a button's texts and path, read again only when they changed
+//   pathOf, Described,
+//   readPath, readTexts,
+//   describe
+//   Look, pressable              this thread's last look and the choices it found
+//   press                        a choice pressed on the look's answer, or by its path
+//   forgetLook, findEnding
 #include "sim/screen.hpp"
 
 #include <algorithm>
@@ -318,6 +328,7 @@ void readTexts(Node& n, bool item, Described& d) {
 // changed, and copying strings into c only where c held others.
 void describe(Node& n, Choice& c, Described& d, std::string& fresh, std::uint64_t rootStructure) {
   c.node = &n;
+  c.role = n.role();
   if (d.node != &n || d.workAt != rootStructure) {  // a component is given only with a new structure
     d.work = n.component() ? n.componentAs<BtnWork>() : nullptr;
     d.workAt = rootStructure;

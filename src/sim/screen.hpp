@@ -13,10 +13,11 @@ namespace dl::sim {
 
 // One button that passes the press rule, as a path Playthrough::press takes.
 struct Choice {
-  std::string path;    // "ui_fish/ui_content0/#1" for a list item, the full name path otherwise
-  std::string label;   // the button's text, or its "txt"/"txt0" child's
-  std::string detail;  // a list item's "txt1" (its cost or requirement)
-  int kind = -1;       // a list item's activity kind and index, as its label names them
+  std::string path;       // "ui_fish/ui_content0/#1" for a list item, the full name path otherwise
+  std::string label;      // the button's text, or its "txt"/"txt0" child's
+  std::string detail;     // a list item's "txt1" (its cost or requirement)
+  std::string_view role;  // what its layout says it does ("confirm", "cancel", "video", ...), "" for none
+  int kind = -1;          // a list item's activity kind and index, as its label names them
   int index = -1;
   Node* node = nullptr;
   // Names the path text: choices of this thread's looks with the same stamp have the same path. A

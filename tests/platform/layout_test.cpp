@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "harness.hpp"
@@ -40,6 +42,42 @@ TEST(Layouts, EveryShippedLayoutParsesAndEveryBindingResolves) {
   }
 }
 
+// Whoever reads the screen (the simulator's bots, a test) finds a dialog's buttons by what they
+// do, not by their words: every button on a dialog's card names its role, no two of one card the
+// same, a card that offers a way on has one way out (a cancel, a leave or the corner's close), and
+// a cancel or a leave stands beside one way on.
+TEST(Layouts, EveryButtonOnADialogCardSaysWhatItDoes) {
+  PlaythroughOptions o;
+  o.dataDir = DALANG_TEST_DATA;
+  Playthrough game(o);
+  const std::set<std::string> no = {"cancel", "leave"}, on = {"confirm", "buy", "work", "next"};
+  int cards = 0, questions = 0;
+  forEachNode(game.app().root(), [&](Node& card) {
+    if (card.sprite() != "dialog") return;
+    ++cards;
+    std::map<std::string, int> roles;
+    for (auto& b : card.children()) {
+      if (!b->isButton()) continue;
+      EXPECT_FALSE(b->role().empty()) << b->path() << " names no role";
+      EXPECT_EQ(++roles[b->role()], 1) << b->path() << ": a second \"" << b->role() << "\" on its card";
+    }
+    int outs = 0, noes = 0, ons = 0;
+    for (const auto& [role, count] : roles) {
+      outs += role == "close" || no.count(role) ? count : 0;
+      noes += no.count(role) ? count : 0;
+      ons += on.count(role) ? count : 0;
+    }
+    if (noes + ons == 0) return;
+    ++questions;
+    EXPECT_EQ(outs, 1) << card.path() << " asks with no single way out";
+    if (noes) {
+      EXPECT_EQ(ons, 1) << card.path() << " asks with no single way on";
+    }
+  });
+  EXPECT_GE(cards, 30);
+  EXPECT_GE(questions, 15);
+}
+
 struct BrokenLayout {
   const char* name;
   const char* file;
@@ -57,6 +95,11 @@ TEST(Layouts, BrokenLayoutsNameTheFileAndThePath) {
        "layout ui_cg.json: ui_cg/btn_press: binding \"btnPush\" names no handler of UI_Cg"},
       {"unknown key", "ui_load.json", "\"font\": 72", "\"fontsize\": 72",
        "layout ui_load.json: ui_load/txt_title: unknown key \"fontsize\""},
+      {"a role no button has", "pre/btn_cancel.json", "\"role\": \"cancel\"", "\"role\": \"dismiss\"",
+       "layout pre/btn_cancel.json: btn_no: \"role\" \"dismiss\" is none of "
+       "confirm, cancel, ok, video, close, buy, work, leave, next"},
+      {"a role that is no text", "ui_ts_info.json", "\"role\": \"ok\"", "\"role\": 1",
+       "layout ui_ts_info.json: ui_ts_info/img_frame/btn_ts0: \"role\" must be a text"},
       {"bad JSON", "ui_set.json", "\"children\": [", "\"children\": [[", "layout ui_set.json: "},
       {"a text size beyond any int", "ui_load.json", "\"font\": 72", "\"font\": 1e40",
        "layout ui_load.json: ui_load/txt_title: \"font\" must be a whole number from 1 to 1000"},
@@ -165,6 +208,7 @@ std::string shape(const Node& n) {
   if (n.hasText()) s += " '" + n.text() + "'";
   if (!n.sprite().empty()) s += " #" + n.sprite();
   if (!n.binding().empty()) s += " @" + n.binding();
+  if (!n.role().empty()) s += " =" + n.role();
   if (!n.active()) s += " !";
   if (!n.children().empty()) {
     s += " [";
@@ -210,6 +254,12 @@ TEST(Layouts, AnIncludeTakesKeysChildrenAndSetsOverTheIncludedTree) {
             "children": [ { "name": "ui_info0", "children": [ { "name": "img_icon", "sprite": "icon_fish" } ] } ] })J",
        "ui_catch ! [img_frame #panel_frame [txt_name '捕虫', bn_close @btnTop(0), ui_step0 [viewport [ui_content0]]], "
        "ui_info0 [img_icon #icon_bug]]"},
+      {"a template's role stands in every copy unless the include gives its own",
+       R"J({ "name": "ui_info0", "children": [
+            { "include": "b.json", "name": "btn_no", "set": { "txt": { "text": "算了" } } },
+            { "include": "b.json", "name": "btn_buy", "role": "buy", "click": "btnInfo(1)" } ] })J",
+       R"J({ "name": "btn", "role": "cancel", "click": "btnInfo(0)", "children": [ { "name": "txt", "text": "取消" } ] })J",
+       "ui_info0 [btn_no @btnInfo(0) =cancel [txt '算了'], btn_buy @btnInfo(1) =buy [txt '取消']]"},
   };
   SceneDir scene;
   scene.write("pre/frame.json", kFrame);
