@@ -10,6 +10,7 @@
 
 #include "core/BtnWork.hpp"
 #include "core/data_table.hpp"
+#include "core/saved_fields.hpp"
 #include "platform/common_services.hpp"
 #include "platform/prefs.hpp"
 #include "sim/overrides.hpp"
@@ -143,6 +144,46 @@ Playthrough& GameFixture::startWith(const Prefs& prefs, PlaythroughOptions o) {
   return g;
 }
 
+std::map<std::string, std::int32_t> heldFields(App& app) {
+  std::map<std::string, std::int32_t> held;
+  for (const SavedField& f : savedFields()) {
+    const std::int32_t* at = f.field(app.state);
+    for (std::size_t i = 0; i < f.count; ++i) held[f.count == 1 ? f.key : f.key + std::to_string(i)] = at[i];
+  }
+  return held;
+}
+
+std::vector<std::string> fieldChanges(const std::map<std::string, std::int32_t>& before,
+                                      const std::map<std::string, std::int32_t>& after) {
+  std::vector<std::string> changes;
+  for (const auto& [key, value] : before) {
+    const auto found = after.find(key);
+    const std::string now = found == after.end() ? "nothing" : std::to_string(found->second);
+    if (found == after.end() || found->second != value) {
+      changes.push_back(key + ": " + std::to_string(value) + " before, " + now + " after");
+    }
+  }
+  return changes;
+}
+
+std::map<std::string, std::int32_t> loadableFields(Playthrough& game) {
+  std::map<std::string, std::int32_t> saved;
+  for (const SavedField& f : savedFields()) {
+    const std::int32_t fallback = f.fallback(game.app());
+    for (std::size_t i = 0; i < f.count; ++i) {
+      const std::string key = f.count == 1 ? f.key : f.key + std::to_string(i);
+      saved[key] = game.prefs->get(key, fallback);
+    }
+  }
+  return saved;
+}
+
+std::vector<std::string> restartChanges(Playthrough& game) {
+  const auto before = heldFields(game.app());
+  game.restart();
+  return fieldChanges(before, heldFields(game.app()));
+}
+
 std::vector<ShownItem> shownItems(Playthrough& game, const std::string& contentPath) {
   std::vector<ShownItem> out;
   for (auto& c : game.node(contentPath).children()) {
@@ -189,6 +230,11 @@ Playthrough& GameFixture::openActivity(const std::string& entry, const Prefs& pr
 }
 
 void GameFixture::TearDown() {
+  if (game && game->booted() && game->loaded() && !saveMayDiffer) {
+    for (const std::string& change : fieldChanges(heldFields(game->app()), loadableFields(*game))) {
+      ADD_FAILURE() << "the game and what a restart would load differ (the game, then its save): " << change;
+    }
+  }
   if (game) {
     EXPECT_EQ(static_cast<int>(game->log.errors.size()), expectedErrors)
         << "unexpected error lines in the log, first: "

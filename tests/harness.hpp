@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "game/Playthrough.hpp"
@@ -82,10 +83,25 @@ struct ShownItem {
 // The items below a content area, in creation order.
 std::vector<ShownItem> shownItems(Playthrough& game, const std::string& contentPath);
 
+// Every saved field by its key ("good_buy_num2"), as the game holds it now.
+std::map<std::string, std::int32_t> heldFields(App& app);
+// The fields where two such readings differ, as "key: 3 before, 0 after".
+std::vector<std::string> fieldChanges(const std::map<std::string, std::int32_t>& before,
+                                      const std::map<std::string, std::int32_t>& after);
+// Every saved field as a start over the save would load it now: the saved value, or the
+// default of a key that is missing.
+std::map<std::string, std::int32_t> loadableFields(Playthrough& game);
+// Restarts the game over the same save, as a player who quits and comes back; the saved fields
+// that came back other than the game held them.
+std::vector<std::string> restartChanges(Playthrough& game);
+
 struct GameFixture : ::testing::Test {
   // Boots on the shipped data unless a test calls boot() with its own options first.
   std::unique_ptr<Playthrough> game;
   int expectedErrors = 0;
+  // At its end every test finds each saved field as a restart would load it, unless it changed
+  // the state or the save behind the rules' back (or plays a save the load brings within reach).
+  bool saveMayDiffer = false;
 
   Playthrough& start(PlaythroughOptions o = {});
   // Starts over a save that already holds these keys (as a player's earlier days left them).

@@ -198,7 +198,9 @@ class App {
   void loadState();
   void keepWithinReach();
   void newGameReset();
-  void save(const std::string& key, std::int32_t value);
+  // Sets a saved field of state (or an element of a saved array) and writes it under the key
+  // its declaration gives it (core/saved_fields.cpp), so no rule spells a key.
+  void set(std::int32_t& field, std::int32_t value);
   // The record of savings and mortgage by day: one row per night, a new game starts it anew.
   void recordDay(std::int32_t day);
   std::vector<HistoryRow> history();

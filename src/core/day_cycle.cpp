@@ -10,11 +10,9 @@ void App::resetDay() {
   const Date d = services_.calendar->today();
   const std::int32_t stamp = d.month * 30 + d.day;
   if (stamp == state.day_time) return;
-  state.day_time = stamp;
-  save("day_time", stamp);
+  set(state.day_time, stamp);
   services_.log->info("====== resetDay =====");
-  state.free_gold_count = 0;
-  save("free_gold_count", 0);
+  set(state.free_gold_count, 0);
 }
 
 }  // namespace dl

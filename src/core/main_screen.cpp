@@ -138,8 +138,7 @@ void App::refrushSet() {
 // On: the night is settled at once and shown as one card.
 void App::btnQuickNight(int) {
   clickSound();
-  state.quick_night = state.quick_night == 1 ? 0 : 1;
-  save("quick_night", state.quick_night);
+  set(state.quick_night, state.quick_night == 1 ? 0 : 1);
   refrushSet();
 }
 
@@ -169,8 +168,7 @@ void App::refrushTextSize() {
 void App::btnTextSize(int index) {
   clickSound();
   if (index != 0 && index != 1) return;
-  state.text_size = index;
-  save("text_size", index);
+  set(state.text_size, index);
   applyTextSize();
   refrushTextSize();
 }
@@ -188,19 +186,16 @@ void App::btnSet(int index) {
       break;
     case 1:
       if (state.is_music == 1) {
-        state.is_music = 0;
-        save("is_music", 0);
+        set(state.is_music, 0);
         services_.sound->stop(snd::as_game);
       } else {
-        state.is_music = 1;
-        save("is_music", 1);
+        set(state.is_music, 1);
         services_.sound->play(snd::as_game);
       }
       refrushSet();
       break;
     case 2:
-      state.is_sound = state.is_sound == 1 ? 0 : 1;
-      save("is_sound", state.is_sound);
+      set(state.is_sound, state.is_sound == 1 ? 0 : 1);
       refrushSet();
       break;
     case 3:

@@ -1,4 +1,5 @@
 // Savings, mortgage and power: clamped, saved at once, shown at once.
+#include <algorithm>
 #include <limits>
 
 #include "core/App.hpp"
@@ -38,25 +39,17 @@ std::string App::signedMoneyStr(std::int32_t t_num) {
 }
 
 void App::dealMoney(std::int32_t num) {
-  state.total_money = satAdd(state.total_money, num);
-  if (state.total_money < 0) state.total_money = 0;
-  save("total_money", state.total_money);
+  set(state.total_money, std::max(satAdd(state.total_money, num), 0));
   refrushTop();
 }
 
 void App::dealLoan(std::int32_t num) {
-  state.total_loan_num = satAdd(state.total_loan_num, num);
-  if (state.total_loan_num < 0) state.total_loan_num = 0;
-  save("total_loan_num", state.total_loan_num);
+  set(state.total_loan_num, std::max(satAdd(state.total_loan_num, num), 0));
   refrushTop();
 }
 
 void App::usePower(std::int32_t num) {
-  state.power_num = satAdd(state.power_num, num);
-  const std::int32_t max = maxPower();
-  if (state.power_num >= max) state.power_num = max;
-  if (state.power_num < 0) state.power_num = 0;
-  save("power_num", state.power_num);
+  set(state.power_num, std::max(std::min(satAdd(state.power_num, num), maxPower()), 0));
   refrushPower();
 }
 

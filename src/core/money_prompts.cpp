@@ -115,8 +115,7 @@ void ShortagePrompts::btnMoney_no(int index) {
 void ShortagePrompts::getFreeMoney() {
   GameState& state = app_.state;
   app_.dealMoney(state.free_gold_num);
-  state.free_gold_count = satAdd(state.free_gold_count, 1);
-  app_.save("free_gold_count", state.free_gold_count);
+  app_.set(state.free_gold_count, satAdd(state.free_gold_count, 1));
   refrushMoney_no();
   app_.makeTS("存款+" + App::getMoneyStr(state.free_gold_num), 0);
 }
@@ -160,17 +159,14 @@ void ShortagePrompts::getPowerStep() {
   GameState& state = app_.state;
   const std::int32_t need = app_.power_data().cellInt(PowerColumn::videos_to_next, state.power_level);
   const std::int32_t up = app_.power_data().cellInt(PowerColumn::power_added, state.power_level);
-  state.power_video_num = satAdd(state.power_video_num, 1);
-  app_.save("power_video_num", state.power_video_num);
+  app_.set(state.power_video_num, satAdd(state.power_video_num, 1));
   if (state.power_video_num < need) {
     showVideosLeft(need);
     return;
   }
-  state.power_video_num = 0;
-  app_.save("power_video_num", 0);
+  app_.set(state.power_video_num, 0);
   app_.usePower(up);
-  state.power_level = satAdd(state.power_level, 1);
-  app_.save("power_level", state.power_level);
+  app_.set(state.power_level, satAdd(state.power_level, 1));
   offer_.setActive(false);
   app_.makeTS("你欧皇附体，体力上限增加了" + std::to_string(up) + "。", 0);
   app_.refrushPower();

@@ -15,9 +15,15 @@ std::string keyOf(const SavedField& f, std::size_t i) {
 
 }  // namespace
 
-void App::save(const std::string& key, std::int32_t value) {
+void App::set(std::int32_t& field, std::int32_t value) {
+  field = value;
+  const std::string* key = savedKeyOf(state, field);
+  if (!key) {
+    services_.log->error("a rule set a field that has no saved key; " + std::to_string(value) + " is not stored");
+    return;
+  }
   try {
-    services_.prefs->set(key, value);
+    services_.prefs->set(*key, value);
   } catch (const PrefError& e) {
     // The value stays in play; the player keeps the game and the log says what failed.
     services_.log->error(e.what());

@@ -2,7 +2,9 @@
 #include "core/saved_fields.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/App.hpp"
 
@@ -98,6 +100,39 @@ const std::vector<SavedField>& savedFields() {
       one<&S::stock_value>("stock_value"),
   };
   return fields;
+}
+
+namespace {
+
+// Where a field lies within the state, the same for every GameState.
+std::ptrdiff_t placeIn(const GameState& s, const std::int32_t& field) {
+  return reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&s);
+}
+
+// Every declared key by the place of its field, an array's elements one by one.
+const std::unordered_map<std::ptrdiff_t, std::string>& keysByPlace() {
+  static const std::unordered_map<std::ptrdiff_t, std::string> keys = [] {
+    std::unordered_map<std::ptrdiff_t, std::string> m;
+    GameState probe;
+    for (const SavedField& f : savedFields()) {
+      const std::int32_t* at = f.field(probe);
+      for (std::size_t i = 0; i < f.count; ++i) {
+        m.emplace(placeIn(probe, at[i]), f.count == 1 ? std::string(f.key) : f.key + std::to_string(i));
+      }
+    }
+    return m;
+  }();
+  return keys;
+}
+
+}  // namespace
+
+const std::string* savedKeyOf(const GameState& s, const std::int32_t& field) {
+  const std::less<const void*> before;
+  if (before(&field, &s) || !before(&field, &s + 1)) return nullptr;
+  const auto& keys = keysByPlace();
+  const auto found = keys.find(placeIn(s, field));
+  return found == keys.end() ? nullptr : &found->second;
 }
 
 SaveShape saveShape(std::int32_t powerLevels) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/game_state.hpp"
@@ -22,6 +23,10 @@ struct SavedField {
 
 // In load order: a default may read a field loaded before it.
 const std::vector<SavedField>& savedFields();
+
+// The key of a saved field of s, or of an element of a saved array ("good_buy_num2"), found in
+// the declarations; null for anything else (a field that is not saved, a value outside s).
+const std::string* savedKeyOf(const GameState& s, const std::int32_t& field);
 
 // Every saved key (an array's elements one by one) with the values the game can reach for it,
 // given the number of power levels (rows of power_data): what the load keeps a value within,

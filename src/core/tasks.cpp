@@ -86,8 +86,7 @@ void App::btnTask(int) {
   if (kind == 12) {
     dealGameEnd();
   } else if (kind == 10) {
-    state.task_index = satAdd(state.task_index, 1);
-    save("task_index", state.task_index);
+    set(state.task_index, satAdd(state.task_index, 1));
     refrushTask();
   } else {
     showPanel<Dialogue>().init(0);

@@ -110,8 +110,7 @@ void UI_Cg::btnPress(int) {
   app.clickSound();
   if (cg_state > kLastScreen - 1) {
     node_.setActive(false);
-    app.state.first_game = 1;
-    app.save("first_game", 1);
+    app.set(app.state.first_game, 1);
     return;
   }
   ++cg_state;

@@ -111,8 +111,7 @@ void payWageOnItsDay(UI_Result& r) {
     return;
   }
   const std::int32_t amount = wage(s, r).least;
-  s.employ_day_baitan = 0;
-  r.app().save("employ_day_baitan", 0);
+  r.app().set(s.employ_day_baitan, 0);
   r.takeMoney(2, amount);
   r.dealResult();
 }
@@ -130,10 +129,8 @@ void repayPettyLoanOnItsDay(UI_Result& r) {
     return;
   }
   const std::int32_t amount = loanPrincipal(s, r).least;
-  s.petty_loan_day = 0;
-  r.app().save("petty_loan_day", 0);
-  s.is_petty_loan = 0;
-  r.app().save("is_petty_loan", 0);
+  r.app().set(s.petty_loan_day, 0);
+  r.app().set(s.is_petty_loan, 0);
   r.takeMoney(4, amount);
   r.dealResult();
 }
@@ -346,8 +343,7 @@ void UI_Result::init() {
   in_sleeping = 0;
   count_sleep = 0;
   fillSlots();
-  app().state.night_ran = dueMask();
-  app().save("night_ran", app().state.night_ran);
+  app().set(app().state.night_ran, dueMask());
   result_state = 0;
   countNight();
   refrushUI();
@@ -376,20 +372,10 @@ void UI_Result::countNight() {
   GameState& s = a.state;
   const GameState n = countedNight(s);
   a.recordDay(n.game_day_num);  // the day now ending, as the night finds it
-  s.game_day_num = n.game_day_num;
-  a.save("game_day_num", s.game_day_num);
-  if (s.baitan_is_employ == 1) {
-    s.employ_day_baitan = n.employ_day_baitan;
-    a.save("employ_day_baitan", s.employ_day_baitan);
-  }
-  if (s.is_petty_loan == 1) {
-    s.petty_loan_day = n.petty_loan_day;
-    a.save("petty_loan_day", s.petty_loan_day);
-  }
-  if (finalTaskRunning(s, *this)) {
-    s.get_1000W_day = n.get_1000W_day;
-    a.save("get_1000W_day", s.get_1000W_day);
-  }
+  a.set(s.game_day_num, n.game_day_num);
+  if (s.baitan_is_employ == 1) a.set(s.employ_day_baitan, n.employ_day_baitan);
+  if (s.is_petty_loan == 1) a.set(s.petty_loan_day, n.petty_loan_day);
+  if (finalTaskRunning(s, *this)) a.set(s.get_1000W_day, n.get_1000W_day);
 }
 
 // The lowest-numbered step still due, or the summary when none is.
@@ -426,16 +412,11 @@ void UI_Result::saveProgress() {
                                                                        {&GameState::night_due, due},
                                                                        {&GameState::night_value, result_value}};
   a.services().prefs->deferSyncUntilBackup();  // the night's steps reach the disk with its backup
-  const char* keys[] = {"night_open", "night_step", "night_due", "night_value"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    s.*fields[i].first = fields[i].second;
-    a.save(keys[i], fields[i].second);
-  }
+  for (const auto& [field, value] : fields) a.set(s.*field, value);
 }
 
 void UI_Result::endNight() {
-  app().state.night_open = 0;
-  app().save("night_open", 0);
+  app().set(app().state.night_open, 0);
 }
 
 void UI_Result::resume() {
@@ -527,8 +508,7 @@ void UI_Result::payIncome(const std::string& prefix, std::int32_t amount) {
 
 void UI_Result::recordPaid(int slot, std::int32_t amount) {
   GameState& s = app().state;
-  s.night_paid[static_cast<std::size_t>(slot)] = amount;
-  app().save("night_paid" + std::to_string(slot), amount);
+  app().set(s.night_paid[static_cast<std::size_t>(slot)], amount);
 }
 
 void UI_Result::takeMoney(int slot, std::int32_t amount) {

@@ -99,8 +99,7 @@ void UI_Talk::goTo(int row) {
 
 void UI_Talk::completeTask() {
   App& a = app();
-  a.state.task_index = satAdd(a.state.task_index, 1);
-  a.save("task_index", a.state.task_index);
+  a.set(a.state.task_index, satAdd(a.state.task_index, 1));
   a.refrushTask();
 }
 
@@ -212,20 +211,17 @@ void UI_Talk::takePrice(int kind) {
   const std::int32_t n = a.task_data().cellInt(TaskColumn::amount, s.task_index);
   switch (kind) {
     case 1:
-      s.good_buy_num[2] = satAdd(s.good_buy_num[2], satMul(n, -1));
-      a.save("good_buy_num2", s.good_buy_num[2]);
+      a.set(s.good_buy_num[2], satAdd(s.good_buy_num[2], satMul(n, -1)));
       break;
     case 2:
     case 6:
       a.dealMoney(satMul(n, -1));
       break;
     case 4:
-      s.catch_num[3] = satAdd(s.catch_num[3], satMul(n, -1));
-      a.save("catch_num3", s.catch_num[3]);
+      a.set(s.catch_num[3], satAdd(s.catch_num[3], satMul(n, -1)));
       break;
     case 8:
-      s.cook_food_num[1] = satAdd(s.cook_food_num[1], satMul(n, -1));
-      a.save("cook_food_num1", s.cook_food_num[1]);
+      a.set(s.cook_food_num[1], satAdd(s.cook_food_num[1], satMul(n, -1)));
       break;
     case 13:
       a.usePower(-60);
@@ -238,8 +234,7 @@ void UI_Talk::takePrice(int kind) {
 void UI_Talk::dealTask14_end() {
   App& a = app();
   GameState& s = a.state;
-  s.good_buy_num[3] = satAdd(s.good_buy_num[3], 9);
-  a.save("good_buy_num3", s.good_buy_num[3]);
+  a.set(s.good_buy_num[3], satAdd(s.good_buy_num[3], 9));
   a.dealMoney(-5678);
   a.usePower(-200);
   if (s.total_money <= 0) {

@@ -42,8 +42,7 @@ TEST_F(DailyReset, RenewsOnANewStampOnly) {
 TEST_F(DailyReset, RunsOnlyAtStartUp) {
   PlaythroughOptions o;
   Playthrough& game = start(o);
-  game.app().state.free_gold_count = 4;
-  game.app().save("free_gold_count", 4);
+  game.app().set(game.app().state.free_gold_count, 4);
   game.calendar.date = {6, 16};
   game.frames(10);
   EXPECT_EQ(game.app().state.free_gold_count, 4);

@@ -129,6 +129,7 @@ TEST_F(Persistence, ValuesTheGameNeverWritesAreLoggedAndBroughtWithinReach) {
   EXPECT_EQ(game.app().maxPower(), game.app().power_data().cellInt(1, game.app().state.power_level));
   EXPECT_EQ(static_cast<int>(game.log.errors.size()), 2);
   expectedErrors = 2;
+  saveMayDiffer = true;  // the save keeps what the load brought within reach
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST_F(SettingsPanel, ATextSizeOutOfReachIsReadAsTheNearest) {
   EXPECT_EQ(game.app().state.text_size, 1);
   EXPECT_FLOAT_EQ(game.root().textScale(), 1.25f);
   expectedErrors = 1;
+  saveMayDiffer = true;  // the save keeps what the load brought within reach
 }
 
 TEST_F(SettingsPanel, TheReviewButtonOpensTheAddressFromTheSettingsFile) {

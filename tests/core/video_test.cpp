@@ -101,6 +101,7 @@ TEST_F(Video, AHostThatAnswersIsUsedInsteadOfTheAdvert) {
 TEST_F(Video, ASuccessWithMusicOffPaysWithoutMusicAndUnknownKindsPayNothing) {
   Playthrough& game = boot();
   game.app().state.is_music = 0;
+  saveMayDiffer = true;
   game.sound.stop("as_game");
   game.app().makeMoney_no();
   game.app().rewardedVideo().video_index = 0;

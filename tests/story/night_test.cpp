@@ -170,6 +170,7 @@ TEST_F(Night, EveryStepInOrderBeforeTheDueNights) {
                             {"rubbish_is_buy", 1}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 10;
+  saveMayDiffer = true;
   const int term = row(gen::loan_term);
   ASSERT_GT(term, 2);
   sleep();
@@ -298,6 +299,7 @@ TEST_F(Night, TheFathersLastDayShowsTheDeadline) {
   Playthrough& game = boot({{"total_money", 5000}, {"total_loan_num", 0}});
   game.app().state.task_index = finalTaskRow();
   game.app().state.get_1000W_day = 59;
+  saveMayDiffer = true;
   sleep();
   next();
   sleepThrough();

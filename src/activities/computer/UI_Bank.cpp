@@ -147,10 +147,8 @@ void UI_Bank::takeLoan() {
                   std::to_string(general(app(), gen::loan_term)) + "天内还清！",
               0);
   a.dealMoney(can_loan_money);
-  a.state.is_petty_loan = 1;
-  a.save("is_petty_loan", 1);
-  a.state.petty_loan_day = 0;
-  a.save("petty_loan_day", 0);
+  a.set(a.state.is_petty_loan, 1);
+  a.set(a.state.petty_loan_day, 0);
   refrushUI();
   presentResult("loan");
 }
@@ -165,10 +163,8 @@ void UI_Bank::repayLoan() {
   ui_info2.setActive(false);
   App& a = app();
   a.makeTS("你的小额贷款已还清！\n感谢你的使用！", 0);
-  a.state.is_petty_loan = 0;
-  a.save("is_petty_loan", 0);
-  a.state.petty_loan_day = 0;
-  a.save("petty_loan_day", 0);
+  a.set(a.state.is_petty_loan, 0);
+  a.set(a.state.petty_loan_day, 0);
   refrushUI();
   presentResult("repay");
 }

@@ -41,10 +41,9 @@ std::string yuan(std::int32_t money) {
   return App::getMoneyStr(money) + "元";
 }
 
-// What a sell code names: its count in the state, its key, its name, unit price and picture.
+// What a sell code names: its count in the state, its name, unit price and picture.
 struct Holding {
   std::int32_t* count = nullptr;  // null: the code names nothing
-  std::string key;
   std::string name;
   std::int32_t price = 0;
   const IconFamily* icons = nullptr;
@@ -52,15 +51,11 @@ struct Holding {
 };
 
 template <std::size_t N>
-Holding inArray(std::array<std::int32_t, N>& counts, const std::string& key, int i, const DataTable& t, int nameColumn,
-                int priceColumn, int firstRow, const IconFamily& icons) {
+Holding inArray(std::array<std::int32_t, N>& counts, int i, const DataTable& t, int nameColumn, int priceColumn,
+                int firstRow, const IconFamily& icons) {
   if (i < 0 || i >= static_cast<int>(N)) return {};
-  return {&counts[static_cast<std::size_t>(i)],
-          key + std::to_string(i),
-          t.cell(nameColumn, i + firstRow),
-          t.cellInt(priceColumn, i + firstRow),
-          &icons,
-          i + firstRow};
+  return {&counts[static_cast<std::size_t>(i)], t.cell(nameColumn, i + firstRow), t.cellInt(priceColumn, i + firstRow),
+          &icons, i + firstRow};
 }
 
 // Codes: good i, 100 + fish i, 200 + insect i, 300 + mined thing i.
@@ -70,13 +65,13 @@ Holding holdingOf(App& app, std::int32_t code) {
   const int i = code % 100;
   switch (code / 100) {
     case 0:
-      return inArray(s.good_buy_num, "good_buy_num", i, app.shop_data(), 0, 1, 0, kGoodIcons);
+      return inArray(s.good_buy_num, i, app.shop_data(), 0, 1, 0, kGoodIcons);
     case 1:
-      return inArray(s.fish_num, "fish_num", i, app.fish_data(), 0, 4, 5, kFishIcons);
+      return inArray(s.fish_num, i, app.fish_data(), 0, 4, 5, kFishIcons);
     case 2:
-      return inArray(s.catch_num, "catch_num", i, app.catch_data(), 0, 4, 5, kBugIcons);
+      return inArray(s.catch_num, i, app.catch_data(), 0, 4, 5, kBugIcons);
     case 3:
-      return inArray(s.dig_num, "dig_num", i, app.dig_data(), 0, 2, 5, kDigIcons);
+      return inArray(s.dig_num, i, app.dig_data(), 0, 2, 5, kDigIcons);
     default:
       return {};
   }
@@ -232,8 +227,7 @@ void UI_Shop::confirmPurchase() {
   a.services().log->info("need_money = " + std::to_string(cost));
   if (!trySpend(cost)) return;
   std::int32_t& held = a.state.good_buy_num[static_cast<std::size_t>(good)];
-  held = satAdd(held, packOf(good));
-  a.save("good_buy_num" + std::to_string(good), held);
+  a.set(held, satAdd(held, packOf(good)));
   ui_info0.setActive(false);
   ui_info1.setActive(true);
   txt_bought.setText(goodName(app(), good));
@@ -248,10 +242,7 @@ void UI_Shop::confirmSale() {
   const Holding h = holdingOf(app(), sellCode(select_index));
   const std::int32_t amount = h.count ? satMul(h.price, *h.count) : 0;
   a.dealMoney(amount);
-  if (h.count) {
-    *h.count = 0;
-    a.save(h.key, 0);
-  }
+  if (h.count) a.set(*h.count, 0);
   a.makeTS("你成功出售了物品\n\n<color=#0096E5>获得" + App::getMoneyStr(amount) + "元</color>", 0);
   refrushUI();
   presentResult("sell");

@@ -1,6 +1,7 @@
 // Short videos (fans, views and a traffic reward by a weighted draw) and live selling to fans.
 #include "activities/computer/UI_Video.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,14 +137,12 @@ void UI_Video::refrushFans() {
   txt_info.setText(fansLine(app()));
 }
 
-void UI_Video::setLevel(std::int32_t GameState::*field, const char* key, std::int32_t value) {
-  if (value < 0) value = 0;
-  app().state.*field = value;
-  app().save(key, value);
+void UI_Video::setLevel(std::int32_t GameState::*field, std::int32_t value) {
+  app().set(app().state.*field, std::max(value, 0));
 }
 
 void UI_Video::setFans(std::int32_t fans) {
-  setLevel(&GameState::total_video_fans, "total_video_fans", fans);
+  setLevel(&GameState::total_video_fans, fans);
   refrushFans();
 }
 
@@ -237,8 +236,8 @@ void UI_Video::showRemoved() {
 void UI_Video::showBanned() {
   app().makeTS("因为你的视频太恶俗！违反相关法律法规！平台封了你的号！你的粉丝数全部清零...", 0);
   setFans(0);
-  setLevel(&GameState::total_video_reward, "total_video_reward", 0);
-  setLevel(&GameState::total_video_views, "total_video_views", 0);
+  setLevel(&GameState::total_video_reward, 0);
+  setLevel(&GameState::total_video_views, 0);
   app().playSound_value(-1);
 }
 
@@ -249,9 +248,9 @@ void UI_Video::dealGet() {
   const bool good = video_index == kGood;
   const std::int32_t sign = good ? 1 : -1;
   const std::int32_t views = satMul(sign, drawVideo(app(), k, good ? kGoodViews : kBadViews));
-  setLevel(&GameState::total_video_views, "total_video_views", satAdd(s.total_video_views, views));
+  setLevel(&GameState::total_video_views, satAdd(s.total_video_views, views));
   const std::int32_t reward = satMul(sign, drawVideo(app(), k, good ? kGoodReward : kBadReward));
-  setLevel(&GameState::total_video_reward, "total_video_reward", satAdd(s.total_video_reward, reward));
+  setLevel(&GameState::total_video_reward, satAdd(s.total_video_reward, reward));
   ui_info2.setActive(true);
   info2_txt_info0.setText("新视频的浏览量是" + num(s.total_video_views) + "次！");
   info2_txt_info1.setText("平台流量奖励" + num(s.total_video_reward) + "元");

@@ -35,7 +35,7 @@ class UI_Video : public ActivityPanel {
   bool liveMode();
   void refrushFans();
   void setFans(std::int32_t fans);
-  void setLevel(std::int32_t GameState::*field, const char* key, std::int32_t value);
+  void setLevel(std::int32_t GameState::*field, std::int32_t value);
   void pressVideo(int column);
   void pressLive(int column);
   void showContract(int column);

@@ -107,14 +107,10 @@ void UI_Work::reopenPosition() {
 void UI_Work::storePosition(std::int32_t open) {
   App& a = app();
   GameState& st = a.state;
-  st.stock_open = open;
-  st.stock_tier = open ? work_sel_index : 0;
-  st.stock_chances = open ? work_change_count : 0;
-  st.stock_value = open ? work_value : 0;
-  a.save("stock_open", st.stock_open);
-  a.save("stock_tier", st.stock_tier);
-  a.save("stock_chances", st.stock_chances);
-  a.save("stock_value", st.stock_value);
+  a.set(st.stock_open, open);
+  a.set(st.stock_tier, open ? work_sel_index : 0);
+  a.set(st.stock_chances, open ? work_change_count : 0);
+  a.set(st.stock_value, open ? work_value : 0);
 }
 
 // --- the two lists

@@ -47,9 +47,8 @@ std::string stallPowerText(App& app) {
   return powerText(app.all_data().cell(1, gen::stall_power));
 }
 
-std::int32_t& held(App& app, std::int32_t& count, const std::string& key, std::int32_t change) {
-  count = satAdd(count, change);
-  app.save(key, count);
+std::int32_t& held(App& app, std::int32_t& count, std::int32_t change) {
+  app.set(count, satAdd(count, change));
   return count;
 }
 
@@ -175,8 +174,8 @@ void UI_BaiTan::cook(int food) {
     return;
   }
   if (!tryUsePower(cookPower(app(), food))) return;
-  held(app(), s.good_buy_num[f], "good_buy_num" + num(food), -kBatch);
-  held(app(), s.cook_food_num[f], "cook_food_num" + num(food), kBatch);
+  held(app(), s.good_buy_num[f], -kBatch);
+  held(app(), s.cook_food_num[f], kBatch);
   app().makeTS("获得 " + foodName(app(), food) + "x10", 0);
   refrushUI();
   presentResult("cook");
@@ -262,7 +261,7 @@ void UI_BaiTan::sell() {
   a.makeTS("你的" + foodName(app(), food) + "卖掉了" + num(sold) + "个\n\n<color=#0096E5>获得收入" + num(income) +
                "元</color>",
            0);
-  held(app(), stock, "cook_food_num" + num(food), satMul(sold, -1));
+  held(app(), stock, satMul(sold, -1));
   a.dealMoney(satMul(a.general(gen::stall_fee), -1));
   a.dealMoney(income);
   a.usePower(satMul(a.general(gen::stall_power), -1));
@@ -294,8 +293,7 @@ void UI_BaiTan::confirmHire() {
   if (!trySpend(a.general(gen::employ_deposit))) return;
   a.makeTS("你交了保证金，并雇了一名员工，以后每天利润自动转到你的账上！", 0);
   ui_info2.setActive(false);
-  a.state.baitan_is_employ = 1;
-  a.save("baitan_is_employ", 1);
+  a.set(a.state.baitan_is_employ, 1);
   refrushUI();
 }
 

@@ -24,8 +24,6 @@ const VehicleKind kCar = {
     .workKind = WORK_CAR,
     .state = &GameState::car_state,
     .employ = &GameState::car_is_employ,
-    .stateKey = "car_state",
-    .employKey = "car_is_employ",
     .priceRow = gen::car_price,
     .powerRow = gen::car_power,
     .leastRow = gen::car_income_least,
@@ -53,8 +51,6 @@ const VehicleKind kTruck = {
     .workKind = WORK_TRUCK,
     .state = &GameState::truck_state,
     .employ = &GameState::truck_is_employ,
-    .stateKey = "truck_state",
-    .employKey = "truck_is_employ",
     .priceRow = gen::truck_price,
     .powerRow = gen::truck_power,
     .leastRow = gen::truck_income_least,
@@ -191,8 +187,7 @@ void VehiclePanel::buy() {
   if (!trySpend(row(kind_.priceRow))) return;
   ui_info1.setActive(false);
   a.makeTS(kind_.bought, 0);
-  a.state.*kind_.state = kAtHand;
-  a.save(kind_.stateKey, kAtHand);
+  a.set(a.state.*kind_.state, kAtHand);
   refrushUI();
 }
 
@@ -221,10 +216,8 @@ void VehiclePanel::confirmRental() {
 // The night pays the rent exactly while the vehicle is rented out.
 void VehiclePanel::setState(std::int32_t state) {
   App& a = app();
-  a.state.*kind_.state = state;
-  a.state.*kind_.employ = state == kRentedOut ? 1 : 0;
-  a.save(kind_.stateKey, a.state.*kind_.state);
-  a.save(kind_.employKey, a.state.*kind_.employ);
+  a.set(a.state.*kind_.state, state);
+  a.set(a.state.*kind_.employ, state == kRentedOut ? 1 : 0);
 }
 
 UI_Car::UI_Car(App& app, Node& node) : VehiclePanel(app, node, kCar) {}

@@ -15,8 +15,6 @@ struct VehicleKind {
   std::int32_t workKind;            // WORK_CAR
   std::int32_t GameState::*state;   // 0 none, 1 at hand, 2 rented out
   std::int32_t GameState::*employ;  // 1 while rented out
-  const char* stateKey;
-  const char* employKey;
   int priceRow;
   int powerRow;
   int leastRow;  // smallest earnings of a day's driving

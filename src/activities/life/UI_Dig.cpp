@@ -85,8 +85,7 @@ void UI_Dig::buyPermit() {
   App& a = app();
   if (a.state.dig_permit != 0) return;
   if (!trySpend(need_money)) return;
-  a.state.dig_permit = 1;
-  a.save("dig_permit", 1);
+  a.set(a.state.dig_permit, 1);
   ui_info0.setActive(false);
   ui_info1.setActive(true);
   txt_info0.setText("你已经成功获得了采矿许可，可以采矿了！");
@@ -162,8 +161,7 @@ std::string UI_Dig::findText(std::int32_t pieces) const {
 void UI_Dig::addPieces(std::int32_t pieces) {
   if (dig_index < 0 || dig_index >= kThings) return;
   std::int32_t& held = app().state.dig_num[static_cast<std::size_t>(dig_index)];
-  held = satAdd(held, pieces);
-  app().save("dig_num" + num(dig_index), held);
+  app().set(held, satAdd(held, pieces));
 }
 
 // --- the video bonus: the pieces already counted become bs times the find

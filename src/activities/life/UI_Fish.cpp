@@ -28,8 +28,6 @@ const GatherKind kFish = {
     .table = &App::fish_data,
     .open = &GameState::fish_open,
     .num = &GameState::fish_num,
-    .openKey = "fish_open",
-    .numKey = "fish_num",
     .indexLog = "fish_index = ",
     .countLog = "fish_count = ",
     .emptyText = "你折腾了半天，一个屁都没钓上来...",
@@ -44,8 +42,6 @@ const GatherKind kCatch = {
     .table = &App::catch_data,
     .open = &GameState::catch_open,
     .num = &GameState::catch_num,
-    .openKey = "catch_open",
-    .numKey = "catch_num",
     .indexLog = "catch_index = ",
     .countLog = "catch_count = ",
     .emptyText = "你折腾了半天，一个屁都没捉到...",
@@ -164,8 +160,7 @@ void GatherPanel::showCatch() {
   txt_info.setText(table().cell(0, kFirstWeight + drawn_index_) + " x" + std::to_string(drawn_count_));
   img_icon.setSprite(a.thingIcon(kind_.icons, kFirstWeight + drawn_index_));
   std::int32_t& held = (a.state.*kind_.num)[static_cast<std::size_t>(drawn_index_)];
-  held = satAdd(held, drawn_count_);
-  a.save(kind_.numKey + std::to_string(drawn_index_), held);
+  a.set(held, satAdd(held, drawn_count_));
 }
 
 // Savings equal to the price are enough; a refusal leaves the purchase dialog open.
@@ -174,8 +169,7 @@ void GatherPanel::buyTool() {
   DataTable& t = table();
   const int p = select_index0;
   if (!trySpend(t.cellInt(p + 1, kToolPrice))) return;
-  (a.state.*kind_.open)[static_cast<std::size_t>(p)] = 1;
-  a.save(kind_.openKey + std::to_string(p), 1);
+  a.set((a.state.*kind_.open)[static_cast<std::size_t>(p)], 1);
   ui_info2.setActive(false);
   a.makeTS("<color=#0096E5>你购买了" + t.cell(p + 1, kToolName) + "</color>", 0);
   refrushUI();

@@ -23,8 +23,6 @@ struct GatherKind {
   DataTable& (App::*table)();
   std::array<std::int32_t, 3> GameState::*open;  // one per place
   std::array<std::int32_t, 7> GameState::*num;   // one per kind
-  const char* openKey;                           // "fish_open"
-  const char* numKey;                            // "fish_num"
   const char* indexLog;                          // "fish_index = "
   const char* countLog;                          // "fish_count = "
   const char* emptyText;                         // the empty-handed message

@@ -200,8 +200,7 @@ void UI_Job::showFailure(const JobKind& kind, int column) {
 void UI_Job::countSuccess(const JobKind& kind, int index) {
   const std::size_t entry = kind.countBase + static_cast<std::size_t>(index);
   GameState& s = app().state;
-  s.job_count[entry] = satAdd(s.job_count[entry], 1);
-  app().save("job_count" + num(static_cast<std::int32_t>(entry)), s.job_count[entry]);
+  app().set(s.job_count[entry], satAdd(s.job_count[entry], 1));
 }
 
 void UI_Job::earnDelivery(int column) {

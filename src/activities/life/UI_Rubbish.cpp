@@ -46,8 +46,8 @@ std::string num(std::int32_t n) {
 std::int32_t& held(App& app, int kind) {
   return app.state.rubbish_num[static_cast<std::size_t>(kind)];
 }
-void saveHeld(App& app, int kind) {
-  app.save("rubbish_num" + num(kind), held(app, kind));
+void setHeld(App& app, int kind, std::int32_t count) {
+  app.set(held(app, kind), count);
 }
 
 }  // namespace
@@ -135,8 +135,7 @@ void UI_Rubbish::showHeap(const std::string& found, Color colour) {
 // A count never falls below nothing, whatever range the table gives.
 void UI_Rubbish::keepGarbage(int kind, std::int32_t pieces) {
   showHeap("你捡到了" + num(pieces) + "个" + kindName(app(), kind), kGain);
-  held(app(), kind) = std::max(0, satAdd(held(app(), kind), pieces));
-  saveHeld(app(), kind);
+  setHeld(app(), kind, std::max(0, satAdd(held(app(), kind), pieces)));
   app().playSound_value(1);
 }
 
@@ -199,10 +198,7 @@ void UI_Rubbish::sellAll() {
   app().makeTS("你已卖掉了所有垃圾\n\n<color=#0096E5>获得收入" + num(income) + "元</color>", 0);
   app().dealMoney(income);
   app().playSound_value(1);
-  for (int k = 0; k < kKinds; ++k) {
-    held(app(), k) = 0;
-    saveHeld(app(), k);
-  }
+  for (int k = 0; k < kKinds; ++k) setHeld(app(), k, 0);
   presentResult("sell");
 }
 
@@ -216,8 +212,7 @@ void UI_Rubbish::offerStation() {
 
 void UI_Rubbish::buyStation() {
   if (!trySpend(app().general(gen::station_price))) return;
-  app().state.rubbish_is_buy = 1;
-  app().save("rubbish_is_buy", 1);
+  app().set(app().state.rubbish_is_buy, 1);
   ui_info2.setActive(false);
   app().makeTS("<color=#0096E5>恭喜你购买了垃圾回收站</color>", 0);
   refrushUI();

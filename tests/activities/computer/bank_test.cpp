@@ -1,6 +1,7 @@
 // The bank, played through the layout: the list, the petty loan taken, repaid and taken again
 // across restarts and real nights, the mortgage paid off with its messages and the won ending.
 #include <algorithm>
+#include <functional>
 
 #include "core/general.hpp"
 #include "harness.hpp"
@@ -282,6 +283,31 @@ TEST_F(Bank, PayingOffAfterTheLastTaskWinsTheGame) {
   EXPECT_EQ(g.pref("total_money"), 10000);  // a new game
 }
 
+// A player who quits after any step of a loan's life finds it as they left it: every saved
+// field comes back as the game held it, and the bank's list says the same.
+TEST_F(Bank, TheLoanComesBackAsItWasAfterARestartAtEveryStep) {
+  Playthrough& g = open({{"total_money", 10000}, {"total_loan_num", 0}, {"is_music", 0}}, smallLoan());
+  struct Step {
+    const char* what;
+    std::function<void()> play;
+    const char* loanItem;  // the loan's line in the list after it
+  };
+  const Step steps[] = {{"taken", [&] { takeLoan(); }, "（已借3000元，3晚后到期）"},
+                        {"a night", [&] { sleepTonight(); }, "（已借3000元，2晚后到期）"},
+                        {"repaid early", [&] { repayLoan(); }, "（未贷款）"},
+                        {"taken again", [&] { takeLoan(); }, "（已借3000元，3晚后到期）"},
+                        {"a night of the new loan", [&] { sleepTonight(); }, "（已借3000元，2晚后到期）"},
+                        {"its last night", [&] { sleepTonight(); }, "（已借3000元，今晚到期）"},
+                        {"collected", [&] { sleepTonight(); }, "（未贷款）"}};
+  for (const Step& step : steps) {
+    step.play();
+    ASSERT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1, step.loanItem) << step.what;
+    for (const std::string& change : test::restartChanges(g)) ADD_FAILURE() << step.what << ": " << change;
+    openFromMenu(kEntry);
+    EXPECT_EQ(test::shownItems(g, "ui_bank/ui_content")[1].txt1, step.loanItem) << step.what << ", restarted";
+  }
+}
+
 // Cases the tables or the order of events leave open: nothing breaks and no count goes wrong.
 TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
   Playthrough& g =
@@ -296,6 +322,7 @@ TEST_F(Bank, AZeroPrincipalAndAMortgageGoneBeforeTheAnswer) {
 
   // The mortgage is cleared while the question is up: yes is told it is paid, no ending.
   g.app().state.total_money = 5000;
+  saveMayDiffer = true;
   g.press(kMortgageItem);
   g.app().dealLoan(-800);
   g.press("ui_bank/ui_info2/btn_ok");
