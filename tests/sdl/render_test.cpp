@@ -137,6 +137,25 @@ std::vector<Uint32> pixels(SDL_Surface* s) {
   return out;
 }
 
+// The same tree drawn onto the same canvas by a renderer that keeps nothing from an earlier
+// frame: what a kept renderer's frames are compared with.
+struct FreshFrame {
+  SDL_Renderer* renderer;
+  SDL_Surface* surface;
+  FontSet& fonts;
+  Node& root;
+  std::vector<Uint32> operator()() const {
+    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", fonts, nullptr);
+    r.draw(root, 1.0f);
+    return pixels(surface);
+  }
+  // Whether the canvas holds the fresh frame; it is read before the fresh drawing covers it.
+  bool same() const {
+    const std::vector<Uint32> seen = pixels(surface);
+    return seen == (*this)();
+  }
+};
+
 // The dim a popup lays over a kept frame is SDL's own blended fill, bit for bit: every value of
 // every channel under the colours and strengths the layouts use and the edges of the range, into
 // a picture with alpha (a canvas, the backdrop) and into one without (the window).
@@ -184,17 +203,7 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   Node* dim = root->addChild(box("ui_dim", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 128}));
   Node* inside = dim->addChild(box("inside", {0, 300}, {100, 100}, {0, 255, 0, 255}));
   SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-  // The same tree drawn by a renderer that keeps nothing from an earlier frame.
-  auto fresh = [&] {
-    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-    r.draw(*root, 1.0f);
-    return pixels(surface);
-  };
-  // What the kept renderer drew, taken before the fresh one draws over it.
-  auto sameAsFresh = [&] {
-    const std::vector<Uint32> seen = pixels(surface);
-    return seen == fresh();
-  };
+  const FreshFrame fresh{renderer, surface, *fonts, *root};
   kept.draw(*root, 1.0f);
   const std::vector<Uint32> first = pixels(surface);
   EXPECT_EQ(first, fresh());
@@ -206,20 +215,20 @@ TEST_F(SdlTest, WhatAPopupDimsIsKeptWhileUnchangedAndRedrawnWhenItChanges) {
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 340), 0x0000FFu);
   EXPECT_NEAR(static_cast<int>(pixel(360, 640) >> 16), 127, 2);
-  EXPECT_TRUE(sameAsFresh());
+  EXPECT_TRUE(fresh.same());
 
   // A change under it is drawn, dimmed.
   under->setFillColor({0, 0, 255, 255});
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 640) >> 8, 0u);
   EXPECT_NEAR(static_cast<int>(pixel(360, 640) & 0xFF), 127, 2);
-  EXPECT_TRUE(sameAsFresh());
+  EXPECT_TRUE(fresh.same());
 
   // The popup closed: everything drawn directly again.
   dim->setActive(false);
   kept.draw(*root, 1.0f);
   EXPECT_EQ(pixel(360, 640), 0x0000FFu);
-  EXPECT_TRUE(sameAsFresh());
+  EXPECT_TRUE(fresh.same());
 }
 
 // A popup dimming the screen over a panel that dims it too: the panel's backdrop is found again
@@ -234,15 +243,7 @@ TEST_F(SdlTest, ClosingAPopupOverADimmingPanelFindsThePanelsBackdropAgain) {
   popup->addChild(box("in_popup", {0, -300}, {200, 100}, {0, 0, 255, 255}));
   popup->setActive(false);
   SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-  auto fresh = [&] {
-    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-    r.draw(*root, 1.0f);
-    return pixels(surface);
-  };
-  auto sameAsFresh = [&] {
-    const std::vector<Uint32> seen = pixels(surface);
-    return seen == fresh();
-  };
+  const FreshFrame fresh{renderer, surface, *fonts, *root};
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -266,7 +267,7 @@ TEST_F(SdlTest, ClosingAPopupOverADimmingPanelFindsThePanelsBackdropAgain) {
       {"the panel closes", [&] { panel->setActive(false); }, false},
   };
   kept.draw(*root, 1.0f);
-  ASSERT_TRUE(sameAsFresh());
+  ASSERT_TRUE(fresh.same());
   for (const Step& step : steps) {
     if (std::string(step.what) == "it opens and closes at once") {
       popup->setActive(true);
@@ -275,7 +276,7 @@ TEST_F(SdlTest, ClosingAPopupOverADimmingPanelFindsThePanelsBackdropAgain) {
     }
     step.change();
     kept.draw(*root, 1.0f);
-    EXPECT_TRUE(sameAsFresh()) << step.what;
+    EXPECT_TRUE(fresh.same()) << step.what;
     if (step.backdropReused) {
       EXPECT_EQ(kept.backdropDrawn(), 0u) << step.what;
     }
@@ -304,11 +305,7 @@ TEST_F(SdlTest, UnderAPopupOnlyWhatChangedIsDrawnAgainAndTheFrameIsTheSame) {
   Node* dim = root->addChild(box("ui_dim", {0, 0}, {kCanvasW, kCanvasH}, {0, 0, 0, 128}));
   Node* inside = dim->addChild(box("inside", {0, 150}, {200, 150}, {255, 255, 255, 255}));
   SceneRenderer kept(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-  auto fresh = [&] {
-    SceneRenderer r(renderer, std::string(DALANG_TEST_DATA) + "/sprites", *fonts, nullptr);
-    r.draw(*root, 1.0f);
-    return pixels(surface);
-  };
+  const FreshFrame fresh{renderer, surface, *fonts, *root};
   kept.draw(*root, 1.0f);
   const std::size_t screen = std::size_t(kCanvasW) * kCanvasH;
   EXPECT_EQ(kept.backdropDrawn(), screen);

@@ -3,33 +3,17 @@
 // night, a reload over the same save, a second tab, the offline start; the days' record, the text
 // size and a scrolled list.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert");
-const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
-const { serve } = require("./serve");
 
-const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
-const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
 const g = require("./game_page");
-const { FLAGS, PHONES, chromiumOnPath, waitReady, hook, text, shown, pref, still, tap, tapWhenReady, nextFrame,
+const { SHOTS } = g;
+const { PHONES, waitReady, hook, text, shown, pref, still, tap, tapWhenReady, nextFrame,
         storedSave, median } = g;
 
-let server, url, browser;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no site at ${SITE}: run bash scripts/web.sh --build`);
-  fs.mkdirSync(SHOTS, { recursive: true });
-  server = await serve(SITE);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), args: FLAGS });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
 const phone = (size = PHONES.tall) => g.phone(browser, size);
 // A page of the game once its first game frame is drawn; page errors fail the test.

@@ -3,31 +3,16 @@
 // nearer button), a press on a button still goes to it, and a phone held sideways is asked to
 // turn upright.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert");
-const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
-const { serve } = require("./serve");
 const g = require("./game_page");
 
-const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
-const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
+const { SHOTS } = g;
 const FINGER = 44;
 
-let server, url, browser;
-
-before(async () => {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  server = await serve(SITE);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: g.chromiumOnPath(), args: g.FLAGS });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
 // For each button a player can press now: the points of the 44 x 44 square about its press
 // point that a finger there does not press it by, unless a nearer button takes them.

@@ -1,8 +1,16 @@
 // What the browser tests share: Chromium from the PATH, a phone-sized page of the game, and a
 // player's taps at the screen positions the page's test hook reports.
 "use strict";
+const { before, after } = require("node:test");
 const assert = require("node:assert");
 const { execFileSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const { chromium } = require("playwright-core");
+const { serve } = require("./serve");
+
+const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
+const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
 
 const FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                "--disable-component-update", "--disable-sync"];
@@ -143,3 +151,24 @@ async function tapAdvert(page, name, timeout = 15000) {
 
 module.exports.reloadWithSave = reloadWithSave;
 module.exports.tapAdvert = tapAdvert;
+
+// The built site served on a free port and one browser, started before a file's tests and
+// stopped after them; `started` receives the site's address and the browser.
+function serveSiteAndBrowser(started) {
+  let server, browser;
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no site at ${SITE}: run bash scripts/web.sh --build`);
+    fs.mkdirSync(SHOTS, { recursive: true });
+    server = await serve(SITE);
+    browser = await chromium.launch({ executablePath: chromiumOnPath(), args: FLAGS });
+    started({ url: `http://127.0.0.1:${server.address().port}/`, browser });
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
+  });
+}
+
+module.exports.SITE = SITE;
+module.exports.SHOTS = SHOTS;
+module.exports.serveSiteAndBrowser = serveSiteAndBrowser;

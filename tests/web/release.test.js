@@ -2,33 +2,19 @@
 // fails or stalls and is tried again, the loading screen, messages for a browser that lacks
 // something, a quiet page, a save that stays, and what a first load costs on a slow link.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
 const { serve } = require("./serve");
 const g = require("./game_page");
 
-const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
-const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
+const { SITE, SHOTS } = g;
 const SLOW = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 
-let server, url, browser;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no site at ${SITE}: run bash scripts/web.sh --build`);
-  fs.mkdirSync(SHOTS, { recursive: true });
-  server = await serve(SITE);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: g.chromiumOnPath(), args: g.FLAGS });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
 async function shot(page, name) {
   await page.screenshot({ path: path.join(SHOTS, name) });

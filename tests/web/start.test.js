@@ -2,29 +2,16 @@
 // them, the fallback with JavaScript exceptions where it does not), both playing the same game;
 // the first game frame shown whole, its pictures decoded before it; a frame drawn in one call.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
-const { serve } = require("./serve");
 const g = require("./game_page");
 
-const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
+const { SITE } = g;
 
-let server, url, browser;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no site at ${SITE}: run bash scripts/web.sh --build`);
-  server = await serve(SITE);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: g.chromiumOnPath(), args: g.FLAGS });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
 // The section ids of a WebAssembly module, in order.
 function sectionIds(file) {

@@ -3,33 +3,19 @@
 // gives the same file back, and 导入存档 on another phone shows the file's day and savings,
 // replaces the game on yes after backing up the old one, and refuses what is not a save.
 "use strict";
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
-const { serve } = require("./serve");
 const g = require("./game_page");
 
-const SITE = process.env.DALANG_SITE || path.resolve(__dirname, "../../build-web/site");
-const SHOTS = process.env.DALANG_SHOTS || path.resolve(__dirname, "../../build-web/shots");
+const { SHOTS } = g;
 const WINDOW = process.env.DALANG_BIN || path.resolve(__dirname, "../../build/dalang");
 
-let server, url, browser;
-
-before(async () => {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  server = await serve(SITE);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: g.chromiumOnPath(), args: g.FLAGS });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
 function backupSave(page) {
   return page.evaluate(() => new Promise((resolve, reject) => {
