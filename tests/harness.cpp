@@ -33,6 +33,15 @@ PlaythroughOptions inMemory(unsigned seed) {
   return o;
 }
 
+PlaythroughOptions quickSaveFolder(const std::string& name) {
+  PlaythroughOptions o;
+  if (std::filesystem::exists("/dev/shm")) {
+    o.saveDir = "/dev/shm/dalang-" + name + "-" + std::to_string(::getpid());
+    std::filesystem::create_directories(o.saveDir);
+  }
+  return o;
+}
+
 std::unique_ptr<Node> bareListPanel(const std::string& name) {
   auto panel = std::make_unique<Node>(name);
   auto frame = std::make_unique<Node>("img_frame");

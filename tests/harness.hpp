@@ -49,6 +49,10 @@ void openToEveryone(const std::string& dir);
 
 // A game on the shipped data over an in-memory save, as the simulator plays it.
 PlaythroughOptions inMemory(unsigned seed = 1);
+// A save on a real file in a memory-backed folder of its own (/dev/shm) where the machine has one,
+// so long runs of fully synced nights stay quick; elsewhere the fixture's own folder. The caller
+// removes a folder it was given (saveDir not empty) when done.
+PlaythroughOptions quickSaveFolder(const std::string& name);
 
 // A bare list panel as the list panels' layouts give it: img_frame with its title and two
 // closes, and the list's layer ui_step0 holding ui_content0.

@@ -87,12 +87,7 @@ struct NightSoak : GameFixture {
 };
 
 TEST_F(NightSoak, TenThousandNightsStayWithinBounds) {
-  PlaythroughOptions o;
-  if (std::filesystem::exists("/dev/shm")) {
-    // A memory-backed folder keeps the full-sync writes of this long run quick.
-    o.saveDir = "/dev/shm/dalang-soak-" + std::to_string(::getpid());
-    std::filesystem::create_directories(o.saveDir);
-  }
+  PlaythroughOptions o = test::quickSaveFolder("soak");
   Playthrough& g = start(o);
   int endings = 0, reckonings = 0;
   const int kNights = 10000;

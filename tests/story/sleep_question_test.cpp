@@ -1,8 +1,6 @@
 // The sleep question: what tonight will take and pay, line by line, and the red warning when
 // the charges leave no savings. The forecast comes from the night's own steps, so it is held
 // against the nights that follow it.
-#include <unistd.h>
-
 #include <filesystem>
 #include <random>
 
@@ -147,12 +145,7 @@ TEST_F(SleepQuestion, WarnsInRedWhenTheChargesLeaveNoSavings) {
 // the forecast, ends the game at a charge exactly when the question said so, and takes or pays
 // money in exactly the steps the question listed.
 TEST_F(SleepQuestion, TheForecastHoldsForTheNightThatFollows) {
-  PlaythroughOptions o;
-  if (std::filesystem::exists("/dev/shm")) {
-    // A memory-backed folder keeps the full-sync writes of these nights quick.
-    o.saveDir = "/dev/shm/dalang-forecast-" + std::to_string(::getpid());
-    std::filesystem::create_directories(o.saveDir);
-  }
+  PlaythroughOptions o = test::quickSaveFolder("forecast");
   Playthrough& g = start(o);
   std::mt19937 gen(20270103);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };

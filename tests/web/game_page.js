@@ -79,10 +79,11 @@ async function nextFrame(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
-// What IndexedDB holds, read by the page itself.
-function storedSave(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const req = indexedDB.open("dalang", 1);
+// What IndexedDB holds, read by the page itself: the save, or the backup of the game an import
+// replaced ("dalang-backup").
+function storedSave(page, db = "dalang") {
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const req = indexedDB.open(name, 1);
     req.onupgradeneeded = () => req.result.createObjectStore("prefs");
     req.onsuccess = () => {
       const tx = req.result.transaction("prefs", "readonly");
@@ -96,7 +97,7 @@ function storedSave(page) {
       };
     };
     req.onerror = () => reject(req.error);
-  }));
+  }), db);
 }
 
 async function playStory(page) {

@@ -17,24 +17,6 @@ const WINDOW = process.env.DALANG_BIN || path.resolve(__dirname, "../../build/da
 let url, browser;
 g.serveSiteAndBrowser((site) => ({ url, browser } = site));
 
-function backupSave(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const req = indexedDB.open("dalang-backup", 1);
-    req.onupgradeneeded = () => req.result.createObjectStore("prefs");
-    req.onsuccess = () => {
-      const tx = req.result.transaction("prefs", "readonly");
-      const keys = tx.objectStore("prefs").getAllKeys(), values = tx.objectStore("prefs").getAll();
-      tx.oncomplete = () => {
-        const out = {};
-        keys.result.forEach((k, i) => { out[k] = values.result[i]; });
-        req.result.close();
-        resolve(out);
-      };
-    };
-    req.onerror = () => reject(req.error);
-  }));
-}
-
 // The key lines of a portable file, as an object.
 function keysOf(file) {
   const out = {};
@@ -121,7 +103,7 @@ test("a game exported on the page plays on in the window, and the window's expor
     assert.deepStrictEqual({ money: await g.pref(other, "total_money"), day: await g.pref(other, "game_day_num"),
                              loan: await g.pref(other, "total_loan_num") }, game);
     assert.strictEqual(await g.shown(other, "ui_cg"), false);
-    const kept = await backupSave(other);
+    const kept = await g.storedSave(other, "dalang-backup");
     assert.strictEqual(kept.power_num, own, "the replaced game is in the backup");
     assert.deepStrictEqual(other.errors, []);
     await second.close();
